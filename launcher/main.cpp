@@ -1,2 +1,11 @@
-#include <QCoreApplication>
-int main(int argc, char **argv) { QCoreApplication app(argc, argv); return 0; }
+#include "launcher.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    // Scanned before the application object takes Qt's own options out.
+    const bool restart = Launcher::isRestart(argc, argv);
+    QApplication app(argc, argv);
+    return Launcher::run(restart);
+}
