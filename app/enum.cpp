@@ -1,0 +1,6 @@
+#include "enum.h"
+
+Enum::Enum(QObject* parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "enum.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QString>
+
+class BrowserInstance;
+class Controller;
+class QWidget;
+class Resource;
+class Screen;
+class Workspace;
+class WorkspaceBase;
+
+// Process-level services around a browser child: its environment and start,
+// the saved-state marker, cache clean-up and the two widget factories of the
+// screen window. Never instantiated.
+class ProcessUtil : public QObject
+{
+    Q_OBJECT
+public:
+    // Everything a start needs, taken on the GUI thread so that the pool
+    // task that finishes the start never reads the owner objects.
+    struct LaunchSpec {
+        QString crc;            // owner's identity text
+        QString instanceName;
+        QString workspaceId;    // workspace the child may act on
+        QString resourceId;     // pane only; empty without a resource
+        QString domain;
+        bool isWorkspace = true;
+        int isRestored = 0;
+        int x = -1;
+        int y = -1;
+        int width = -1;
+        int height = -1;
+        bool footExpanded = false;
+        quint64 epoch = 0;      // the instance's link epoch at preparation
+    };
+
+    // GUI thread: collects the values of a start.
+    static LaunchSpec prepareLaunch(WorkspaceBase* workspace, Resource* resource, BrowserInstance* instance,
+                                    const int& isRestored, const bool& isWorkspace, const int& x, const int& y,
+                                    const int& width, const int& height, const bool& footExpanded);
+    // Any thread: the child's environment (creates the cache folder and takes
+    // a debug port). cacheDir receives the cache folder.
+    static QProcessEnvironment buildEnvironment(const LaunchSpec& spec, QString* cacheDir);
+    // Any thread: builds the environment and hands the start to the instance.
+    // The instance must be alive; pool tasks hold a guarded pointer.
+    static void launch(const LaunchSpec& spec, BrowserInstance* instance);
+
+    static void createBrowserProcess(WorkspaceBase* workspace, Resource* resource, BrowserInstance* instance,
+                                     const int& isRestored, const bool& isWorkspace, const int& x, const int& y,
+                                     const int& width, const int& height, const bool& footExpanded);
+    static QString getUserAgent();
+    static bool ManageState(const Enum::ManageStateAction& action, const QString& crc, const bool& isWorkspace);
+    static void lazyDelete(const QString& path);
+    static QWidget* CreateWidgetFromWindowId(const qlonglong& wid);
+    static QWidget* CreateWidgetFromQml(const QString& url, Controller* controller, Screen* screen,
+                                        Workspace* workspace, QWidget* parent);
+
+    // Next free loopback port above the last one handed out.
+    static int nextDebugPort();
+
+    static int _port;
+    static QMutex _mutex;
+
+private:
+    static void cleanWorkspaceCache(const QString& cacheDir, const QString& crc);
+};
