@@ -1,0 +1,54 @@
+#pragma once
+// Where the system keeps its files: the user folder of the domain (U), the
+// application-data folder of the domain (A) and the installed "jsons" folder
+// beside the program. Every whole-file read and write goes through here.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class FileSystemUtil {
+public:
+    static QString UserDataDir; // Documents location, set by main
+    static QString AppDataDir;  // home location, set by main
+
+    static const QString ConfigFileName;
+    static const QString DatabaseFileName;
+    static const QString ThemeDarkFileName;
+    static const QString ThemeLightFileName;
+    static const QString ThemeBlueFileName;
+    static const QString NRVOsintFileName;
+    static const QString NRVDomainFileName;
+    static const QString BookmarkletsBuiltInDir;
+    static const QString BookmarkletsUserDir;
+    static const QString DomainInfoFileName;
+
+    static QString getUserFileName(const QString &name);
+    static QString getInstallDirJsonPath(const QString &name);
+    static void copyDefaultUserFiles();
+    static void copyDefaultUserFile(const QString &name);
+
+    static QString CreateCacheDirectory();
+    static QString CreateTempDirectory();
+    static QString CreateCacheDirectory(const QString &crc, const QString &name, bool isWorkspace);
+    static QString GetCacheDirectory(const QString &crc, bool isWorkspace);
+    static void EraseCacheDirs();
+    static void deleteDirFiles(const QString &folder);
+    static qint64 getDirSize(const QString &folder);
+
+    // Zips U/config.json and U/db.sqlite into U/Backup; returns the archive
+    // path, or an empty text when it could not be written.
+    static QString backup();
+
+    // Missing file: empty bytes and a critical "Couldn't find file " line.
+    static QByteArray readFile(const QString &path);
+    // Whole-file writes replace the file only once the new content is complete.
+    static bool writeToBinFile(const QString &path, const QByteArray &bytes);
+    static bool writeToFile(const QString &path, const QString &text, bool append = false);
+
+    static QString getSaveFileName(const QString &unused, const QString &fileName);
+    static void copyAndReplaceFolderContents(const QString &source, const QString &target, bool deleteSource);
+
+private:
+    static QString userDir();
+    static QString appDir();
+};

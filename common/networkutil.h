@@ -1,0 +1,57 @@
+#pragma once
+// Synchronous network helpers: the application proxy around a proxy probe, a
+// blocking GET with a bound, the start-up connectivity test, a host's address
+// and the machine's DNS servers. Every wait here ends: a server that accepts
+// the connection and never answers gives QNetworkReply::TimeoutError.
+#include <QByteArray>
+#include <QList>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class Proxy;
+class QNetworkAccessManager;
+
+class NetworkUtil {
+public:
+    using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+    // Longest silence of a blocking GET before it is given up (ms).
+    static const int RequestTimeoutMs;
+    // Bound of the start-up connectivity test (ms).
+    static const int ConnectivityTimeoutMs;
+
+    // Installs the proxy as the application proxy when it is enabled or force
+    // is true; port texts outside 1..65535 give port 0 (never reachable).
+    static void SetProxy(Proxy *proxy, const bool &force);
+    static void RemoveProxy();
+    // The QNetworkProxy a stored proxy stands for (same rules as SetProxy).
+    static QNetworkProxy toNetworkProxy(const Proxy *proxy);
+    // A manager bound to one proxy for its whole life (NoProxy: direct), so
+    // that look-ups and telemetry never follow the application proxy.
+    static QNetworkAccessManager *createManager(const QNetworkProxy &proxy, QObject *parent = nullptr);
+
+    static QString GetIPFromUrl(const QUrl &url);
+
+    // Blocking GET through the application proxy; the body on success, empty
+    // bytes and the error otherwise (an HTTP error status counts as an error).
+    static QByteArray GetResponse(const QString &url, QNetworkReply::NetworkError &error);
+    // The same through the given proxy (DefaultProxy: the application proxy),
+    // with its own bound and extra request headers (sent in the given order).
+    static QByteArray GetResponse(const QString &url, QNetworkReply::NetworkError &error,
+                                  const QNetworkProxy &proxy, int timeoutMs,
+                                  const HeaderList &headers = HeaderList());
+
+    // GET of the "connectivity_url" setting: true exactly on NoError.
+    static bool CheckInternetConnection();
+    static bool CheckInternetConnection(const QString &url, int timeoutMs);
+
+    // DNS servers from "resolvectl status"; empty when the tool is missing or fails.
+    static QStringList getNetworkParams();
+    static QStringList parseResolverStatus(const QString &output);
+
+    static QString errorName(QNetworkReply::NetworkError error);
+};
