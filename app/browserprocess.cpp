@@ -1,0 +1,495 @@
+#include "browserprocess.h"
+
+#if __has_include("browserinstancebase.h")
+#include "browserinstancebase.h"
+#define ZARVO_HAVE_OWNER_BASE 1
+#endif
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+// A unit that never completes must not make the buffer grow without end.
+constexpr int kMaxUnitBytes = 8 * 1024 * 1024;
+// sun_path holds 108 bytes including the terminating zero.
+constexpr int kMaxSocketPath = 107;
+}
+
+BrowserProcess::BrowserProcess(BrowserInstanceBase* owner)
+    : QObject(reinterpret_cast<QObject*>(owner))
+    , m_owner(owner)
+{
+}
+
+BrowserProcess::~BrowserProcess()
+{
+    // The children were asked to close by destroy(); objects still tracked
+    // are only released here, their programs keep their own course.
+    for (const QPointer<QProcess>& p : qAsConst(m_retired)) {
+        if (p) {
+            p->disconnect(this);
+            if (p->state() == QProcess::NotRunning)
+                delete p.data();
+        }
+    }
+    if (m_process) {
+        m_process->disconnect(this);
+        if (m_process->state() == QProcess::NotRunning)
+            delete m_process;
+    }
+}
+
+QString BrowserProcess::crc() const
+{
+#ifdef ZARVO_HAVE_OWNER_BASE
+    return m_owner ? m_owner->crc() : QString();
+#else
+    return QString();
+#endif
+}
+
+QString BrowserProcess::safeServerName(const QString& prefix, const QString& instanceName)
+{
+    QString name = prefix + instanceName;
+    // Without "/" the name stays a plain file name inside the socket folder;
+    // ".." alone cannot occur as the prefix is never empty in use.
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    name.replace(QLatin1Char('\0'), QLatin1Char('_'));
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("_") + name;
+    const QString full = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name;
+    if (full.toUtf8().size() > kMaxSocketPath) {
+        const QByteArray digest = QCryptographicHash::hash((prefix + instanceName).toUtf8(),
+                                                           QCryptographicHash::Sha1).toHex().left(16);
+        name = QStringLiteral("zarvo-") + QString::fromLatin1(digest);
+    }
+    return name;
+}
+
+QString BrowserProcess::browserProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/browser");
+}
+
+int BrowserProcess::closeGraceMs()
+{
+    return 5000;
+}
+
+void BrowserProcess::StartServer(const QString& prefix)
+{
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+        m_socket = nullptr;
+    }
+    m_buffers.clear();
+    m_serverName = safeServerName(prefix, m_instanceName);
+
+    // A socket left by an earlier run lies where Qt puts sockets.
+    const QString stale = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + m_serverName;
+    if (QFile::exists(stale))
+        QLocalServer::removeServer(m_serverName);
+
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (m_server->listen(m_serverName)) {
+        connect(m_server, &QLocalServer::newConnection, this, &BrowserProcess::processNewConnection);
+    } else {
+        qDebug().noquote() << tr("Unable to start the server: %1.").arg(m_server->errorString());
+    }
+}
+
+bool BrowserProcess::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+bool BrowserProcess::isConnected() const
+{
+    return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
+}
+
+void BrowserProcess::start(QProcessEnvironment& env)
+{
+    start(env, m_epoch.load());
+}
+
+void BrowserProcess::start(QProcessEnvironment& env, quint64 epoch)
+{
+    if (QThread::currentThread() == thread()) {
+        startOnGuiThread(env, epoch);
+        return;
+    }
+    // The caller keeps this object alive for the call; the queued part is
+    // guarded because the owner may be deleted before it runs.
+    QPointer<BrowserProcess> self(this);
+    const QProcessEnvironment copy = env;
+    QMetaObject::invokeMethod(
+        qApp, [self, copy, epoch]() {
+            if (self)
+                self->startOnGuiThread(copy, epoch);
+        },
+        Qt::QueuedConnection);
+}
+
+void BrowserProcess::startOnGuiThread(const QProcessEnvironment& envIn, quint64 epoch)
+{
+    if (epoch != m_epoch.load() || !m_server) {
+        qInfo().noquote() << "BrowserProcess::start dropped: the link of" << m_instanceName << "was taken down";
+        return;
+    }
+    // A restart replaces a lost child; the old object is released once it ended.
+    if (m_process) {
+        m_retired.append(m_process);
+        retireProcess();
+        m_process = nullptr;
+    }
+    m_socket = nullptr;
+
+    QProcessEnvironment env = envIn;
+    auto* process = new QProcess();
+    connect(process, &QProcess::finished, this, &BrowserProcess::browserFinished);
+    connect(process, &QProcess::errorOccurred, this, &BrowserProcess::browserErrorOccurred);
+    // Drain both streams so that a talkative child never blocks on a full pipe.
+    connect(process, &QProcess::readyReadStandardOutput, process, [process]() {
+        const QByteArray out = process->readAllStandardOutput();
+        if (!out.isEmpty())
+            qDebug().noquote() << "browser:" << QString::fromUtf8(out).trimmed();
+    });
+    m_process = process;
+    m_ended = false;
+    m_pid = 0;
+
+    const QString windowNameKey = QStringLiteral("MOVAN_WINDOW_NAME");
+    qDebug().noquote() << windowNameKey << m_instanceName;
+    env.insert(windowNameKey, m_instanceName);
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+
+    const QString program = browserProgram();
+    qDebug().noquote() << program;
+    process->start(program, QStringList{m_instanceName});
+    process->waitForStarted(30000);
+    m_pid = process->processId();
+}
+
+void BrowserProcess::update(const UpdateAction& action)
+{
+    QString text;
+    switch (action) {
+    case UpdateData:
+        text = QStringLiteral("update");
+        break;
+    case UpdateBookmarklets:
+        text = QStringLiteral("UpdateBookmarklets");
+        break;
+    case UpdateRegex:
+        text = QStringLiteral("UpdateRegex");
+        break;
+    default:
+        text = QStringLiteral("updateTheme");
+        break;
+    }
+    sendMessage(QJsonObject{{QStringLiteral("action"), text}});
+}
+
+QByteArray BrowserProcess::encode(const QJsonObject& message)
+{
+    return QJsonDocument(message).toJson(QJsonDocument::Indented);
+}
+
+bool BrowserProcess::writeRaw(const QByteArray& bytes)
+{
+    if (!isConnected())
+        return false;
+    return m_socket->write(bytes) == bytes.size();
+}
+
+bool BrowserProcess::sendMessage(const QJsonObject& message)
+{
+    return writeRaw(encode(message));
+}
+
+void BrowserProcess::destroy()
+{
+    ++m_epoch;
+    const bool wasConnected = isConnected();
+    if (m_socket) {
+        if (wasConnected) {
+            sendMessage(QJsonObject{{QStringLiteral("action"), QStringLiteral("close")}});
+            m_socket->flush();
+        }
+        m_socket = nullptr;
+    }
+    if (m_process) {
+        // A child that never connected cannot be told to close: end it here.
+        if (!wasConnected && m_process->state() != QProcess::NotRunning)
+            m_process->terminate();
+        m_retired.append(m_process);
+        m_process = nullptr;
+        retireProcess();
+    }
+    m_pid = 0;
+    m_ended = false;
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    m_buffers.clear();
+}
+
+void BrowserProcess::retireProcess()
+{
+    for (const QPointer<QProcess>& guarded : qAsConst(m_retired)) {
+        QProcess* p = guarded.data();
+        if (!p || p->property("zarvoRetired").toBool())
+            continue;
+        p->setProperty("zarvoRetired", true);
+        disconnect(p, nullptr, this, nullptr);
+        if (p->state() == QProcess::NotRunning) {
+            p->deleteLater();
+            continue;
+        }
+        connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        // Bound the wait: a child that ignores "close" is ended by force.
+        QPointer<QProcess> weak(p);
+        QTimer::singleShot(closeGraceMs(), p, [weak]() {
+            if (weak && weak->state() != QProcess::NotRunning) {
+                qWarning().noquote() << "BrowserProcess::destroy browser" << weak->processId()
+                                     << "did not close, killing it";
+                weak->kill();
+            }
+        });
+    }
+    m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
+                                   [](const QPointer<QProcess>& p) { return p.isNull(); }),
+                    m_retired.end());
+}
+
+void BrowserProcess::whenEnded(QObject* context, std::function<void()> fn)
+{
+    QList<QProcess*> running;
+    for (const QPointer<QProcess>& p : qAsConst(m_retired)) {
+        if (p && p->state() != QProcess::NotRunning)
+            running.append(p.data());
+    }
+    if (running.isEmpty()) {
+        fn();
+        return;
+    }
+    // Shared between the waits: runs fn once the last of them has ended.
+    auto remaining = std::make_shared<int>(running.size());
+    auto shared = std::make_shared<std::function<void()>>(std::move(fn));
+    QPointer<QObject> ctx(context);
+    for (QProcess* p : running) {
+        connect(p, &QProcess::finished, context, [remaining, shared, ctx]() {
+            if (--*remaining == 0 && ctx && *shared) {
+                auto f = std::move(*shared);
+                *shared = nullptr;
+                f();
+            }
+        });
+    }
+}
+
+bool BrowserProcess::MemUsage(quint64& bytes) const
+{
+    bytes = 0;
+    if (!m_process)
+        return true;
+    // Qt reports pid 0 once a child has finished: that is a lost child, not
+    // one still starting.
+    if (m_ended || (m_pid != 0 && m_process->state() == QProcess::NotRunning))
+        return false;
+    if (m_pid == 0)
+        return m_process->state() != QProcess::NotRunning;
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(m_pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
+    if (fields.size() < 2)
+        return false;
+    bool ok = false;
+    const quint64 pages = fields.at(1).toULongLong(&ok);
+    if (!ok)
+        return false;
+    bytes = pages * quint64(sysconf(_SC_PAGESIZE));
+    return true;
+}
+
+void BrowserProcess::browserFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (sender() && sender() != m_process)
+        return;
+    m_ended = true;
+    qInfo() << "Browser finished";
+    qInfo().noquote() << "exitCode: " + QString::number(exitCode) + " exitStatus: "
+                             + (exitStatus == QProcess::NormalExit ? QStringLiteral("NormalExit")
+                                                                   : QStringLiteral("CrashExit"));
+    emit exited();
+}
+
+void BrowserProcess::browserErrorOccurred(QProcess::ProcessError error)
+{
+    if (sender() && sender() != m_process)
+        return;
+    if (error == QProcess::FailedToStart || (m_process && m_process->state() == QProcess::NotRunning))
+        m_ended = true;
+    qInfo() << "Browser finished with error";
+    qCritical() << error;
+    if (m_process)
+        qCritical().noquote() << QString::fromUtf8(m_process->readAllStandardError());
+    emit exited();
+}
+
+bool BrowserProcess::peerAllowed(QLocalSocket* socket) const
+{
+    const int fd = int(socket->socketDescriptor());
+    if (fd < 0)
+        return false;
+    struct ucred cred {};
+    socklen_t len = sizeof(cred);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    if (cred.uid != geteuid())
+        return false;
+    return m_pid != 0 && qint64(cred.pid) == m_pid;
+}
+
+void BrowserProcess::processNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QLocalSocket* socket = m_server->nextPendingConnection();
+        if (!peerAllowed(socket)) {
+            qWarning().noquote() << "BrowserProcess::processNewConnection refused a peer that is not the browser of"
+                                 << m_instanceName;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        m_socket = socket;
+        connect(socket, &QLocalSocket::readyRead, this, &BrowserProcess::proceessData);
+        connect(socket, &QObject::destroyed, this, [this, socket]() {
+            m_buffers.remove(socket);
+            if (m_socket == socket)
+                m_socket = nullptr;
+        });
+        // Bytes that arrived with the connection are read at once.
+        if (socket->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(this, "proceessData", Qt::QueuedConnection);
+    }
+}
+
+QList<BrowserProcess::Unit> BrowserProcess::readUnits(QLocalSocket* socket)
+{
+    QByteArray& buffer = m_buffers[socket];
+    const QByteArray chunk = socket->readAll();
+    qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName << chunk;
+    buffer.append(chunk);
+    int skipped = 0;
+    QList<Unit> units = splitUnits(buffer, &skipped);
+    if (skipped > 0)
+        qWarning().noquote() << "BrowserProcess::proceessData skipped" << skipped
+                             << "bytes that are not valid JSON from" << m_instanceName;
+    return units;
+}
+
+QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* skipped)
+{
+    QList<Unit> units;
+    int pos = 0;
+    const int n = buffer.size();
+    const char* d = buffer.constData();
+    int consumed = 0;
+    while (pos < n) {
+        const char c = d[pos];
+        if (c == '+' || c == '-') {
+            units.append(Unit{c == '+' ? Unit::Plus : Unit::Minus, QByteArray(), QJsonObject()});
+            consumed = ++pos;
+            continue;
+        }
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            consumed = ++pos;
+            continue;
+        }
+        if (c != '{') {
+            ++*skipped;
+            consumed = ++pos;
+            continue;
+        }
+        // Scan one object; strings may hold braces. A line that begins with
+        // "{" starts a new top-level message (indented JSON never puts a
+        // nested brace at column 0), so a broken one cannot swallow the rest.
+        int depth = 0;
+        bool inString = false;
+        bool escape = false;
+        int end = -1;
+        int restart = -1;
+        for (int i = pos; i < n; ++i) {
+            const char ch = d[i];
+            if (i > pos && ch == '{' && d[i - 1] == '\n') {
+                restart = i;
+                break;
+            }
+            if (inString) {
+                if (escape)
+                    escape = false;
+                else if (ch == '\\')
+                    escape = true;
+                else if (ch == '"')
+                    inString = false;
+                else if (ch == '\n')
+                    inString = false; // raw line feeds never occur inside a JSON text
+                continue;
+            }
+            if (ch == '"')
+                inString = true;
+            else if (ch == '{' || ch == '[')
+                ++depth;
+            else if (ch == '}' || ch == ']') {
+                if (--depth == 0) {
+                    end = i + 1;
+                    break;
+                }
+            }
+        }
+        if (restart >= 0) {
+            *skipped += restart - pos;
+            consumed = pos = restart;
+            continue;
+        }
+        if (end < 0) {
+            if (n - pos > kMaxUnitBytes) {
+                *skipped += n - pos;
+                consumed = pos = n;
+            }
+            break; // unfinished: wait for more bytes
+        }
+        const QByteArray text = buffer.mid(pos, end - pos);
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error == QJsonParseError::NoError && doc.isObject())
+            units.append(Unit{Unit::Json, text, doc.object()});
+        else
+            *skipped += text.size();
+        consumed = pos = end;
+    }
+    buffer.remove(0, consumed);
+    return units;
+}
