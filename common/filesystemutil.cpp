@@ -1,0 +1,219 @@
+#include "filesystemutil.h"
+
+#include "systemvars.h"
+#include "timestamp.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTextStream>
+#include <QtDebug>
+#include <quazip/JlCompress.h>
+
+QString FileSystemUtil::UserDataDir;
+QString FileSystemUtil::AppDataDir;
+
+const QString FileSystemUtil::ConfigFileName = QStringLiteral("config.json");
+const QString FileSystemUtil::DatabaseFileName = QStringLiteral("db.sqlite");
+const QString FileSystemUtil::ThemeDarkFileName = QStringLiteral("theme-dark.json");
+const QString FileSystemUtil::ThemeLightFileName = QStringLiteral("theme-light.json");
+const QString FileSystemUtil::ThemeBlueFileName = QStringLiteral("theme-blue.json");
+const QString FileSystemUtil::NRVOsintFileName = QStringLiteral("osint.json");
+const QString FileSystemUtil::NRVDomainFileName = QStringLiteral("domains_settings.json");
+const QString FileSystemUtil::BookmarkletsBuiltInDir = QStringLiteral("Built-in Scripts");
+const QString FileSystemUtil::BookmarkletsUserDir = QStringLiteral("User Scripts");
+const QString FileSystemUtil::DomainInfoFileName = QStringLiteral("domains_info.json");
+
+namespace {
+const QString Slash = QStringLiteral("/");
+// Folders that cannot be removed (a file held open) are given up after this.
+const int EraseAttempts = 5;
+}
+
+QString FileSystemUtil::userDir()
+{
+    return QStringLiteral("%1%2%3").arg(UserDataDir, Slash, SystemVars::GetInstance()->domain);
+}
+
+QString FileSystemUtil::appDir()
+{
+    return QStringLiteral("%1%2%3").arg(AppDataDir, Slash, SystemVars::GetInstance()->domain);
+}
+
+QString FileSystemUtil::getUserFileName(const QString &name)
+{
+    return QStringLiteral("%1%2%3%4%5").arg(UserDataDir, Slash, SystemVars::GetInstance()->domain, Slash, name);
+}
+
+QString FileSystemUtil::getInstallDirJsonPath(const QString &name)
+{
+    return QStringLiteral("%1%2jsons%2%3").arg(QDir::currentPath(), Slash, name);
+}
+
+void FileSystemUtil::copyDefaultUserFiles()
+{
+    copyDefaultUserFile(ConfigFileName);
+    copyDefaultUserFile(DatabaseFileName);
+}
+
+void FileSystemUtil::copyDefaultUserFile(const QString &name)
+{
+    const QString target = getUserFileName(name);
+    if (QFileInfo::exists(target))
+        return;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!QFile::copy(getInstallDirJsonPath(name), target))
+        qWarning() << "FileSystemUtil::copyDefaultUserFile could not copy" << name;
+}
+
+QString FileSystemUtil::CreateCacheDirectory()
+{
+    const QString path = QStringLiteral("%1%2cache").arg(appDir(), Slash);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString FileSystemUtil::CreateTempDirectory()
+{
+    const QString path = QStringLiteral("%1%2%3%2%4").arg(appDir(), Slash, SystemVars::GetInstance()->tempDirName, TimeStamp::RawUTC());
+    QDir().mkpath(path);
+    return path;
+}
+
+QString FileSystemUtil::CreateCacheDirectory(const QString &crc, const QString &name, bool isWorkspace)
+{
+    const QString path = isWorkspace ? QStringLiteral("%1%2w%2%3").arg(appDir(), Slash, crc)
+                                     : QStringLiteral("%1%2s%2%3%2%4").arg(appDir(), Slash, crc, name);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString FileSystemUtil::GetCacheDirectory(const QString &crc, bool isWorkspace)
+{
+    return QStringLiteral("%1%2%3%2%4").arg(appDir(), Slash, isWorkspace ? QStringLiteral("w") : QStringLiteral("s"), crc);
+}
+
+void FileSystemUtil::EraseCacheDirs()
+{
+    for (const QString &sub : {QStringLiteral("w"), QStringLiteral("s")}) {
+        const QString path = QStringLiteral("%1%2%3").arg(appDir(), Slash, sub);
+        int attempts = 0;
+        while (QDir(path).exists()) {
+            if (attempts++ >= EraseAttempts) {
+                qWarning() << "FileSystemUtil::EraseCacheDirs could not remove" << path;
+                break;
+            }
+            QDir(path).removeRecursively();
+        }
+    }
+}
+
+void FileSystemUtil::deleteDirFiles(const QString &folder)
+{
+    QDir dir(folder);
+    const QStringList files = dir.entryList(QDir::Files);
+    for (const QString &file : files)
+        dir.remove(file);
+}
+
+qint64 FileSystemUtil::getDirSize(const QString &folder)
+{
+    qint64 size = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        size += it.fileInfo().size();
+    }
+    return size;
+}
+
+QString FileSystemUtil::backup()
+{
+    const QString folder = getUserFileName(QStringLiteral("Backup"));
+    QDir().mkpath(folder);
+    const QStringList files{getUserFileName(ConfigFileName), getUserFileName(DatabaseFileName)};
+    const QString archive = QStringLiteral("%1%2%3%4").arg(folder, Slash,
+                                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                                                          QStringLiteral("-ZarvoBrowser-Backup.zip"));
+    if (!JlCompress::compressFiles(archive, files)) {
+        qWarning() << "FileSystemUtil::backup could not write" << archive;
+        return QString();
+    }
+    return archive;
+}
+
+QByteArray FileSystemUtil::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical().noquote() << "Couldn't find file " + path;
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
+bool FileSystemUtil::writeToBinFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+bool FileSystemUtil::writeToFile(const QString &path, const QString &text, bool append)
+{
+    if (append) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            return false;
+        QTextStream stream(&file);
+        stream << text;
+        stream.flush();
+        return stream.status() == QTextStream::Ok;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream stream(&file);
+    stream << text;
+    stream.flush();
+    return file.commit();
+}
+
+QString FileSystemUtil::getSaveFileName(const QString &, const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QString filter = suffix.isEmpty() ? QString() : QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
+    const QString start = QStringLiteral("%1%2%3").arg(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), Slash, fileName);
+    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Select File"), start, filter);
+}
+
+void FileSystemUtil::copyAndReplaceFolderContents(const QString &source, const QString &target, bool deleteSource)
+{
+    const QString root = QFileInfo(source).absoluteFilePath();
+    const int prefix = root.size();
+    QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isHidden())
+            continue;
+        const QString destination = target + info.absoluteFilePath().mid(prefix);
+        if (info.isDir()) {
+            QDir().mkpath(destination);
+        } else {
+            if (QFileInfo::exists(destination))
+                QFile::remove(destination);
+            QFile::copy(info.absoluteFilePath(), destination);
+        }
+    }
+    if (deleteSource)
+        QDir(source).removeRecursively();
+}

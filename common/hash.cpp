@@ -1,0 +1,25 @@
+#include "hash.h"
+
+#include <QFile>
+#include <zlib.h>
+
+QString Hash::crc(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    uLong value = crc32(0L, nullptr, 0);
+    value = crc32(value, reinterpret_cast<const Bytef *>(bytes.constData()), static_cast<uInt>(bytes.size()));
+    QString out;
+    out.setNum(static_cast<quint32>(value), 16);
+    return out;
+}
+
+QString Hash::FileChecksum(const QString &path, QCryptographicHash::Algorithm algorithm)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(algorithm);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}

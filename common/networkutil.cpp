@@ -1,0 +1,211 @@
+#include "networkutil.h"
+
+#include "systemvars.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QTimer>
+#include <QtDebug>
+
+#if __has_include("proxy.h")
+#include "password.h"
+#include "proxy.h"
+#define ZARVO_HAVE_PROXY 1
+#endif
+
+const int NetworkUtil::RequestTimeoutMs = 20000;
+const int NetworkUtil::ConnectivityTimeoutMs = 10000;
+
+namespace {
+const int HostLookupTimeoutMs = 10000;
+const int ResolverTimeoutMs = 30000;
+}
+
+QString NetworkUtil::errorName(QNetworkReply::NetworkError error)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+}
+
+QNetworkProxy NetworkUtil::toNetworkProxy(const Proxy *proxy)
+{
+    QNetworkProxy result(QNetworkProxy::NoProxy);
+#ifdef ZARVO_HAVE_PROXY
+    if (!proxy)
+        return result;
+    bool ok = false;
+    const uint port = proxy->port().trimmed().toUInt(&ok, 10);
+    // Outside 1..65535 the port is 0, which no connection reaches: never a
+    // wrapped 16-bit value that could name some other service.
+    result.setType(proxy->typeAsProxyTypeEnum());
+    result.setHostName(proxy->ip());
+    result.setPort(ok && port <= 65535 ? static_cast<quint16>(port) : 0);
+    result.setUser(proxy->userName());
+    result.setPassword(proxy->password() ? proxy->password()->plainPassword() : QString());
+#else
+    Q_UNUSED(proxy)
+#endif
+    return result;
+}
+
+void NetworkUtil::SetProxy(Proxy *proxy, const bool &force)
+{
+#ifdef ZARVO_HAVE_PROXY
+    if (!proxy || !(proxy->enabled() || force))
+        return;
+    qDebug().noquote() << "setting proxy" << proxy->ip() + QLatin1Char(':') + proxy->port();
+    const QNetworkProxy wanted = toNetworkProxy(proxy);
+    QNetworkProxy current = QNetworkProxy::applicationProxy();
+    current.setHostName(wanted.hostName());
+    current.setPort(wanted.port());
+    current.setUser(wanted.user());
+    current.setPassword(wanted.password());
+    current.setType(wanted.type());
+    QNetworkProxy::setApplicationProxy(current);
+#else
+    Q_UNUSED(proxy)
+    Q_UNUSED(force)
+#endif
+}
+
+void NetworkUtil::RemoveProxy()
+{
+    QNetworkProxy current = QNetworkProxy::applicationProxy();
+    current.setType(QNetworkProxy::DefaultProxy);
+    QNetworkProxy::setApplicationProxy(current);
+}
+
+QNetworkAccessManager *NetworkUtil::createManager(const QNetworkProxy &proxy, QObject *parent)
+{
+    auto *manager = new QNetworkAccessManager(parent);
+    if (proxy.type() != QNetworkProxy::DefaultProxy)
+        manager->setProxy(proxy);
+    return manager;
+}
+
+QString NetworkUtil::GetIPFromUrl(const QUrl &url)
+{
+    const QString host = QUrl(url.toString(), QUrl::TolerantMode).host(QUrl::FullyDecoded);
+    if (host.isEmpty())
+        return QString();
+
+    // QHostInfo::fromName has no bound of its own: wait for the look-up in a
+    // local loop with one.
+    QEventLoop loop;
+    QHostInfo answer;
+    bool answered = false;
+    QObject context;
+    const int id = QHostInfo::lookupHost(host, &context, [&](const QHostInfo &info) {
+        answer = info;
+        answered = true;
+        loop.quit();
+    });
+    QTimer::singleShot(HostLookupTimeoutMs, &loop, &QEventLoop::quit);
+    if (!answered)
+        loop.exec();
+    if (!answered) {
+        QHostInfo::abortHostLookup(id);
+        qWarning().noquote() << "NetworkUtil::GetIPFromUrl look-up timed out for" << host;
+        return QString();
+    }
+    const QList<QHostAddress> addresses = answer.addresses();
+    return addresses.isEmpty() ? QString() : addresses.first().toString();
+}
+
+QByteArray NetworkUtil::GetResponse(const QString &url, QNetworkReply::NetworkError &error)
+{
+    return GetResponse(url, error, QNetworkProxy(QNetworkProxy::DefaultProxy), RequestTimeoutMs);
+}
+
+QByteArray NetworkUtil::GetResponse(const QString &url, QNetworkReply::NetworkError &error,
+                                    const QNetworkProxy &proxy, int timeoutMs, const HeaderList &headers)
+{
+    QNetworkAccessManager manager;
+    if (proxy.type() != QNetworkProxy::DefaultProxy)
+        manager.setProxy(proxy);
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    for (const auto &header : headers)
+        request.setRawHeader(header.first, header.second);
+
+    QEventLoop loop;
+    QObject::connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
+    QNetworkReply *reply = manager.get(request);
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+        loop.quit();
+    });
+    timer.start(timeoutMs > 0 ? timeoutMs : RequestTimeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+    timer.stop();
+
+    error = timedOut ? QNetworkReply::TimeoutError : reply->error();
+    QByteArray body;
+    if (error == QNetworkReply::NoError)
+        body = reply->readAll();
+    else
+        qDebug().noquote() << "GetResponse " + (timedOut ? QStringLiteral("no answer within %1 ms").arg(timer.interval()) : reply->errorString());
+    delete reply;
+    return body;
+}
+
+bool NetworkUtil::CheckInternetConnection()
+{
+    return CheckInternetConnection(SystemVars::GetInstance()->connectivityUrl, ConnectivityTimeoutMs);
+}
+
+bool NetworkUtil::CheckInternetConnection(const QString &url, int timeoutMs)
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    GetResponse(url, error, QNetworkProxy(QNetworkProxy::DefaultProxy), timeoutMs);
+    qDebug().noquote() << "Check connection " + errorName(error);
+    return error == QNetworkReply::NoError;
+}
+
+QStringList NetworkUtil::getNetworkParams()
+{
+    QProcess process;
+    process.start(QStringLiteral("resolvectl"), {QStringLiteral("status")});
+    if (!process.waitForStarted(ResolverTimeoutMs)) {
+        qWarning() << "NetworkUtil::getNetworkParams resolvectl did not start";
+        return QStringList();
+    }
+    if (!process.waitForFinished(ResolverTimeoutMs)) {
+        qWarning() << "NetworkUtil::getNetworkParams resolvectl did not finish";
+        process.kill();
+        process.waitForFinished(1000);
+        return QStringList();
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning() << "NetworkUtil::getNetworkParams resolvectl failed with" << process.exitCode();
+        return QStringList();
+    }
+    return parseResolverStatus(QString::fromUtf8(process.readAllStandardOutput()));
+}
+
+QStringList NetworkUtil::parseResolverStatus(const QString &output)
+{
+    static const QString prefixes[] = {QStringLiteral("Current DNS Server: "), QStringLiteral("DNS Servers: ")};
+    QStringList result;
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        qDebug().noquote() << line;
+        for (const QString &prefix : prefixes) {
+            if (line.startsWith(prefix)) {
+                QString rest = line;
+                rest.remove(prefix);
+                result.append(rest);
+            }
+        }
+    }
+    return result;
+}

@@ -1,0 +1,173 @@
+#include "sessioninfo.h"
+
+#include "filesystemutil.h"
+#include "hash.h"
+#include "systemvars.h"
+#include "timestamp.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QtDebug>
+
+const QString SessionInfo::defaultCaseId = QStringLiteral("C-20221029-152129692UTC");
+const QString SessionInfo::defaultAcquisitionId = QStringLiteral("A-20221029-152129692UTC");
+
+namespace {
+const QString CasePrefix = QStringLiteral("C-");
+const QString AcquisitionPrefix = QStringLiteral("A-");
+}
+
+SessionInfo::SessionInfo(QString version, QString releaseDate, QObject *parent)
+    : QObject(parent)
+    , m_version(std::move(version))
+    , m_releaseDate(std::move(releaseDate))
+    , m_caseId(defaultCaseId)
+    , m_acquisitionId(defaultAcquisitionId)
+    , m_sessionStart(TimeStamp::RawUTC())
+{
+    if (isKasm())
+        readFromKasm();
+}
+
+bool SessionInfo::isValidId(const QString &id, const QString &prefix)
+{
+    if (prefix.isEmpty() || !id.startsWith(prefix) || !id.endsWith(QLatin1String("UTC")))
+        return false;
+    const QString raw = id.mid(prefix.size(), id.size() - prefix.size() - 3);
+    static const QRegularExpression form(QStringLiteral("^\\d{8}-\\d{9}$"));
+    return form.match(raw).hasMatch() && TimeStamp::FromRawUTC(raw).isValid();
+}
+
+bool SessionInfo::isKasm() const
+{
+    return SystemVars::GetInstance()->isKasm;
+}
+
+bool SessionInfo::isKasmDev() const
+{
+    return SystemVars::GetInstance()->isKasmDev;
+}
+
+#define ZARVO_SESSION_SETTER(setter, member, signal) \
+    void SessionInfo::setter(const QString &value)   \
+    {                                                \
+        if (member == value)                         \
+            return;                                  \
+        member = value;                              \
+        emit signal();                               \
+    }
+
+ZARVO_SESSION_SETTER(setUserName, m_userName, userNameChanged)
+ZARVO_SESSION_SETTER(setUserSurname, m_userSurname, userSurnameChanged)
+ZARVO_SESSION_SETTER(setUserEmail, m_userEmail, userEmailChanged)
+ZARVO_SESSION_SETTER(setEvidenceId, m_evidenceId, evidenceIdChanged)
+ZARVO_SESSION_SETTER(setCaseId, m_caseId, caseIdChanged)
+ZARVO_SESSION_SETTER(setAcquisitionId, m_acquisitionId, acquisitionIdChanged)
+ZARVO_SESSION_SETTER(setAcquisitionName, m_acquisitionName, acquisitionNameChanged)
+ZARVO_SESSION_SETTER(setAcquisitionComment, m_acquisitionComment, acquisitionCommentChanged)
+ZARVO_SESSION_SETTER(setSessionEnd, m_sessionEnd, sessionEndChanged)
+
+#undef ZARVO_SESSION_SETTER
+
+void SessionInfo::setToken(const QString &value)
+{
+    if (m_token != value)
+        m_token = value;
+}
+
+void SessionInfo::setTelemetrySessionId(const QString &value)
+{
+    if (m_telemetrySessionId != value)
+        m_telemetrySessionId = value;
+}
+
+void SessionInfo::setEvidenceType(Enums::EvidenceType value)
+{
+    if (m_evidenceType != value)
+        m_evidenceType = value;
+}
+
+QString SessionInfo::userEmailForFile() const
+{
+    return Hash::crc(m_userEmail);
+}
+
+QJsonObject SessionInfo::getKasmConfig() const
+{
+    const QByteArray bytes = FileSystemUtil::readFile(QDir::tempPath() + QStringLiteral("/nl"));
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+void SessionInfo::readFromKasm()
+{
+    const QJsonObject config = getKasmConfig();
+    QJsonObject shown = config;
+    shown.remove(QStringLiteral("token"));
+    qDebug().noquote() << "readFromKasm" << QJsonDocument(shown).toJson(QJsonDocument::Compact);
+
+    auto text = [&config](const char *key) { return config.value(QLatin1String(key)).toString(); };
+    // The id will name a folder of the evidence store: only the id form is taken.
+    const QString acquisition = text("acquisitionId");
+    if (isValidId(acquisition, AcquisitionPrefix))
+        setAcquisitionId(acquisition);
+    else {
+        qWarning() << "SessionInfo::readFromKasm refused an acquisition id that is not in the id form";
+        setAcquisitionId(QString());
+    }
+    setAcquisitionComment(text("comment"));
+    setAcquisitionName(text("acquisitionName"));
+    setUserName(text("investigator"));
+    setCaseId(QStringLiteral("Norvalin Cloud"));
+    setToken(text("token"));
+    setUserEmail(QStringLiteral("Norvalin_Cloud_Edition"));
+}
+
+void SessionInfo::readFromSession()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const SystemVars::KeysStruct &keys = SystemVars::GetInstance()->keys;
+
+    QStringList shown;
+    const QStringList entries = env.toStringList();
+    for (const QString &entry : entries) {
+        if (!entry.startsWith(keys.token + QLatin1Char('=')))
+            shown.append(entry);
+    }
+    qDebug() << "ReadFromSession" << shown;
+
+    if (env.contains(keys.isReview)) {
+        m_acquisitionReview = env.value(keys.isReview) == QLatin1String("1");
+        qDebug().noquote() << "Readed " + keys.isReview << m_acquisitionReview;
+    }
+
+    auto applyId = [&](const QString &name, const QString &prefix, void (SessionInfo::*setter)(const QString &),
+                       QString (SessionInfo::*getter)() const) {
+        if (!env.contains(name))
+            return;
+        const QString value = env.value(name);
+        if (isValidId(value, prefix))
+            (this->*setter)(value);
+        else
+            qWarning().noquote() << "SessionInfo::readFromSession refused" << name << "that is not in the id form";
+        qDebug().noquote() << "Readed " + name << (this->*getter)();
+    };
+    auto applyText = [&](const QString &name, void (SessionInfo::*setter)(const QString &),
+                         QString (SessionInfo::*getter)() const) {
+        if (!env.contains(name))
+            return;
+        (this->*setter)(env.value(name));
+        qDebug().noquote() << "Readed " + name << (this->*getter)();
+    };
+
+    applyId(keys.caseId, CasePrefix, &SessionInfo::setCaseId, &SessionInfo::caseId);
+    applyId(keys.acqId, AcquisitionPrefix, &SessionInfo::setAcquisitionId, &SessionInfo::acquisitionId);
+    applyText(keys.userName, &SessionInfo::setUserName, &SessionInfo::userName);
+    applyText(keys.userSurname, &SessionInfo::setUserSurname, &SessionInfo::userSurname);
+    applyText(keys.userEmail, &SessionInfo::setUserEmail, &SessionInfo::userEmail);
+    if (env.contains(keys.token))
+        setToken(env.value(keys.token));
+    if (env.contains(keys.telemetrySessionId))
+        setTelemetrySessionId(env.value(keys.telemetrySessionId));
+}
