@@ -1,9 +1,6 @@
 #include "browserprocess.h"
 
-#if __has_include("browserinstancebase.h")
 #include "browserinstancebase.h"
-#define ZARVO_HAVE_OWNER_BASE 1
-#endif
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -29,7 +26,7 @@ constexpr int kMaxSocketPath = 107;
 }
 
 BrowserProcess::BrowserProcess(BrowserInstanceBase* owner)
-    : QObject(reinterpret_cast<QObject*>(owner))
+    : QObject(owner)
     , m_owner(owner)
 {
 }
@@ -54,11 +51,7 @@ BrowserProcess::~BrowserProcess()
 
 QString BrowserProcess::crc() const
 {
-#ifdef ZARVO_HAVE_OWNER_BASE
     return m_owner ? m_owner->crc() : QString();
-#else
-    return QString();
-#endif
 }
 
 QString BrowserProcess::safeServerName(const QString& prefix, const QString& instanceName)
@@ -172,6 +165,7 @@ void BrowserProcess::startOnGuiThread(const QProcessEnvironment& envIn, quint64 
             qDebug().noquote() << "browser:" << QString::fromUtf8(out).trimmed();
     });
     m_process = process;
+    ++m_startCount;
     m_ended = false;
     m_pid = 0;
 

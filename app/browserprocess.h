@@ -71,6 +71,8 @@ public:
     bool isListening() const;
     QString serverName() const { return m_serverName; }
     qint64 processId() const { return m_pid; }
+    // How many children were started through this object.
+    int startCount() const { return m_startCount; }
     QProcess* process() const { return m_process; }
     QLocalSocket* socket() const { return m_socket; }
     QLocalServer* server() const { return m_server; }
@@ -128,6 +130,7 @@ private:
     QString m_serverName;
     qint64 m_pid = 0;
     bool m_ended = false;
+    int m_startCount = 0;
     std::atomic<quint64> m_epoch{1};
     QHash<QLocalSocket*, QByteArray> m_buffers;
     // Children asked to close that may still run; tracked until they end.

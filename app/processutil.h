@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -47,9 +48,10 @@ public:
     // Any thread: the child's environment (creates the cache folder and takes
     // a debug port). cacheDir receives the cache folder.
     static QProcessEnvironment buildEnvironment(const LaunchSpec& spec, QString* cacheDir);
-    // Any thread: builds the environment and hands the start to the instance.
-    // The instance must be alive; pool tasks hold a guarded pointer.
-    static void launch(const LaunchSpec& spec, BrowserInstance* instance);
+    // Any thread: builds the environment and hands the start to the instance
+    // on the GUI thread. The guarded pointer is made on the GUI thread and
+    // only read there, so the instance may go away meanwhile.
+    static void launch(const LaunchSpec& spec, const QPointer<BrowserInstance>& instance);
 
     static void createBrowserProcess(WorkspaceBase* workspace, Resource* resource, BrowserInstance* instance,
                                      const int& isRestored, const bool& isWorkspace, const int& x, const int& y,
@@ -69,4 +71,5 @@ public:
 
 private:
     static void cleanWorkspaceCache(const QString& cacheDir, const QString& crc);
+    static void repeatWorkspaceClean(const QString& crc, int passesLeft);
 };
