@@ -1,0 +1,164 @@
+#include "resource.h"
+
+#include "hash.h"
+#include "workspacebase.h"
+#include "zarvodatabase.h"
+
+#include <QDebug>
+#include <QTimer>
+
+Resource::Resource(QObject *parent)
+    : NotificationBase(parent)
+{
+}
+
+void Resource::setIsGroup(bool isGroup)
+{
+    if (m_isGroup == isGroup)
+        return;
+    m_isGroup = isGroup;
+    emit isGroupChanged();
+}
+
+void Resource::setAddLocatioHeaders(bool add)
+{
+    if (m_addLocatioHeaders == add)
+        return;
+    m_addLocatioHeaders = add;
+    emit addLocatioHeadersChanged();
+}
+
+void Resource::setInitialScriptExecuted(bool executed)
+{
+    if (m_initialScriptExecuted == executed)
+        return;
+    m_initialScriptExecuted = executed;
+    emit initialScriptExecutedChanged();
+}
+
+void Resource::setExecuteInitialScript(bool execute)
+{
+    if (m_executeInitialScript == execute)
+        return;
+    m_executeInitialScript = execute;
+    emit executeInitialScriptChanged();
+}
+
+void Resource::setInitialScript(const QString &script)
+{
+    if (m_initialScript == script)
+        return;
+    m_initialScript = script;
+    emit initialScriptChanged();
+}
+
+void Resource::setUserAgent(const QString &userAgent)
+{
+    if (m_userAgent == userAgent)
+        return;
+    m_userAgent = userAgent;
+    emit userAgentChanged();
+}
+
+void Resource::setWorkspace(WorkspaceBase *workspace)
+{
+    if (m_workspace == workspace)
+        return;
+    m_workspace = workspace;
+    emit workspaceChanged();
+}
+
+void Resource::addHeader(ObjectBase *header)
+{
+    if (header)
+        m_headers.append(QVariant::fromValue(header));
+}
+
+bool Resource::takeHeader(ObjectBase *header)
+{
+    for (int i = 0; i < m_headers.size(); ++i) {
+        if (m_headers.at(i).value<ObjectBase *>() == header) {
+            m_headers.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant Resource::getHeaderByName(const QString &name) const
+{
+    for (const QVariant &entry : m_headers) {
+        const ObjectBase *header = entry.value<ObjectBase *>();
+        if (header && header->name() == name)
+            return entry;
+    }
+    return QVariant();
+}
+
+void Resource::freeHeaders()
+{
+    QVariantList headers;
+    headers.swap(m_headers);
+    for (const QVariant &entry : headers)
+        delete entry.value<QObject *>();
+}
+
+void Resource::replaceHeaders(const QList<ObjectBase *> &headers)
+{
+    QVariantList list;
+    for (ObjectBase *header : headers) {
+        if (!header)
+            continue;
+        if (header->parent() != this)
+            header->setParent(this);
+        list.append(QVariant::fromValue(header));
+    }
+    for (const QVariant &entry : qAsConst(m_headers)) {
+        ObjectBase *header = entry.value<ObjectBase *>();
+        if (header && !headers.contains(header))
+            header->deleteLater();
+    }
+    m_headers = list;
+}
+
+QString Resource::crc() const
+{
+    return QStringLiteral("R") + Hash::crc(id());
+}
+
+void Resource::addLocationHeaders(const QString &, QObject *)
+{
+}
+
+void Resource::removeLocationHeaders(QObject *)
+{
+}
+
+void Resource::addHeader()
+{
+    m_headers.append(QVariant::fromValue(new ObjectBase(this)));
+    emitHeadersChangedLater();
+}
+
+void Resource::removeHeader(const QVariant &entry, QObject *database, bool emitSignal)
+{
+    ObjectBase *header = entry.value<ObjectBase *>();
+    if (!header)
+        return;
+    // Only a header of our own list may go: anything else is still owned
+    // (and shown) elsewhere, and its row belongs to another resource.
+    if (!takeHeader(header)) {
+        qWarning() << "Resource::removeHeader the header is not in the list of" << id();
+        return;
+    }
+    if (auto *db = qobject_cast<ZarvoDatabase *>(database))
+        db->deleteHeader(header->id());
+    delete header;
+    if (emitSignal)
+        emitHeadersChangedLater();
+}
+
+void Resource::emitHeadersChangedLater()
+{
+    QTimer::singleShot(100, this, [this]() { emit headersChanged(); });
+}

@@ -1,0 +1,254 @@
+#include "util.h"
+
+#include "objectbase.h"
+#include "resource.h"
+#include "workspacebase.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <sys/sysinfo.h>
+
+int Util::findIndexById(const QString &id, const QVariantList &list)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        const ObjectBase *object = list.at(i).value<ObjectBase *>();
+        if (object && object->id() == id)
+            return i;
+    }
+    return -1;
+}
+
+ObjectBase *Util::findObjectById(const QString &id, const QVariantList &list)
+{
+    const int index = findIndexById(id, list);
+    return index < 0 ? nullptr : list.at(index).value<ObjectBase *>();
+}
+
+Resource *Util::findResourceById(const QString &id, const QVariantList &workspaces)
+{
+    if (id.isEmpty())
+        return nullptr;
+    for (const QVariant &entry : workspaces) {
+        const WorkspaceBase *workspace = entry.value<WorkspaceBase *>();
+        if (!workspace)
+            continue;
+        if (ObjectBase *object = findObjectById(id, workspace->resources()))
+            return qobject_cast<Resource *>(object);
+    }
+    return nullptr;
+}
+
+ObjectBase *Util::hasDuplicate(const QVariantList &list, const QString &name)
+{
+    const QString lowered = name.toLower();
+    for (const QVariant &entry : list) {
+        ObjectBase *object = entry.value<ObjectBase *>();
+        if (object && object->name().toLower() == lowered)
+            return object;
+    }
+    return nullptr;
+}
+
+ObjectBase *Util::hasDuplicateObject(const QVariantList &list, const QVariant &object)
+{
+    const ObjectBase *target = object.value<ObjectBase *>();
+    if (!target)
+        return nullptr;
+    const Resource *targetResource = qobject_cast<const Resource *>(target);
+    const bool targetIsGroup = targetResource && targetResource->isGroup();
+    const QString id = target->id();
+    const QString lowered = target->name().toLower();
+    for (const QVariant &entry : list) {
+        ObjectBase *candidate = entry.value<ObjectBase *>();
+        if (!candidate)
+            continue;
+        if (const Resource *resource = qobject_cast<const Resource *>(candidate)) {
+            if (resource->id() == id)
+                continue;
+            if (resource->name().toLower() == lowered && resource->isGroup() == targetIsGroup)
+                return candidate;
+        } else {
+            if (candidate->id().isEmpty())
+                continue;
+            if (candidate->name().toLower() == lowered)
+                return candidate;
+        }
+    }
+    return nullptr;
+}
+
+bool Util::hasVariantListDuplicateNames(const QVariantList &a, const QVariantList &b)
+{
+    for (const QVariant &entry : a) {
+        const ObjectBase *object = entry.value<ObjectBase *>();
+        if (object && hasDuplicate(b, object->name()))
+            return true;
+    }
+    return false;
+}
+
+void Util::sortVariantListByName(QVariantList &list)
+{
+    std::sort(list.begin(), list.end(), [](const QVariant &a, const QVariant &b) {
+        const ObjectBase *left = a.value<ObjectBase *>();
+        const ObjectBase *right = b.value<ObjectBase *>();
+        if (!left || !right)
+            return left != nullptr && right == nullptr;
+        return QString::compare(left->name(), right->name(), Qt::CaseInsensitive) < 0;
+    });
+}
+
+void Util::joinVariantLists(QVariantList &list, const QVariantList &other)
+{
+    list.append(other);
+}
+
+void Util::renameDuplicateNames(const QVariantList &existing, QVariantList &incoming)
+{
+    for (const QVariant &entry : qAsConst(incoming)) {
+        ObjectBase *object = entry.value<ObjectBase *>();
+        if (!object || !hasDuplicate(existing, object->name()))
+            continue;
+        const QString base = object->name();
+        for (int n = 1; n <= existing.size() + 1; ++n) {
+            const QString candidate = QStringLiteral("%1 (%2)").arg(base).arg(n);
+            if (!hasDuplicate(existing, candidate)) {
+                object->setName(candidate);
+                break;
+            }
+        }
+    }
+}
+
+void Util::removeDuplicateNames(const QVariantList &existing, QVariantList &incoming)
+{
+    QVariantList dropped;
+    for (const QVariant &entry : qAsConst(incoming)) {
+        const ObjectBase *object = entry.value<ObjectBase *>();
+        if (object && hasDuplicate(existing, object->name()))
+            dropped.append(entry);
+    }
+    for (const QVariant &entry : qAsConst(dropped)) {
+        const QObject *object = entry.value<QObject *>();
+        for (int i = 0; i < incoming.size(); ++i) {
+            if (incoming.at(i).value<QObject *>() == object) {
+                incoming.removeAt(i);
+                break;
+            }
+        }
+    }
+    freeVariantList(dropped);
+}
+
+void Util::freeVariantList(QVariantList &list)
+{
+    QVariantList entries;
+    entries.swap(list);
+    for (const QVariant &entry : qAsConst(entries))
+        delete entry.value<QObject *>();
+}
+
+int Util::SqlEval(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+void Util::SqlUpdateField(const QSqlDatabase &db, const QString &table, const QString &column, const QString &value,
+                          const QString &keyColumn, const int &key)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, column, keyColumn));
+    query.addBindValue(value);
+    query.addBindValue(key);
+    if (!query.exec())
+        qCritical() << query.lastError().text();
+}
+
+void Util::saveJson(const QString &path, const QJsonDocument &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    file.write(document.toJson(QJsonDocument::Indented));
+    file.close();
+}
+
+void Util::AddXmlJson(const QString &key, const QString &value, QJsonObject *json, QXmlStreamWriter *xml)
+{
+    if (xml)
+        xml->writeTextElement(key, value);
+    if (json)
+        json->insert(key, value);
+}
+
+QString Util::makeUrl(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (text.contains(QStringLiteral("://")))
+        return trimmed;
+    return QStringLiteral("https://") + trimmed;
+}
+
+QString Util::getDomain(const QString &url)
+{
+    return QUrl(url, QUrl::TolerantMode).host(QUrl::FullyDecoded);
+}
+
+QString Util::fromHtmlEscaped(QString text)
+{
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""), Qt::CaseInsensitive);
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"), Qt::CaseInsensitive);
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"), Qt::CaseInsensitive);
+    text.replace(QStringLiteral("&amp;"), QStringLiteral("&"), Qt::CaseInsensitive);
+    return text;
+}
+
+bool Util::utf8_check_is_valid(const std::wstring &text)
+{
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned c = unsigned(text[i]) & 0xFFu;
+        int continuation = 0;
+        if (c < 0x80)
+            continuation = 0;
+        else if ((c & 0xE0) == 0xC0)
+            continuation = 1;
+        else if (c == 0xED && i + 1 < n && ((unsigned(text[i + 1]) & 0xFFu) & 0xA0) == 0xA0)
+            return false;
+        else if ((c & 0xF0) == 0xE0)
+            continuation = 2;
+        else if ((c & 0xF8) == 0xF0)
+            continuation = 3;
+        else
+            return false;
+        for (int k = 0; k < continuation; ++k) {
+            ++i;
+            if (i >= n)
+                return false;
+            if (((unsigned(text[i]) & 0xFFu) & 0xC0) != 0x80)
+                return false;
+        }
+    }
+    return true;
+}
+
+QString Util::sizeToMB(qint64 size)
+{
+    return QString::number(double(size) / 1000000.0, 'f', 2) + QStringLiteral(" MB");
+}
+
+qint64 Util::totalRAM()
+{
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0)
+        return 0;
+    return qint64((quint64(info.totalram) * quint64(info.mem_unit)) >> 20);
+}

@@ -1,0 +1,356 @@
+#include "zarvodatabase.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <atomic>
+
+namespace {
+// How long a statement waits for a browser process that holds the file.
+constexpr int busyTimeoutMs = 5000;
+std::atomic<int> connectionCounter{0};
+
+struct AddedColumn {
+    const char *table;
+    const char *column;
+    const char *type;
+};
+
+// Columns later versions added, in the order they were introduced.
+const AddedColumn addedColumns[] = {
+    {"resource", "add_location_heads", "INTEGER NOT NULL DEFAULT 0"},
+    {"workspace", "add_location_fingerprint", "INTEGER NOT NULL DEFAULT 0"},
+    {"workspace", "override_fingerprint", "INTEGER NOT NULL DEFAULT 0"},
+    {"workspace", "override_fingerprint_seed", "REAL NOT NULL DEFAULT 0"},
+    {"workspace", "override_lat", "REAL NOT NULL DEFAULT 0"},
+    {"workspace", "override_lon", "REAL NOT NULL DEFAULT 0"},
+    {"workspace", "override_location", "INTEGER NOT NULL DEFAULT 0"},
+    {"workspace", "crc", "text"},
+    {"workspace", "autoRegex", "INTEGER NOT NULL DEFAULT 0"},
+    {"workspace", "is_local_password_manager", "INTEGER NOT NULL DEFAULT 1"},
+    {"workspace", "password_manager", "text"},
+    {"resource", "crc", "text"},
+    {"screen", "crc", "text"},
+};
+} // namespace
+
+ZarvoDatabase::ZarvoDatabase(const QString &path, QObject *parent)
+    : QObject(parent)
+    , screenCellColumns({colResourceFour0Id, colResourceFour1Id, colResourceFour2Id, colResourceFour3Id,
+                         colResourceSingleId, colResourceTwoh0Id, colResourceTwoh1Id, colResourceTwov0Id,
+                         colResourceTwov1Id, colResourceThreeleft0Id, colResourceThreeleft1Id,
+                         colResourceThreeleft2Id, colResourceThreeright0Id, colResourceThreeright1Id,
+                         colResourceThreeright2Id, colResourceThreetop0Id, colResourceThreetop1Id,
+                         colResourceThreetop2Id, colResourceThreebottom0Id, colResourceThreebottom1Id,
+                         colResourceThreebottom2Id})
+    , m_path(path)
+{
+    m_connectionName = QStringLiteral("MovanDatabase%1").arg(QDateTime::currentMSecsSinceEpoch());
+    // Reusing a live connection name breaks the first connection.
+    while (QSqlDatabase::contains(m_connectionName))
+        m_connectionName = QStringLiteral("MovanDatabase%1-%2")
+                               .arg(QDateTime::currentMSecsSinceEpoch())
+                               .arg(++connectionCounter);
+    openConnection();
+}
+
+ZarvoDatabase::~ZarvoDatabase()
+{
+    m_cache.clear();
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+void ZarvoDatabase::openConnection()
+{
+    const QFileInfo info(m_path);
+    if (info.exists()) {
+        if (!info.isFile()) {
+            m_errorText = tr("%1 is not a database file").arg(m_path);
+            qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+            return;
+        }
+        // Refuse anything that is not SQLite before the driver sees it, so the
+        // file is never touched.
+        if (info.size() > 0) {
+            QFile file(m_path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                m_errorText = tr("%1 cannot be read: %2").arg(m_path, file.errorString());
+                qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+                return;
+            }
+            static const QByteArray magic("SQLite format 3\0", 16);
+            if (file.read(16) != magic) {
+                m_errorText = tr("%1 is not an SQLite database").arg(m_path);
+                qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+                return;
+            }
+        }
+    }
+
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(m_path);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    if (!m_db.open()) {
+        m_errorText = tr("%1 cannot be opened: %2").arg(m_path, m_db.lastError().text());
+        qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+        return;
+    }
+    QSqlQuery pragma(m_db);
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    pragma.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
+    m_valid = createSchema();
+}
+
+bool ZarvoDatabase::createSchema()
+{
+    QSqlQuery query(m_db);
+    // One write transaction: a file locked by another process fails here after
+    // the busy time-out, and a half-upgraded schema is never left behind.
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        m_errorText = tr("%1 is locked or unreadable: %2").arg(m_path, query.lastError().text());
+        qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+        return false;
+    }
+
+    QStringList cellColumns;
+    QStringList cellKeys;
+    for (const QString &column : screenCellColumns) {
+        cellColumns << QStringLiteral("`%1` text").arg(column);
+        cellKeys << QStringLiteral("FOREIGN KEY(`%1`) REFERENCES `%2`(`%3`) ON DELETE SET NULL")
+                        .arg(column, tableResource, colUid);
+    }
+    const QString key = QStringLiteral("`%1` text PRIMARY KEY NOT NULL UNIQUE").arg(colUid);
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2, `%3` text, `%4` text, `%5` INTEGER, `%6` INTEGER)")
+            .arg(tableRegex, key, colName, colValue, colBuildin, colEnabled),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2, `%3` text, `%4` text, `%5` text, `%6` text, "
+                       "`%7` text, `%8` text, `%9` text, `%10` text)")
+            .arg(tableProxy, key, colName, colPort, colIp, colUser, colPassword, colType, colPublicIp)
+            .arg(colCountry),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2, `%3` text, `%4` text, `%5` INTEGER, `%6` BLOB, "
+                       "`%7` INTEGER, `%8` INTEGER, FOREIGN KEY(`%3`) REFERENCES `%9`(`uid`) ON DELETE SET NULL)")
+            .arg(tableWorkspace, key, colProxyId, colName, colProxyEnabled, colLogo, colLogoType, colRating,
+                 tableProxy),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2, `%3` text, `%4` text, `%5` text, `%6` text, "
+                       "`%7` INTEGER, `%8` text, `%9` INTEGER, `%10` INTEGER, `%11` INTEGER, "
+                       "FOREIGN KEY(`%3`) REFERENCES `%12`(`uid`) ON DELETE CASCADE)")
+            .arg(tableResource, key, colWorkspaceId, colName, colUrl, colUserAgent, colIsGroup, colInitialScript,
+                 colExecInitialScript)
+            .arg(colSequence, colAddLocationHeads, tableWorkspace),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2, `%3` text NOT NULL, `%4` text, `%5` text, "
+                       "FOREIGN KEY(`%3`) REFERENCES `%6`(`uid`) ON DELETE CASCADE)")
+            .arg(tableHeader, key, colResourceId, colName, colHeader, tableResource),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2, `%3` text, `%4` BLOB, `%5` INTEGER, `%6` text, "
+                       "%7, `%8` INTEGER, %9)")
+            .arg(tableScreen, key, colName, colLogo, colLogoType, colType, cellColumns.join(QStringLiteral(", ")),
+                 colRating, cellKeys.join(QStringLiteral(", "))),
+        // The loaders select by these, and the cascades look them up.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS `idx_resource_workspace_id` ON `%1`(`%2`)")
+            .arg(tableResource, colWorkspaceId),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS `idx_header_resource_id` ON `%1`(`%2`)")
+            .arg(tableHeader, colResourceId),
+    };
+
+    bool ok = true;
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            m_errorText = tr("%1: the tables cannot be made: %2").arg(m_path, query.lastError().text());
+            qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText << statement;
+            ok = false;
+            break;
+        }
+    }
+
+    for (const AddedColumn &added : addedColumns) {
+        if (!ok)
+            break;
+        const QString table = QString::fromLatin1(added.table);
+        const QString column = QString::fromLatin1(added.column);
+        QSqlQuery info(m_db);
+        info.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(:table) WHERE name = :column"));
+        info.bindValue(QStringLiteral(":table"), table);
+        info.bindValue(QStringLiteral(":column"), column);
+        if (!info.exec() || !info.next()) {
+            m_errorText = tr("%1: the columns cannot be read: %2").arg(m_path, info.lastError().text());
+            qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+            ok = false;
+            break;
+        }
+        if (info.value(0).toInt() > 0)
+            continue;
+        const QString statement = QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` %3")
+                                      .arg(table, column, QString::fromLatin1(added.type));
+        if (!query.exec(statement)) {
+            m_errorText = tr("%1: a column cannot be added: %2").arg(m_path, query.lastError().text());
+            qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText << statement;
+            ok = false;
+        }
+    }
+
+    if (ok && !query.exec(QStringLiteral("COMMIT"))) {
+        m_errorText = tr("%1: the schema cannot be written: %2").arg(m_path, query.lastError().text());
+        qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+        ok = false;
+    }
+    if (!ok)
+        query.exec(QStringLiteral("ROLLBACK"));
+    return ok;
+}
+
+bool ZarvoDatabase::failInvalid(const char *operation) const
+{
+    if (m_valid)
+        return false;
+    qWarning().noquote() << QStringLiteral("ZarvoDatabase::%1 no usable database:").arg(QLatin1String(operation))
+                         << m_errorText;
+    return true;
+}
+
+QSqlQuery &ZarvoDatabase::cachedQuery(const QString &sql)
+{
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        auto query = std::make_shared<QSqlQuery>(m_db);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql))
+            qWarning() << "ZarvoDatabase::cachedQuery" << query->lastError().text() << sql;
+        it = m_cache.insert(sql, query);
+    }
+    return *it.value();
+}
+
+bool ZarvoDatabase::exec(QSqlQuery &query)
+{
+    if (failInvalid("exec"))
+        return false;
+    // Outside a transaction or batch SQLite commits the statement on its own.
+    if (!query.exec()) {
+        qWarning() << "ZarvoDatabase::exec" << query.lastError().text();
+        qWarning() << "ZarvoDatabase::exec" << query.lastQuery();
+        return false;
+    }
+    return true;
+}
+
+QSqlQuery ZarvoDatabase::createQuery(const QString &table)
+{
+    QSqlQuery query(m_db);
+    if (!table.isEmpty()) {
+        query.setForwardOnly(true);
+        if (!m_valid || !query.exec(QStringLiteral("SELECT * FROM %1").arg(table)))
+            qDebug() << "createQuery " << table << query.lastError().text();
+    }
+    return query;
+}
+
+bool ZarvoDatabase::beginTransaction()
+{
+    if (failInvalid("beginTransaction"))
+        return false;
+    if (m_transaction || m_batchDepth > 0 || !m_db.transaction()) {
+        qCritical() << "ZarvoDatabase::beginTransaction"
+                    << (m_transaction ? QStringLiteral("a transaction is already open") : m_db.lastError().text());
+        return false;
+    }
+    m_transaction = true;
+    return true;
+}
+
+bool ZarvoDatabase::commitTransaction()
+{
+    const bool ok = m_valid && m_db.commit();
+    if (!ok)
+        qCritical() << "ZarvoDatabase::commitTransaction" << (m_valid ? m_db.lastError().text() : m_errorText);
+    m_transaction = false;
+    return ok;
+}
+
+bool ZarvoDatabase::rollbackTransaction()
+{
+    const bool ok = m_valid && m_db.rollback();
+    if (!ok)
+        qCritical() << "ZarvoDatabase::rollbackTransaction" << (m_valid ? m_db.lastError().text() : m_errorText);
+    m_transaction = false;
+    return ok;
+}
+
+bool ZarvoDatabase::beginBatch()
+{
+    if (failInvalid("beginBatch"))
+        return false;
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("SAVEPOINT zarvo_batch_%1").arg(m_batchDepth))) {
+        qWarning() << "ZarvoDatabase::beginBatch" << query.lastError().text();
+        return false;
+    }
+    ++m_batchDepth;
+    return true;
+}
+
+bool ZarvoDatabase::endBatch(bool success)
+{
+    if (m_batchDepth <= 0) {
+        qWarning() << "ZarvoDatabase::endBatch no batch is open";
+        return false;
+    }
+    --m_batchDepth;
+    const QString name = QStringLiteral("zarvo_batch_%1").arg(m_batchDepth);
+    QSqlQuery query(m_db);
+    if (success) {
+        if (query.exec(QStringLiteral("RELEASE %1").arg(name)))
+            return true;
+        qWarning() << "ZarvoDatabase::endBatch the batch cannot be committed:" << query.lastError().text();
+    }
+    if (!query.exec(QStringLiteral("ROLLBACK TO %1").arg(name)))
+        qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
+    if (!query.exec(QStringLiteral("RELEASE %1").arg(name)))
+        qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
+    return false;
+}
+
+bool ZarvoDatabase::deleteEntry(const QString &table, const QString &id)
+{
+    if (failInvalid("deleteEntry"))
+        return false;
+    QSqlQuery query = createQuery(QString());
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :%2").arg(table, colUid));
+    query.bindValue(QLatin1Char(':') + colUid, id);
+    return exec(query);
+}
+
+bool ZarvoDatabase::deleteHeader(const QString &id)
+{
+    return deleteEntry(tableHeader, id);
+}
+
+bool ZarvoDatabase::deleteWorkspace(const QString &id)
+{
+    return deleteEntry(tableWorkspace, id);
+}
+
+bool ZarvoDatabase::deleteProxy(const QString &id)
+{
+    return deleteEntry(tableProxy, id);
+}
+
+bool ZarvoDatabase::deleteResource(const QString &id)
+{
+    return deleteEntry(tableResource, id);
+}
+
+bool ZarvoDatabase::deleteScreen(const QString &id)
+{
+    return deleteEntry(tableScreen, id);
+}
+
+bool ZarvoDatabase::deleteRegex(const QString &id)
+{
+    return deleteEntry(tableRegex, id);
+}

@@ -1,0 +1,199 @@
+#pragma once
+// The settings database: one SQLite file with the user's proxies, regular
+// expressions, workspaces with their resources and request headers, and
+// screens. One connection per object; statements paste only the table and
+// column names below into their text and bind every value.
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+class BrowserInstanceBase;
+class ObjectBase;
+class Proxy;
+class Regex;
+class Resource;
+class WorkspaceBase;
+Q_MOC_INCLUDE("resource.h")
+Q_MOC_INCLUDE("workspacebase.h")
+
+class ZarvoDatabase : public QObject {
+    Q_OBJECT
+
+public:
+    // Table names.
+    const QString tableRegex = QStringLiteral("regex");
+    const QString tableWorkspace = QStringLiteral("workspace");
+    const QString tableResource = QStringLiteral("resource");
+    const QString tableScreen = QStringLiteral("screen");
+    const QString tableProxy = QStringLiteral("proxy");
+    const QString tableHeader = QStringLiteral("header");
+    // Column names.
+    const QString colBuildin = QStringLiteral("buildin");
+    const QString colEnabled = QStringLiteral("enabled");
+    const QString colValue = QStringLiteral("value");
+    const QString colSequence = QStringLiteral("sequence");
+    const QString colCountry = QStringLiteral("country");
+    const QString colPublicIp = QStringLiteral("public_ip");
+    const QString colRating = QStringLiteral("rating");
+    const QString colUid = QStringLiteral("uid");
+    const QString colName = QStringLiteral("name");
+    const QString colHeader = QStringLiteral("header");
+    const QString colCrc = QStringLiteral("crc");
+    const QString colAutoRegex = QStringLiteral("autoRegex");
+    const QString colPasswordManager = QStringLiteral("password_manager");
+    const QString colIsLocalPasswordManager = QStringLiteral("is_local_password_manager");
+    const QString colUrl = QStringLiteral("url");
+    const QString colProxyEnabled = QStringLiteral("proxy_enabled");
+    const QString colLogo = QStringLiteral("logo");
+    const QString colLogoType = QStringLiteral("logo_type");
+    const QString colIsGroup = QStringLiteral("is_group");
+    const QString colInitialScript = QStringLiteral("initial_script");
+    const QString colExecInitialScript = QStringLiteral("exec_initial_script");
+    const QString colProxyId = QStringLiteral("proxy_id");
+    const QString colResourceId = QStringLiteral("resource_id");
+    const QString colResourceFour0Id = QStringLiteral("resource_four_0_id");
+    const QString colResourceFour1Id = QStringLiteral("resource_four_1_id");
+    const QString colResourceFour2Id = QStringLiteral("resource_four_2_id");
+    const QString colResourceFour3Id = QStringLiteral("resource_four_3_id");
+    const QString colResourceSingleId = QStringLiteral("resource_single_id");
+    const QString colResourceTwoh0Id = QStringLiteral("resource_twoh_0_id");
+    const QString colResourceTwoh1Id = QStringLiteral("resource_twoh_1_id");
+    const QString colResourceTwov0Id = QStringLiteral("resource_twov_0_id");
+    const QString colResourceTwov1Id = QStringLiteral("resource_twov_1_id");
+    const QString colResourceThreeleft0Id = QStringLiteral("resource_threeleft_0_id");
+    const QString colResourceThreeleft1Id = QStringLiteral("resource_threeleft_1_id");
+    const QString colResourceThreeleft2Id = QStringLiteral("resource_threeleft_2_id");
+    const QString colResourceThreeright0Id = QStringLiteral("resource_threeright_0_id");
+    const QString colResourceThreeright1Id = QStringLiteral("resource_threeright_1_id");
+    const QString colResourceThreeright2Id = QStringLiteral("resource_threeright_2_id");
+    const QString colResourceThreetop0Id = QStringLiteral("resource_threetop_0_id");
+    const QString colResourceThreetop1Id = QStringLiteral("resource_threetop_1_id");
+    const QString colResourceThreetop2Id = QStringLiteral("resource_threetop_2_id");
+    const QString colResourceThreebottom0Id = QStringLiteral("resource_threebottom_0_id");
+    const QString colResourceThreebottom1Id = QStringLiteral("resource_threebottom_1_id");
+    const QString colResourceThreebottom2Id = QStringLiteral("resource_threebottom_2_id");
+    const QString colAddLocationHeads = QStringLiteral("add_location_heads");
+    const QString colAddLocationFingerprint = QStringLiteral("add_location_fingerprint");
+    const QString colOverrideFingerprint = QStringLiteral("override_fingerprint");
+    const QString colOverrideFingerprintSeed = QStringLiteral("override_fingerprint_seed");
+    const QString colOverrideLat = QStringLiteral("override_lat");
+    const QString colOverrideLon = QStringLiteral("override_lon");
+    const QString colOverrideLocation = QStringLiteral("override_location");
+    const QString colWorkspaceId = QStringLiteral("workspace_id");
+    const QString colType = QStringLiteral("type");
+    const QString colIp = QStringLiteral("ip");
+    const QString colPort = QStringLiteral("port");
+    const QString colUser = QStringLiteral("user");
+    const QString colPassword = QStringLiteral("password");
+    const QString colUserAgent = QStringLiteral("user_agent");
+    // The 21 screen cell columns in table order.
+    const QStringList screenCellColumns;
+
+    // Opens (or creates) the file and brings the schema up to date. A file that
+    // is no SQLite database, or that stays locked by another process, is left
+    // untouched: isValid() is then false, errorText() says why, and every
+    // operation fails without running anything.
+    explicit ZarvoDatabase(const QString &path, QObject *parent = nullptr);
+    ~ZarvoDatabase() override;
+
+    bool isValid() const { return m_valid; }
+    QString errorText() const { return m_errorText; }
+    QString path() const { return m_path; }
+    QString connectionName() const { return m_connectionName; }
+    QSqlDatabase connection() const { return m_db; }
+    bool isInTransaction() const { return m_transaction; }
+
+    // Runs one prepared and bound statement: inside the open transaction or
+    // batch when there is one, else committed at once. False on failure.
+    bool exec(QSqlQuery &query);
+    // With a table name: has already run "SELECT * FROM table"; empty: runs nothing.
+    QSqlQuery createQuery(const QString &table);
+
+    // A batch groups many statements into one all-or-nothing unit (an SQLite
+    // save point): inside a transaction of the interface it joins it, else it
+    // is a transaction of its own. endBatch(false) undoes the whole batch;
+    // endBatch(true) returns false when the batch could not be committed.
+    bool beginBatch();
+    bool endBatch(bool success);
+
+    bool deleteEntry(const QString &table, const QString &id);
+    bool deleteHeader(const QString &id);
+    bool deleteWorkspace(const QString &id);
+    bool deleteProxy(const QString &id);
+    bool deleteResource(const QString &id);
+    bool deleteScreen(const QString &id);
+    bool deleteRegex(const QString &id);
+
+    // Proxies, regular expressions, ratings.
+    bool updateProxy(Proxy *proxy);
+    // All proxies in one batch: every row or none.
+    bool updateProxies(const QVariantList &proxies);
+    QVariantList loadProxies(QObject *parent);
+    // byName matches built-in rows only, so a user expression of the same name is never taken over.
+    bool updateRegex(Regex *regex, const bool &byName, const bool &syncChecked);
+    void disableBuildInRegex();
+    void loadRegexes(QObject *parent, QVariantList &userRegexes, QVariantList &builtInRegexes);
+    bool updateRating(const QString &table, BrowserInstanceBase *instance);
+    bool updateWorkspaceRating(BrowserInstanceBase *workspace);
+    bool updateScreenRating(BrowserInstanceBase *screen);
+
+    // Workspaces, resources, headers.
+    virtual QVariantList loadWorkspaces(QObject *parent, const QVariantList &proxies);
+    // Fills the workspace from the current row and reconciles its resource
+    // list with the stored rows by id: entries still stored are updated in
+    // place (the same objects), new rows are added, and entries whose rows are
+    // gone are announced with WorkspaceBase::resourceRemoved and deleted later.
+    void loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
+                                QObject *parent);
+    // Reloads one workspace in place; false when its row cannot be read.
+    bool loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent);
+    QString loadResourceFromQuery(Resource *resource, const QSqlQuery &row);
+    bool updateHeader(const QString &resourceId, ObjectBase *header);
+    bool updateResourceSequence(const QVariantList &resources);
+    // The workspace row, every entry with its headers and the list order, as one batch.
+    bool storeWorkspace(WorkspaceBase *workspace);
+    // Several workspaces as one batch: all are stored or none.
+    bool storeWorkspaces(const QVariantList &workspaces);
+
+public slots:
+    QString loadResource(Resource *resource);
+    bool updateResource(Resource *resource);
+    bool rollbackTransaction();
+    bool commitTransaction();
+    bool beginTransaction();
+    bool updateWorkspace(WorkspaceBase *workspace);
+
+protected:
+    // A statement prepared once per connection and reused.
+    QSqlQuery &cachedQuery(const QString &sql);
+    bool failInvalid(const char *operation) const;
+
+private:
+    struct HeaderRow {
+        QString uid;
+        QString name;
+        QString value;
+    };
+    void openConnection();
+    bool createSchema();
+    bool writeResource(Resource *resource, int sequence);
+    void fillResource(Resource *resource, const QSqlQuery &row, const QList<HeaderRow> &headers);
+    void reconcileHeaders(Resource *resource, const QList<HeaderRow> &headers);
+    QList<HeaderRow> readHeaders(const QString &resourceId);
+
+    QSqlDatabase m_db;
+    bool m_transaction = false;
+    QString m_connectionName;
+    QString m_path;
+    bool m_valid = false;
+    QString m_errorText;
+    int m_batchDepth = 0;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_cache;
+};

@@ -1,0 +1,394 @@
+// Stored workspaces, resources, headers and the order of a workspace's list.
+#include "proxy.h"
+#include "resource.h"
+#include "workspacebase.h"
+#include "zarvodatabase.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+bool readBool(const QVariant &value)
+{
+    return !value.isNull() && value.toDouble() != 0.0;
+}
+} // namespace
+
+bool ZarvoDatabase::updateWorkspace(WorkspaceBase *workspace)
+{
+    if (!workspace || failInvalid("updateWorkspace"))
+        return false;
+    const QStringList columns = {colName, colProxyId, colProxyEnabled, colLogo, colLogoType, colRating,
+                                 colAddLocationFingerprint, colOverrideFingerprint, colOverrideFingerprintSeed,
+                                 colCrc, colAutoRegex, colOverrideLat, colOverrideLon, colOverrideLocation,
+                                 colIsLocalPasswordManager, colPasswordManager};
+    QStringList params;
+    QStringList updates;
+    for (const QString &column : columns) {
+        params << QLatin1Char(':') + column;
+        updates << QStringLiteral("%1 = excluded.%1").arg(column);
+    }
+    // A real upsert: the row is updated in place, so its resources (which
+    // cascade on delete) are never touched.
+    QSqlQuery &query = cachedQuery(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:%2, %4) ON CONFLICT(%2) DO UPDATE SET %5")
+                                       .arg(tableWorkspace, colUid, columns.join(QStringLiteral(", ")),
+                                            params.join(QStringLiteral(", ")), updates.join(QStringLiteral(", "))));
+    auto bind = [&query](const QString &column, const QVariant &value) { query.bindValue(QLatin1Char(':') + column, value); };
+    bind(colUid, workspace->id());
+    bind(colName, workspace->name());
+    bind(colProxyId, workspace->proxy() ? QVariant(workspace->proxy()->id()) : QVariant(QMetaType::fromType<QString>()));
+    bind(colProxyEnabled, workspace->proxyEnabled());
+    bind(colLogo, workspace->imageByteArray());
+    bind(colLogoType, workspace->logoType());
+    bind(colRating, workspace->rating());
+    bind(colAddLocationFingerprint, workspace->addLocationFingerprint());
+    bind(colOverrideFingerprint, workspace->overrideFingerprint());
+    bind(colOverrideFingerprintSeed, workspace->overrideFingerprintSeed());
+    bind(colCrc, workspace->crc());
+    bind(colAutoRegex, workspace->autoRegex());
+    bind(colOverrideLat, workspace->overrideLat());
+    bind(colOverrideLon, workspace->overrideLon());
+    bind(colOverrideLocation, workspace->overrideLocation());
+    bind(colIsLocalPasswordManager, workspace->isLocalPasswordManager());
+    bind(colPasswordManager, workspace->passwordManager());
+    return exec(query);
+}
+
+QVariantList ZarvoDatabase::loadWorkspaces(QObject *parent, const QVariantList &proxies)
+{
+    QVariantList result;
+    if (failInvalid("loadWorkspaces"))
+        return result;
+    QSqlQuery query = createQuery(tableWorkspace);
+    while (query.next()) {
+        auto *workspace = new WorkspaceBase(parent);
+        loadWorkspaceFromQuery(workspace, query, proxies, parent);
+        result.append(QVariant::fromValue(workspace));
+    }
+    return result;
+}
+
+void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
+                                           QObject *parent)
+{
+    if (!workspace || failInvalid("loadWorkspaceFromQuery"))
+        return;
+    const QSqlRecord record = row.record();
+    auto value = [&row, &record](const QString &column) { return row.value(record.indexOf(column)); };
+    workspace->setId(value(colUid).toString());
+    workspace->setName(value(colName).toString());
+    workspace->setAutoRegex(readBool(value(colAutoRegex)));
+    workspace->setIsLocalPasswordManager(readBool(value(colIsLocalPasswordManager)));
+    workspace->setPasswordManager(value(colPasswordManager).toString());
+    workspace->setProxyEnabled(readBool(value(colProxyEnabled)));
+    workspace->setAddLocationFingerprint(readBool(value(colAddLocationFingerprint)));
+    workspace->setOverrideFingerprint(readBool(value(colOverrideFingerprint)));
+    workspace->setOverrideFingerprintSeed(value(colOverrideFingerprintSeed).toDouble());
+    workspace->setOverrideLat(value(colOverrideLat).toDouble());
+    workspace->setOverrideLon(value(colOverrideLon).toDouble());
+    workspace->setOverrideLocation(readBool(value(colOverrideLocation)));
+    workspace->setRating(value(colRating).toInt());
+    workspace->setLogoType(value(colLogoType).toInt());
+    workspace->setImageByteArray(value(colLogo).toByteArray());
+    workspace->setProxy(ObjectBase::find(proxies, value(colProxyId).toString()).value<Proxy *>());
+
+    // Every header of the workspace in one select, handed out per resource.
+    QHash<QString, QList<HeaderRow>> headers;
+    QSqlQuery &headerQuery = cachedQuery(QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM %5 h JOIN %6 r ON h.%4 = r.%1 "
+                                                        "WHERE r.%7 = :%7 ORDER BY h.rowid")
+                                             .arg(colUid, colName, colHeader, colResourceId, tableHeader, tableResource,
+                                                  colWorkspaceId));
+    headerQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
+    if (!headerQuery.exec()) {
+        qWarning() << "ZarvoDatabase::loadWorkspaceFromQuery" << headerQuery.lastError().text();
+    } else {
+        while (headerQuery.next())
+            headers[headerQuery.value(3).toString()].append(
+                {headerQuery.value(0).toString(), headerQuery.value(1).toString(), headerQuery.value(2).toString()});
+    }
+    headerQuery.finish();
+
+    QHash<QString, Resource *> existing;
+    for (const QVariant &entry : workspace->resources()) {
+        Resource *resource = entry.value<Resource *>();
+        if (resource && !resource->id().isEmpty())
+            existing.insert(resource->id(), resource);
+    }
+
+    QList<Resource *> entries;
+    QSqlQuery &resQuery = cachedQuery(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2 order by %3")
+                                          .arg(tableResource, colWorkspaceId, colSequence));
+    resQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
+    if (!resQuery.exec()) {
+        qCritical() << "loadWorkspaces resQuery " << resQuery.lastError().text();
+    } else {
+        const int iUid = resQuery.record().indexOf(colUid);
+        while (resQuery.next()) {
+            const QString uid = resQuery.value(iUid).toString();
+            Resource *resource = existing.take(uid);
+            if (!resource)
+                resource = new Resource(parent);
+            fillResource(resource, resQuery, headers.value(uid));
+            entries.append(resource);
+        }
+    }
+    resQuery.finish();
+
+    workspace->setIsImporting(true);
+    workspace->replaceResources(entries);
+    workspace->setIsImporting(false);
+}
+
+bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent)
+{
+    if (!workspace || failInvalid("loadWorkspace"))
+        return false;
+    // A save point reads one consistent state without ending a transaction
+    // that an open editor holds.
+    const bool batch = beginBatch();
+    QSqlQuery query = createQuery(QString());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(tableWorkspace, colUid));
+    query.bindValue(QLatin1Char(':') + colUid, workspace->id());
+    bool ok = false;
+    if (!query.exec()) {
+        qCritical() << "ZarvoDatabase::loadWorkspace " << query.lastError().text();
+    } else if (query.next()) {
+        loadWorkspaceFromQuery(workspace, query, proxies, parent);
+        ok = true;
+    } else {
+        qCritical() << "ZarvoDatabase::loadWorkspace no result " << workspace->id();
+        workspace->setIsImporting(true);
+        workspace->replaceResources({});
+        workspace->setIsImporting(false);
+    }
+    query.finish();
+    if (batch)
+        endBatch(true);
+    return ok;
+}
+
+QList<ZarvoDatabase::HeaderRow> ZarvoDatabase::readHeaders(const QString &resourceId)
+{
+    QList<HeaderRow> rows;
+    QSqlQuery &query = cachedQuery(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = :%5 ORDER BY rowid")
+                                       .arg(colUid, colName, colHeader, tableHeader, colResourceId));
+    query.bindValue(QLatin1Char(':') + colResourceId, resourceId);
+    if (!query.exec()) {
+        qDebug() << "loadResourceFromQuery " << query.lastError().text();
+    } else {
+        while (query.next())
+            rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+    }
+    query.finish();
+    return rows;
+}
+
+void ZarvoDatabase::reconcileHeaders(Resource *resource, const QList<HeaderRow> &headers)
+{
+    // Header objects still stored keep their identity: an open editor may hold them.
+    QHash<QString, ObjectBase *> existing;
+    for (const QVariant &entry : resource->headers()) {
+        ObjectBase *header = entry.value<ObjectBase *>();
+        if (header)
+            existing.insert(header->id(), header);
+    }
+    QList<ObjectBase *> list;
+    for (const HeaderRow &row : headers) {
+        ObjectBase *header = existing.take(row.uid);
+        if (!header) {
+            header = new ObjectBase(resource);
+            header->setId(row.uid);
+        }
+        header->setName(row.name);
+        header->setValue(row.value);
+        list.append(header);
+    }
+    resource->replaceHeaders(list);
+    emit resource->headersChanged();
+}
+
+void ZarvoDatabase::fillResource(Resource *resource, const QSqlQuery &row, const QList<HeaderRow> &headers)
+{
+    const QSqlRecord record = row.record();
+    auto value = [&row, &record](const QString &column) { return row.value(record.indexOf(column)); };
+    resource->setId(value(colUid).toString());
+    resource->setName(value(colName).toString());
+    resource->setValue(value(colUrl).toString());
+    resource->setInitialScript(value(colInitialScript).toString());
+    resource->setExecuteInitialScript(readBool(value(colExecInitialScript)));
+    resource->setUserAgent(value(colUserAgent).toString());
+    resource->setIsGroup(readBool(value(colIsGroup)));
+    resource->setAddLocatioHeaders(readBool(value(colAddLocationHeads)));
+    reconcileHeaders(resource, headers);
+}
+
+QString ZarvoDatabase::loadResourceFromQuery(Resource *resource, const QSqlQuery &row)
+{
+    if (!resource || failInvalid("loadResourceFromQuery"))
+        return QString();
+    const QString uid = row.value(row.record().indexOf(colUid)).toString();
+    fillResource(resource, row, readHeaders(uid));
+    return row.value(row.record().indexOf(colWorkspaceId)).toString();
+}
+
+QString ZarvoDatabase::loadResource(Resource *resource)
+{
+    if (!resource || failInvalid("loadResource"))
+        return QString();
+    QSqlQuery query = createQuery(QString());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(tableResource, colUid));
+    query.bindValue(QLatin1Char(':') + colUid, resource->id());
+    if (!query.exec()) {
+        qCritical() << "ZarvoDatabase::loadResource " << query.lastError().text();
+        return QString();
+    }
+    if (!query.next()) {
+        qCritical() << "ZarvoDatabase::loadResource no result " << resource->id();
+        return QString();
+    }
+    const QString workspaceId = loadResourceFromQuery(resource, query);
+    query.finish();
+    return workspaceId;
+}
+
+bool ZarvoDatabase::writeResource(Resource *resource, int sequence)
+{
+    if (!resource->workspace()) {
+        qWarning() << "ZarvoDatabase::updateResource the resource belongs to no workspace" << resource->id();
+        return false;
+    }
+    QStringList columns = {colName, colUserAgent, colIsGroup, colInitialScript, colExecInitialScript,
+                           colUrl, colWorkspaceId, colAddLocationHeads, colCrc};
+    if (sequence >= 0)
+        columns << colSequence;
+    QStringList params;
+    QStringList updates;
+    for (const QString &column : qAsConst(columns)) {
+        params << QLatin1Char(':') + column;
+        updates << QStringLiteral("%1 = excluded.%1").arg(column);
+    }
+    QSqlQuery &query = cachedQuery(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:%2, %4) ON CONFLICT(%2) DO UPDATE SET %5")
+                                       .arg(tableResource, colUid, columns.join(QStringLiteral(", ")),
+                                            params.join(QStringLiteral(", ")), updates.join(QStringLiteral(", "))));
+    auto bind = [&query](const QString &column, const QVariant &value) { query.bindValue(QLatin1Char(':') + column, value); };
+    bind(colUid, resource->id());
+    bind(colName, resource->name());
+    bind(colUserAgent, resource->userAgent());
+    bind(colIsGroup, resource->isGroup());
+    bind(colInitialScript, resource->initialScript());
+    bind(colExecInitialScript, resource->executeInitialScript());
+    bind(colUrl, resource->value());
+    bind(colWorkspaceId, resource->workspace()->id());
+    bind(colAddLocationHeads, resource->addLocatioHeaders() ? QStringLiteral("1") : QStringLiteral("0"));
+    bind(colCrc, resource->crc());
+    if (sequence >= 0)
+        bind(colSequence, sequence);
+    if (!query.exec()) {
+        qWarning() << "ZarvoDatabase::updateResource" << query.lastError().text() << query.lastQuery();
+        return false;
+    }
+    for (const QVariant &entry : resource->headers()) {
+        ObjectBase *header = entry.value<ObjectBase *>();
+        if (header && !updateHeader(resource->id(), header))
+            return false;
+    }
+    return true;
+}
+
+bool ZarvoDatabase::updateResource(Resource *resource)
+{
+    if (!resource || failInvalid("updateResource"))
+        return false;
+    if (!beginBatch())
+        return false;
+    return endBatch(writeResource(resource, -1));
+}
+
+bool ZarvoDatabase::updateHeader(const QString &resourceId, ObjectBase *header)
+{
+    if (!header || failInvalid("updateHeader"))
+        return false;
+    QSqlQuery &query = cachedQuery(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (:%2, :%3, :%4, :%5) "
+                                                  "ON CONFLICT(%2) DO UPDATE SET %3 = excluded.%3, %4 = excluded.%4, "
+                                                  "%5 = excluded.%5")
+                                       .arg(tableHeader, colUid, colName, colHeader, colResourceId));
+    query.bindValue(QLatin1Char(':') + colUid, header->id());
+    query.bindValue(QLatin1Char(':') + colName, header->name());
+    query.bindValue(QLatin1Char(':') + colHeader, header->value());
+    query.bindValue(QLatin1Char(':') + colResourceId, resourceId);
+    if (!query.exec()) {
+        qWarning() << "ZarvoDatabase::updateHeader" << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
+{
+    if (failInvalid("updateResourceSequence") || !beginBatch())
+        return false;
+    QSqlQuery &query = cachedQuery(QStringLiteral("UPDATE %1 SET %3 = :%3, %4 = :%4 WHERE %2 = :%2")
+                                       .arg(tableResource, colUid, colWorkspaceId, colSequence));
+    bool ok = true;
+    int sequence = -1;
+    for (const QVariant &entry : resources) {
+        Resource *resource = entry.value<Resource *>();
+        if (!resource || resource->id().isEmpty())
+            continue;
+        ++sequence;
+        if (!resource->workspace()) {
+            qWarning() << "ZarvoDatabase::updateResourceSequence the resource belongs to no workspace" << resource->id();
+            ok = false;
+            break;
+        }
+        query.bindValue(QLatin1Char(':') + colUid, resource->id());
+        query.bindValue(QLatin1Char(':') + colWorkspaceId, resource->workspace()->id());
+        query.bindValue(QLatin1Char(':') + colSequence, sequence);
+        if (!query.exec()) {
+            qWarning() << "ZarvoDatabase::updateResourceSequence" << query.lastError().text();
+            ok = false;
+            break;
+        }
+    }
+    return endBatch(ok);
+}
+
+bool ZarvoDatabase::storeWorkspace(WorkspaceBase *workspace)
+{
+    if (!workspace || failInvalid("storeWorkspace") || !beginBatch())
+        return false;
+    bool ok = updateWorkspace(workspace);
+    int sequence = -1;
+    const QVariantList resources = workspace->resources();
+    for (const QVariant &entry : resources) {
+        if (!ok)
+            break;
+        Resource *resource = entry.value<Resource *>();
+        // The placeholder group is never a row.
+        if (!resource || resource->id().isEmpty())
+            continue;
+        ok = writeResource(resource, ++sequence);
+    }
+    if (!ok)
+        qWarning() << "ZarvoDatabase::storeWorkspace the workspace is not stored:" << workspace->id();
+    return endBatch(ok);
+}
+
+bool ZarvoDatabase::storeWorkspaces(const QVariantList &workspaces)
+{
+    if (failInvalid("storeWorkspaces") || !beginBatch())
+        return false;
+    bool ok = true;
+    for (const QVariant &entry : workspaces) {
+        WorkspaceBase *workspace = entry.value<WorkspaceBase *>();
+        if (workspace && !storeWorkspace(workspace)) {
+            ok = false;
+            break;
+        }
+    }
+    return endBatch(ok);
+}
