@@ -4,12 +4,17 @@
 //   --data-dir DIR   logs: requests.log (every request) and one <area>.log each
 //   --set key=value  switches a behaviour; repeatable. POST /_control changes
 //                    them while running (key=value pairs in query or body).
+//   --write-config F after listening, points the program's settings file F
+//                    ("content_host", "connectivity_url") at these services,
+//                    keeping every other key.
 #include "serviceroutes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
@@ -34,6 +39,22 @@ void addPairs(QMap<QString, QString> &options, const QString &text)
         else
             options.insert(key, value);
     }
+}
+
+bool pointConfigAt(const QString &path, const QString &base)
+{
+    QJsonObject config;
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly))
+        config = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    config["content_host"] = base;
+    config["connectivity_url"] = base + "/";
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(QJsonDocument(config).toJson(QJsonDocument::Indented));
+    return out.commit();
 }
 
 // Every key the program reads from the domain information; areas replace the
@@ -71,6 +92,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     quint16 port = 0;
     ServiceContext ctx;
+    QString configPath;
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -78,6 +100,8 @@ int main(int argc, char **argv)
             port = quint16(args[++i].toUInt());
         else if (a == "--data-dir" && hasValue)
             ctx.dataDir = args[++i];
+        else if (a == "--write-config" && hasValue)
+            configPath = args[++i];
         else if (a == "--set" && hasValue)
             addPairs(ctx.options, args[++i]);
         else {
@@ -109,6 +133,10 @@ int main(int argc, char **argv)
         return StandInResponse::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
     });
     ServiceRoutes::installAll(ctx);
+    if (!configPath.isEmpty() && !pointConfigAt(configPath, ctx.baseUrl)) {
+        std::fprintf(stderr, "zarvo-services: cannot write %s\n", qPrintable(configPath));
+        return 2;
+    }
 
     std::printf("PORT %u\n", unsigned(server.port()));
     std::fflush(stdout);
