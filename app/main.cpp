@@ -1,2 +1,191 @@
-#include <QCoreApplication>
-int main(int argc, char **argv) { QCoreApplication app(argc, argv); return 0; }
+// Entry of zarvo: log, arguments, internet test, domain information behind a
+// spinner, telemetry Start, controller, machine minimums, single-instance lock,
+// main window, event loop, telemetry Close.
+#include "application.h"
+#include "messagehandlerimpl.h"
+
+#include "enums.h"
+#include "filesystemutil.h"
+#include "hash.h"
+#include "networkutil.h"
+#include "sessioninfo.h"
+#include "systemvars.h"
+#include "telemetry.h"
+#include "timestamp.h"
+
+#include <QWindow> // controller.h converts a QPointer<QWindow> inline
+#include "controller.h"
+#include "exportimport.h"
+#include "util.h"
+#include "workspacebase.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QIcon>
+#include <QProcessEnvironment>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QSharedPointer>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+#include <QtConcurrent>
+#include <QtWebEngineQuick/QQuickWebEngineProfile>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+const QString kVersion = QStringLiteral("2.1.0.6");
+const QString kReleaseDate = QStringLiteral("2023.07.02");
+const int kMinThreads = 4;
+const qint64 kMinRamMiB = 8000;
+const int kRefusedStatus = -42;
+
+void logArguments(int argc, char **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        qDebug() << QString::fromLocal8Bit(argv[i]);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    logging = environment.value(QStringLiteral("MOVAN_LOG"), QStringLiteral("0")) == QLatin1String("1");
+
+    // The installed settings (domain, service addresses) beside the program.
+    // Created here, on the GUI thread, before any other thread exists.
+    SystemVars *vars = SystemVars::GetInstance();
+    vars->loadSettings();
+    const QString domain = vars->configDomain.isEmpty() ? SystemVars::defaultDomain : vars->configDomain;
+
+    FileSystemUtil::UserDataDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    FileSystemUtil::AppDataDir = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    qDebug() << "application data:" << FileSystemUtil::AppDataDir;
+
+    const QString logDir = QStringLiteral("%1%2%3%2log").arg(FileSystemUtil::AppDataDir, QStringLiteral("/"), domain);
+    QDir().mkpath(logDir);
+    const QString logPath = QStringLiteral("%1%2%3-main-log.txt").arg(logDir, QStringLiteral("/"), TimeStamp::RawUTC());
+    logFilePtr = std::fopen(logPath.toUtf8().constData(), "w");
+    qInstallMessageHandler(MessageHandlerImpl);
+
+    QString scale;
+    bool restart = false;
+    for (int i = 0; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        qDebug() << argument;
+        if (argument.startsWith(QLatin1String("QT_SCALE_FACTOR=")))
+            scale = QString(argument).remove(QStringLiteral("QT_SCALE_FACTOR="));
+        if (argument.startsWith(QLatin1String("RESTART=")))
+            restart = true;
+    }
+    if (!scale.isEmpty())
+        qputenv("QT_SCALE_FACTOR", scale.toUtf8());
+
+    // Declared before the application so that it is destroyed last.
+    QSharedPointer<Telemetry> telemetry;
+
+    QtWebEngineQuick::initialize();
+    Application app(argc, argv);
+
+    if (!NetworkUtil::CheckInternetConnection()) {
+        Application::critical(QStringLiteral("Error"), QStringLiteral("No Internet Connection"));
+        return 1;
+    }
+
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    QQuickWebEngineProfile::defaultProfile()->setCachePath(QStringLiteral("%1%2%3").arg(home, QStringLiteral("/"), QStringLiteral("Qt")));
+    QQuickWebEngineProfile::defaultProfile()->setPersistentStoragePath(QStringLiteral("%1%2%3").arg(home, QStringLiteral("/"), QStringLiteral("Qt")));
+
+    SystemVars::GetInstance();
+
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("loader"),
+                                             QStringLiteral("file:///") + QDir::currentPath() + QStringLiteral("/loader.gif"));
+
+    QSharedPointer<SessionInfo> session(new SessionInfo(kVersion, kReleaseDate, nullptr));
+    engine.rootContext()->setContextProperty(QStringLiteral("session"), session.data());
+
+    engine.load(QUrl(QStringLiteral("qrc:/SpinnerWindow.qml")));
+    QObject *spinner = engine.rootObjects().value(0);
+
+    // The domain information loads on a pool thread while this thread keeps the
+    // spinner turning and serves the loader's calls (its failure box).
+    QFuture<void> domainTask = QtConcurrent::run([vars, domain, spinner] {
+        vars->Load(domain, Enums::AppTypes::ZarvoBrowser, false, spinner);
+    });
+    {
+        QFutureWatcher<void> watcher;
+        QEventLoop wait;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &wait, &QEventLoop::quit);
+        watcher.setFuture(domainTask);
+        if (!domainTask.isFinished())
+            wait.exec();
+    }
+    if (spinner)
+        QMetaObject::invokeMethod(spinner, "closeWindow");
+
+    // The real executables beside the program (no ".exe" names on Linux).
+    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString hashMain = Hash::FileChecksum(appDir + QStringLiteral("/zarvo"), QCryptographicHash::Sha256);
+    const QString hashBrowser = Hash::FileChecksum(appDir + QStringLiteral("/browser"), QCryptographicHash::Sha256);
+    const QString hashLauncher = Hash::FileChecksum(appDir + QStringLiteral("/launcher"), QCryptographicHash::Sha256);
+
+    telemetry.reset(new Telemetry(hashMain, hashBrowser, hashLauncher, kVersion,
+                                  QString::fromUtf8(QSysInfo::machineUniqueId()), QString()));
+    telemetry->send(Enums::TelemetryActionTypes::Start, QString(), QString(), QString(), true);
+
+    int exitCode = 0;
+    try {
+        FileSystemUtil::copyDefaultUserFiles();
+
+        // The controller: configuration merge, content downloads, database.
+        Controller *controller = new Controller(telemetry.data(), &app);
+        app.setWindowIcon(QIcon(vars->getQIcon()));
+        qRegisterMetaType<WorkspaceBase *>("WorkspaceBase*");
+        qRegisterMetaType<ExportImport *>("ExportImport*");
+
+        const int cores = QThread::idealThreadCount();
+        const qint64 ram = qint64(Util::totalRAM());
+        qDebug() << "cores: " << cores;
+        qDebug() << "ram: " << ram;
+        if (cores < kMinThreads || ram < kMinRamMiB) {
+            const QString text = QStringLiteral("Dear User, a minimum of 8GB ram and 4 cores are required to run this "
+                                                "Application. Your actual resources are: %2 GB ram and %1 cores.")
+                                     .arg(cores)
+                                     .arg(ram / 1024);
+            qDebug().noquote() << text;
+            telemetry->send(Enums::TelemetryActionTypes::Close, text, QString(), QString(), true);
+            Application::critical(QStringLiteral("Attention"), text);
+            return kRefusedStatus;
+        }
+
+        if (!restart && !app.lock()) {
+            qDebug() << "exiting only one instance allowed";
+            telemetry->send(Enums::TelemetryActionTypes::Close, QStringLiteral("exiting only one instance allowed"),
+                            QString(), QString(), true);
+            Application::critical(QStringLiteral("Attention"), QStringLiteral("Only one instance allowed"));
+            return kRefusedStatus;
+        }
+
+        logArguments(argc, argv);
+        // The controller loads and wires everything, then the main window.
+        controller->Init(&engine);
+        QCoreApplication::setOrganizationName(QStringLiteral("movan"));
+        QCoreApplication::setOrganizationDomain(QStringLiteral("movan"));
+        engine.rootContext()->setContextProperty(QStringLiteral("controller"), QVariant::fromValue(controller));
+        engine.load(QUrl(QStringLiteral("qrc:/WelcomeScreen.qml")));
+
+        exitCode = app.exec();
+    } catch (...) {
+        telemetry->send(Enums::TelemetryActionTypes::AppCrash, QString(), QStringLiteral("Unhandled exception"),
+                        QString(), false);
+        exitCode = 1;
+    }
+
+    telemetry->send(Enums::TelemetryActionTypes::Close, QString(), QString(), QString(), false);
+    return exitCode;
+}
