@@ -1,6 +1,9 @@
 #include "networkutil.h"
 
+#include "password.h"
+#include "proxy.h"
 #include "systemvars.h"
+#include "util.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -12,11 +15,6 @@
 #include <QTimer>
 #include <QtDebug>
 
-#if __has_include("proxy.h")
-#include "password.h"
-#include "proxy.h"
-#define ZARVO_HAVE_PROXY 1
-#endif
 
 const int NetworkUtil::RequestTimeoutMs = 20000;
 const int NetworkUtil::ConnectivityTimeoutMs = 10000;
@@ -34,7 +32,6 @@ QString NetworkUtil::errorName(QNetworkReply::NetworkError error)
 QNetworkProxy NetworkUtil::toNetworkProxy(const Proxy *proxy)
 {
     QNetworkProxy result(QNetworkProxy::NoProxy);
-#ifdef ZARVO_HAVE_PROXY
     if (!proxy)
         return result;
     bool ok = false;
@@ -46,15 +43,11 @@ QNetworkProxy NetworkUtil::toNetworkProxy(const Proxy *proxy)
     result.setPort(ok && port <= 65535 ? static_cast<quint16>(port) : 0);
     result.setUser(proxy->userName());
     result.setPassword(proxy->password() ? proxy->password()->plainPassword() : QString());
-#else
-    Q_UNUSED(proxy)
-#endif
     return result;
 }
 
 void NetworkUtil::SetProxy(Proxy *proxy, const bool &force)
 {
-#ifdef ZARVO_HAVE_PROXY
     if (!proxy || !(proxy->enabled() || force))
         return;
     qDebug().noquote() << "setting proxy" << proxy->ip() + QLatin1Char(':') + proxy->port();
@@ -66,10 +59,6 @@ void NetworkUtil::SetProxy(Proxy *proxy, const bool &force)
     current.setPassword(wanted.password());
     current.setType(wanted.type());
     QNetworkProxy::setApplicationProxy(current);
-#else
-    Q_UNUSED(proxy)
-    Q_UNUSED(force)
-#endif
 }
 
 void NetworkUtil::RemoveProxy()
@@ -89,7 +78,7 @@ QNetworkAccessManager *NetworkUtil::createManager(const QNetworkProxy &proxy, QO
 
 QString NetworkUtil::GetIPFromUrl(const QUrl &url)
 {
-    const QString host = QUrl(url.toString(), QUrl::TolerantMode).host(QUrl::FullyDecoded);
+    const QString host = Util::getDomain(url.toString());
     if (host.isEmpty())
         return QString();
 
