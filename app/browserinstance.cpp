@@ -1,6 +1,15 @@
 #include "browserinstance.h"
 
+#include <QWindow>
+
+#include "controller.h"
+#include "databasewrapper.h"
+#include "util.h"
+#include "workspace.h"
+
+#include <QDebug>
 #include <QLocalSocket>
+#include <QPointer>
 
 BrowserInstance::BrowserInstance(Controller* controller, BrowserInstanceBase* owner)
     : BrowserProcess(owner)
@@ -15,16 +24,79 @@ void BrowserInstance::proceessData()
         socket = this->socket();
     if (!socket)
         return;
+    // A message may stop this workspace and so delete the socket or this
+    // object; the rest of the read is then dropped.
+    QPointer<BrowserInstance> self(this);
+    QPointer<QLocalSocket> guard(socket);
     const QList<Unit> units = readUnits(socket);
-    for (const Unit& unit : units)
+    for (const Unit& unit : units) {
+        if (!self || !guard)
+            return;
         dispatch(socket, unit);
+    }
 }
 
-void BrowserInstance::dispatch(QLocalSocket*, const Unit&)
+Workspace* BrowserInstance::findWorkspace(const QString& id) const
 {
+    if (!m_controller || id.isEmpty())
+        return nullptr;
+    return qobject_cast<Workspace*>(Util::findObjectById(id, m_controller->workspaces()));
 }
 
-Workspace* BrowserInstance::findWorkspace(const QString&) const
+void BrowserInstance::dispatch(QLocalSocket*, const Unit& unit)
 {
-    return nullptr;
+    if (unit.kind != Unit::Json) {
+        if (BrowserInstanceBase* o = owner())
+            o->setNotificationCount(o->notificationCount() + (unit.kind == Unit::Plus ? 1 : -1));
+        return;
+    }
+    const QJsonObject& msg = unit.object;
+    const QString action = msg.value(QStringLiteral("action")).toString();
+    if (action == QLatin1String("inject")) {
+        emit readyToInject(msg.value(QStringLiteral("id")).toInt(0));
+        return;
+    }
+    if (action == QLatin1String("show_main_screen")) {
+        if (m_controller)
+            m_controller->showMainScreen();
+        return;
+    }
+    if (action != QLatin1String("start_evidence") && action != QLatin1String("end_evidence")
+        && action != QLatin1String("close_workspace") && action != QLatin1String("open_workspace")
+        && action != QLatin1String("workspace_update"))
+        return;
+
+    const QString id = msg.value(QStringLiteral("id")).toString();
+    Workspace* workspace = findWorkspace(id);
+    if (!workspace)
+        return;
+    if (action == QLatin1String("open_workspace")) {
+        // Opening another workspace is what this message is for.
+        if (workspace->isRunning()) {
+            BrowserInstance* target = workspace->browserInstance();
+            if (target && target->isConnected())
+                target->writeRaw(unit.bytes);
+        } else {
+            workspace->Show(msg.value(QStringLiteral("x")).toInt(), msg.value(QStringLiteral("y")).toInt(),
+                            msg.value(QStringLiteral("width")).toInt(), msg.value(QStringLiteral("height")).toInt(),
+                            1);
+        }
+        return;
+    }
+    // The rest changes a workspace: only the one this browser serves.
+    if (workspaceId().isEmpty() || id != workspaceId()) {
+        qWarning().noquote() << "BrowserInstance::proceessData" << instanceName() << "sent" << action
+                             << "for a workspace it does not serve; ignored";
+        return;
+    }
+    if (action == QLatin1String("start_evidence")) {
+        workspace->setIsAcquiring(true);
+    } else if (action == QLatin1String("end_evidence")) {
+        workspace->setIsAcquiring(false);
+    } else if (action == QLatin1String("close_workspace")) {
+        m_controller->sleepWorkspace(QVariant::fromValue(workspace));
+    } else if (action == QLatin1String("workspace_update")) {
+        if (m_controller->database())
+            m_controller->database()->loadWorkspace(workspace, m_controller->proxies(), m_controller);
+    }
 }

@@ -1,19 +1,16 @@
+#include <QWindow>
+
 #include "processutil.h"
 
 #include "browserinstance.h"
 #include "filesystemutil.h"
 #include "systemvars.h"
-#if __has_include("workspacebase.h") && __has_include("resource.h")
 #include "resource.h"
 #include "workspacebase.h"
-#define ZARVO_PU_HAVE_WS 1
-#endif
-#if __has_include("controller.h") && __has_include("screen.h")
 #include "controller.h"
 #include "screen.h"
+#include "screenview.h"
 #include "workspace.h"
-#define ZARVO_PU_HAVE_CTRL 1
-#endif
 
 #include <QDebug>
 #include <QDir>
@@ -91,10 +88,8 @@ ProcessUtil::LaunchSpec ProcessUtil::prepareLaunch(WorkspaceBase* workspace, Res
     LaunchSpec spec;
     spec.crc = instance->crc();
     spec.instanceName = instance->instanceName();
-#ifdef ZARVO_PU_HAVE_WS
     spec.workspaceId = workspace ? workspace->id() : QString();
     spec.resourceId = resource ? resource->id() : QString();
-#endif
     spec.domain = SystemVars::GetInstance()->domain;
     spec.isWorkspace = isWorkspace;
     spec.isRestored = isRestored;
@@ -271,14 +266,12 @@ QWidget* ProcessUtil::CreateWidgetFromQml(const QString& url, Controller* contro
                                           Workspace* workspace, QWidget* parent)
 {
     auto* widget = new QQuickWidget(parent);
-#ifdef ZARVO_PU_HAVE_CTRL
     QQmlContext* ctx = widget->rootContext();
     ctx->setContextProperty(QStringLiteral("controller"), QVariant::fromValue(controller));
     if (screen)
         ctx->setContextProperty(QStringLiteral("screen"), QVariant::fromValue(screen));
     if (workspace)
         ctx->setContextProperty(QStringLiteral("workspace"), QVariant::fromValue(workspace));
-#endif
     widget->setSource(QUrl(url));
     widget->setResizeMode(QQuickWidget::SizeRootObjectToView);
     return widget;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "browserprocess.h"
+#include "enum.h"
+#include "workspacebase.h"
+
+class BrowserInstance;
+class Controller;
+class WorkspaceView;
+
+// The runtime of one stored workspace: its fields plus the one browser
+// process that shows it.
+class Workspace : public WorkspaceBase
+{
+    Q_OBJECT
+public:
+    explicit Workspace(Controller* controller);
+    ~Workspace() override;
+
+    void Show(const int& x, const int& y, const int& width, const int& height, const int& footExpanded);
+    void Destroy(const Enum::ManageStateAction& action);
+    void update(const BrowserProcess::UpdateAction& action);
+    void initBrowserInstance();
+    void startBrowserInstance(const int& isRestored, const bool& footExpanded);
+    int getMemoryUsage();
+    void getStorageUsage();
+
+    BrowserInstance* browserInstance() const { return m_browserInstance; }
+    Controller* controller() const { return m_controller; }
+    WorkspaceView* view() const { return m_view; }
+
+private:
+    BrowserInstance* m_browserInstance = nullptr;
+    Controller* m_controller = nullptr;
+    WorkspaceView* m_view = nullptr;
+};
