@@ -1,0 +1,329 @@
+#pragma once
+// The one object that the Qt Quick interface talks to ("controller"). It holds
+// the lists of workspaces, screens, proxies and regular expressions, the
+// settings database, the current theme, the two standing proxies and the
+// export/import object.
+//
+// The bodies are split by area:
+//   controller.cpp            construction, Init, lists, counters, theme,
+//                             update, close prompt, Destroy
+//   controllerworkspaces.cpp  workspace, resource and group operations
+//   controllerscreens.cpp     screen operations
+//   controllersettings.cpp    proxies, regular expressions, scripts, settings
+#include "browserprocess.h"
+#include "exportimport.h"
+#include "proxy.h"
+
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QWindow>
+#include <functional>
+
+class DatabaseWrapper;
+class Design;
+class QEvent;
+class QQmlApplicationEngine;
+class QTimer;
+class Regex;
+class Resource;
+class Screen;
+class Telemetry;
+class Workspace;
+
+class Controller : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString loader READ loader CONSTANT)
+    Q_PROPERTY(double x READ x CONSTANT)
+    Q_PROPERTY(double y READ y CONSTANT)
+    Q_PROPERTY(QObject* database READ databaseObject CONSTANT)
+    Q_PROPERTY(QString welcomeUrl READ welcomeUrl CONSTANT)
+    Q_PROPERTY(QString supportPage READ supportPage CONSTANT)
+    Q_PROPERTY(QString parties READ parties CONSTANT)
+    Q_PROPERTY(QString defaultUrl READ defaultUrl WRITE setDefaultUrl NOTIFY defaultUrlChanged)
+    Q_PROPERTY(QString cache READ cache WRITE setCache NOTIFY cacheChanged)
+    Q_PROPERTY(QString resolution READ resolution CONSTANT)
+    Q_PROPERTY(QString machineUniqueId READ machineUniqueId CONSTANT)
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString operatingSystem READ operatingSystem CONSTANT)
+    Q_PROPERTY(QString timeNow READ timeNow WRITE setTimeNow NOTIFY timeNowChanged)
+    Q_PROPERTY(Proxy* noproxy READ noproxy CONSTANT)
+    Q_PROPERTY(Proxy* proxy READ proxy CONSTANT)
+    Q_PROPERTY(bool isGadrell READ isGadrell CONSTANT)
+    Q_PROPERTY(bool isBusy READ isBusy WRITE setIsBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(QString homepage READ homepage CONSTANT)
+    Q_PROPERTY(int logoHeight READ logoHeight CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString logoMini READ logoMini CONSTANT)
+    Q_PROPERTY(ExportImport* exportImport READ exportImport CONSTANT)
+    Q_PROPERTY(QVariantList screens READ screens WRITE setScreens NOTIFY screensChanged)
+    Q_PROPERTY(QVariantList workspaces READ workspaces WRITE setWorkspaces NOTIFY workspacesChanged)
+    Q_PROPERTY(QVariantList proxies READ proxies WRITE setProxies NOTIFY proxiesChanged)
+    Q_PROPERTY(QVariantList regexesBuildIn READ regexesBuildIn WRITE setRegexesBuildIn NOTIFY regexesBuildInChanged)
+    Q_PROPERTY(QVariantList regexesUser READ regexesUser WRITE setRegexesUser NOTIFY regexesUserChanged)
+    Q_PROPERTY(QStringList passwordManagers READ passwordManagers WRITE setPasswordManagers NOTIFY passwordManagersChanged)
+    Q_PROPERTY(QStringList searchEngines READ searchEngines WRITE setSearchEngines NOTIFY searchEnginesChanged)
+    Q_PROPERTY(int connectionStatus READ connectionStatus WRITE setConnectionStatus NOTIFY connectionStatusChanged)
+    Q_PROPERTY(QString screenMemoryStatus READ screenMemoryStatus WRITE setScreenMemoryStatus NOTIFY screenMemoryStatusChanged)
+    Q_PROPERTY(QString pythonDirectory READ pythonDirectory WRITE setPythonDirectory NOTIFY pythonDirectoryChanged)
+    Q_PROPERTY(QString workspaceMemoryStatus READ workspaceMemoryStatus WRITE setWorkspaceMemoryStatus NOTIFY workspaceMemoryStatusChanged)
+    Q_PROPERTY(QObject* design READ design WRITE setDesign NOTIFY designChanged)
+    Q_PROPERTY(QFileSystemModel* bookmarkletsUser READ bookmarkletsUser WRITE setBookmarkletsUser NOTIFY bookmarkletsUserChanged)
+    Q_PROPERTY(QFileSystemModel* bookmarkletsBuildIn READ bookmarkletsBuildIn WRITE setBookmarkletsBuildIn NOTIFY bookmarkletsBuildInChanged)
+
+public:
+    static const QString versionText;        // "2.1.0.6"
+    static const int delayedSignalMs;        // 100
+    static const int memoryTickMs;           // 1000
+    static const int storageTickMs;          // 60000
+    static const int closePromptDelayMs;     // 500
+    static const int updateCheckTimeoutMs;   // 30000
+
+    Controller(Telemetry* telemetry, QObject* parent);
+    ~Controller() override;
+
+    void Init(QQmlApplicationEngine* engine);
+    void Destroy();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // ---- Members for the other parts of the application core.
+    DatabaseWrapper* database() const { return m_database; }
+    QObject* databaseObject() const;
+    Telemetry* telemetry() const { return m_telemetry; }
+    QQmlApplicationEngine* engine() const { return m_engine; }
+    QWindow* mainWindow() const { return m_mainWindow; }
+    Design* designObject() const { return m_design.data(); }
+
+    void addWorkspaces(const QVariantList& list);
+    void addScreens(const QVariantList& list);
+    void addProxies(const QVariantList& list);
+    void sortWspacesByRating();
+    void sortScreensByRating();
+    void updateWorkspaces(BrowserProcess::UpdateAction action);
+
+    // Emit the list's change signal from a single-shot timer.
+    void emitWorkspacesChangedLater();
+    void emitScreensChangedLater();
+    void emitProxiesChangedLater();
+
+    // The texts of the memory counters for given sums, as the 1000 ms tick
+    // writes them (also used by the tests).
+    static QString workspaceMemoryText(quint64 usedMiB, quint64 totalMiB);
+    static QString screenMemoryText(quint64 usedMiB, quint64 totalMiB);
+
+    // Merges the downloaded configuration into the user's one; keys that the
+    // merge does not own are kept (see the constructor).
+    static QJsonObject mergeConfiguration(const QJsonObject& user, const QJsonObject& downloaded);
+    // Extracts a zip archive into folder, refusing entries that would land
+    // outside it (absolute names, "..", links). The folder is replaced only
+    // when every entry extracted. Returns false and leaves folder alone else.
+    static bool extractArchiveSafely(const QString& archive, const QString& folder);
+    // The "version" of the first "update" element of the maintenance tool's
+    // answer; empty when there is none or the answer is no XML.
+    static QString parseUpdateAnswer(const QByteArray& answer);
+
+    // Answers the close prompt without showing a box (tests). Empty: a real box.
+    void setClosePromptHook(std::function<QMessageBox::StandardButton()> hook) { m_closePromptHook = std::move(hook); }
+    // The close prompt itself (normally from the 500 ms timer).
+    void showClosePrompt();
+    bool isCloseConfirmed() const { return m_closeConfirmed; }
+    // Time-out of checkUpdate (tests shorten it).
+    void setUpdateCheckTimeout(int ms) { m_updateCheckTimeoutMs = ms; }
+    // Whether update() ends the event loop (tests keep it running).
+    void setQuitOnUpdate(bool quit) { m_quitOnUpdate = quit; }
+
+    // ---- QML-facing properties.
+    QString loader() const;
+    double x() const;
+    double y() const;
+    QString welcomeUrl() const;
+    QString supportPage() const;
+    QString parties() const;
+    QString defaultUrl() const { return m_defaultUrl; }
+    void setDefaultUrl(const QString& defaultUrl);
+    QString cache() const { return m_cache; }
+    void setCache(const QString& cache);
+    QString resolution() const;
+    QString machineUniqueId() const;
+    QString version() const { return versionText; }
+    QString operatingSystem() const;
+    QString timeNow() const;
+    void setTimeNow(const QString&) {}
+    Proxy* noproxy() const { return m_noproxy.data(); }
+    Proxy* proxy() const { return m_proxy.data(); }
+    bool isGadrell() const;
+    bool isBusy() const { return m_isBusy; }
+    void setIsBusy(bool isBusy);
+    QString homepage() const;
+    int logoHeight() const { return 40; }
+    QString title() const;
+    QString logoMini() const;
+    ExportImport* exportImport() const { return m_exportImport.data(); }
+    QVariantList screens() const { return m_screens; }
+    void setScreens(const QVariantList& screens);
+    QVariantList workspaces() const { return m_workspaces; }
+    void setWorkspaces(const QVariantList& workspaces);
+    QVariantList proxies() const { return m_proxies; }
+    void setProxies(const QVariantList& proxies);
+    QVariantList regexesBuildIn() const { return m_regexesBuildIn; }
+    void setRegexesBuildIn(const QVariantList& regexes);
+    QVariantList regexesUser() const { return m_regexesUser; }
+    void setRegexesUser(const QVariantList& regexes);
+    QStringList passwordManagers() const { return m_passwordManagers; }
+    void setPasswordManagers(const QStringList& passwordManagers);
+    QStringList searchEngines() const { return m_searchEngines; }
+    void setSearchEngines(const QStringList& searchEngines);
+    int connectionStatus() const { return m_connectionStatus; }
+    void setConnectionStatus(int connectionStatus);
+    QString screenMemoryStatus() const { return m_screenMemoryStatus; }
+    void setScreenMemoryStatus(const QString& status);
+    QString pythonDirectory() const { return m_pythonDirectory; }
+    void setPythonDirectory(const QString& pythonDirectory);
+    QString workspaceMemoryStatus() const { return m_workspaceMemoryStatus; }
+    void setWorkspaceMemoryStatus(const QString& status);
+    QObject* design() const;
+    void setDesign(QObject*) {}
+    QFileSystemModel* bookmarkletsUser() { return &m_bookmarkletsUser; }
+    void setBookmarkletsUser(QFileSystemModel*) { emit bookmarkletsUserChanged(); }
+    QFileSystemModel* bookmarkletsBuildIn() { return &m_bookmarkletsBuildIn; }
+    void setBookmarkletsBuildIn(QFileSystemModel*) { emit bookmarkletsBuildInChanged(); }
+
+signals:
+    void passwordManagersChanged();
+    void searchEnginesChanged();
+    void bookmarkletsUserChanged();
+    void bookmarkletsBuildInChanged();
+    void isBusyChanged();
+    void workspacesChanged();
+    void screensChanged();
+    void connectionStatusChanged();
+    void cacheChanged();
+    void proxyChanged();
+    void workspaceMemoryStatusChanged();
+    void screenMemoryStatusChanged();
+    void designChanged();
+    void pythonDirectoryChanged();
+    void proxiesChanged();
+    void countryChanged();
+    void publicIPChanged();
+    void timeNowChanged();
+    void regexesBuildInChanged();
+    void regexesUserChanged();
+    void defaultUrlChanged();
+    void userAgentChanged();
+
+public slots:
+    void exitNodeAcquired(bool success);
+    void setWindow(QVariant obj);
+    void updateWorkspace(QVariant workspaceObject);
+    bool needExpandTree(QString path, QVariant model);
+    bool isTreeNodeVisible(QString path, QVariant model);
+    void copyToClipboard(QString data);
+    void deleteRegex(QVariant object);
+    int addBookmarklet(QString path, QString name, bool isFile, int type, QString script);
+    void deleteBookmarklet(QString path);
+    bool addRegex(QString name, QString value, bool enabled, QVariant object);
+    void updateRegex(QVariant object);
+    QString fileNameNoExt(QString path);
+    QString fileNameExt(QString path);
+    QString fileContent(QString path);
+    bool updateBookmarklet(QString path, QString name, QString content, bool isFile, int type);
+    void update();
+    QString checkUpdate();
+    void addScreen();
+    void updateStorageCounters();
+    void switchTheme(int theme);
+    void clearProxy();
+    bool hasDuplicateObject(QVariantList objects, QVariant compare);
+    bool hasDuplicate(QString name, QVariantList objects);
+    bool hasDuplicateResource(QVariant regroupObject, QVariant resource);
+    bool areResourcesOfSameWorkspace(QVariant regroupObject, QVariant positionObject);
+    void checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword, QString proxyType);
+    void openDataFolder();
+    void openLogsFolder();
+    void openWspaceLogsFolder(QVariant obj);
+    void showMainScreen();
+    int getScreenToEdit();
+    void deleteScreen(QVariant object);
+    void deleteWorkspace(QVariant object);
+    void updateProxy(QVariant object);
+    void closeWorkspace(QVariant object);
+    void closeScreen(QVariant object);
+    void hideScreen(QVariant object);
+    void sleepWorkspace(QVariant object);
+    void sleepScreen(QVariant object);
+    bool openScreen(QVariant object);
+    void openWorkspace(QVariant object);
+    bool openScreenFromScreen(QVariant object, QVariant objectFrom);
+    void addWorkspace(QString name, bool proxyEnabled, QVariant proxy, QString image, int logoType,
+                      bool addLocationFingerprint, bool overrideFingerprint, bool autoRegex, bool overrideLocation,
+                      double lat, double lon, bool isCustomPasswordManager, QString passwordManager);
+    int addScreen(QString name, QString image, int logoType);
+    void regroupResource(QVariant regroupObject, QVariant positionObject);
+    void changeResourceGroup(QVariant resourceObject, QVariant groupObject);
+    int getResourceGroupId(QVariant workspaceObject, QVariant resourceObject);
+    void removeResource(Resource* delResource, bool doDelete, bool notify);
+    void addGroup(QVariant workspaceObject, QVariant resourceObject);
+    void addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject);
+    void deleteProxy(QVariant object);
+    void addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
+                  QString country, QString publicIp);
+    QVariant createResource(QVariant parent, bool isGroup);
+    void destroyObject(QVariant var);
+
+    void updateMemoryCounters();
+
+private:
+    // The user "config.json" as an object (empty when unreadable) and its
+    // rewrite as indented JSON, keeping every key.
+    static QJsonObject readUserConfig();
+    static bool writeUserConfig(const QJsonObject& config);
+    void runContentDownloads();
+    void storeDownloadedRegexes(const QByteArray& body);
+    // Resolves a script path from the interface (file URL or path) and checks
+    // that it stays inside one of the two script folders.
+    QString scriptPath(const QString& pathOrUrl) const;
+    bool isInsideScriptFolders(const QString& path) const;
+
+    bool m_isBusy = false;
+    QFileSystemModel m_bookmarkletsUser;
+    QFileSystemModel m_bookmarkletsBuildIn;
+    Telemetry* m_telemetry = nullptr;
+    DatabaseWrapper* m_database = nullptr;
+    QQmlApplicationEngine* m_engine = nullptr;
+    QStringList m_searchEngines;
+    QStringList m_passwordManagers;
+    QString m_screenToEditId;
+    QPointer<QWindow> m_mainWindow;
+    QVariantList m_screens;
+    QVariantList m_workspaces;
+    QVariantList m_proxies;
+    QVariantList m_regexesBuildIn;
+    QVariantList m_regexesUser;
+    QSharedPointer<Design> m_design;
+    QString m_defaultUrl;
+    QSharedPointer<Proxy> m_proxy;
+    QSharedPointer<ExportImport> m_exportImport;
+    QSharedPointer<Proxy> m_noproxy;
+    int m_connectionStatus = -1;
+    QString m_screenMemoryStatus;
+    QString m_workspaceMemoryStatus;
+    QString m_pythonDirectory;
+    QString m_cache;
+    quint64 m_totalRam = 0;
+    bool m_closeConfirmed = false;
+
+    QTimer* m_memoryTimer = nullptr;
+    QTimer* m_storageTimer = nullptr;
+    bool m_destroyed = false;
+    bool m_quitOnUpdate = true;
+    int m_updateCheckTimeoutMs = 30000;
+    std::function<QMessageBox::StandardButton()> m_closePromptHook;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// Export of the checked screens, workspaces and proxies into one enciphered
+// ".bex" archive and its import; export and import of one workspace's
+// resource list as JSON.
+#include "simplecrypt.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class Controller;
+class DatabaseWrapper;
+
+class ExportImport : public QObject
+{
+    Q_OBJECT
+public:
+    static const QString exportSuffix;   // ".bex"
+    static const QString listSuffix;     // ".json"
+    static const QString importZipName;  // "import.zip"
+
+    ExportImport(Controller* controller, QObject* parent = nullptr);
+
+    void synchChecks();
+    void storeObjects(DatabaseWrapper* db, bool onlyChecked, const QVariantList& screens,
+                      const QVariantList& workspaces, const QVariantList& proxies);
+    void generateNewIds(const QVariantList& objects);
+    bool hasChecked(const QVariantList& objects);
+    void checkAll(const QVariantList& objects, bool check);
+
+    // A file address of the file dialog as a local path ("file:///home/u/x"
+    // gives "/home/u/x").
+    static QString toLocalPath(const QString& pathOrUrl);
+
+    // Why the last import gave 0 (empty when it ran through); for the page.
+    QString lastError() const { return m_lastError; }
+
+public slots:
+    void checkAll(bool check);
+    bool hasChecked();
+    bool hasCheckedScreensOrWorkspaces();
+    void doExport(QString path);
+    int doImport(QString path);
+    void doExportCsv(QString path, QVariant wsapce);
+    int doImportCsv(QString path, QVariant wsapce);
+
+private:
+    Controller* m_controller = nullptr;
+    SimpleCrypt m_crypt;
+    QString m_lastError;
+};
