@@ -1,0 +1,94 @@
+#include "qtdownload.h"
+
+#include "util.h"
+
+#include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrl>
+
+const int QtDownload::DefaultTimeoutMs = 30000;
+const qint64 QtDownload::DefaultMaxBytes = 8 * 1024 * 1024;
+
+QtDownload::QtDownload()
+    : QObject(nullptr)
+    , m_manager(new QNetworkAccessManager(this))
+{
+    connect(m_manager, &QNetworkAccessManager::finished, this, &QtDownload::downloadFinished);
+}
+
+QtDownload::~QtDownload() = default;
+
+void QtDownload::setLimits(int timeoutMs, qint64 maxBytes)
+{
+    m_timeoutMs = timeoutMs;
+    m_maxBytes = maxBytes;
+}
+
+void QtDownload::abort()
+{
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
+}
+
+void QtDownload::download()
+{
+    QString text = Util::fromHtmlEscaped(m_target);
+    if (Util::getDomain(text).isEmpty())
+        text = m_domain + QStringLiteral("/") + text;
+    const QUrl url = QUrl::fromEncoded(text.toLocal8Bit(), QUrl::TolerantMode);
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_timeoutMs);
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &QtDownload::downloadProgress);
+    connect(m_reply, &QNetworkReply::errorOccurred, this, &QtDownload::errorOccurred);
+}
+
+void QtDownload::errorOccurred(QNetworkReply::NetworkError err)
+{
+    if (errorCode == 0)
+        errorCode = err == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError : err;
+    if (m_done)
+        return;
+    m_done = true;
+    emit done();
+}
+
+void QtDownload::downloadFinished(QNetworkReply *data)
+{
+    body = data->readAll();
+    data->deleteLater();
+    if (data == m_reply)
+        m_reply = nullptr;
+    if (errorCode == 0 && body.size() > m_maxBytes) {
+        body.clear();
+        errorOccurred(QNetworkReply::UnknownContentError);
+    }
+    if (errorCode != 0) {
+        body.clear();
+        return;
+    }
+    if (!body.isEmpty() && !m_local.isEmpty()) {
+        QSaveFile file(m_local);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(body);
+            file.commit();
+        }
+    }
+    if (m_done)
+        return;
+    m_done = true;
+    emit done();
+}
+
+void QtDownload::downloadProgress(qlonglong recieved, qlonglong total)
+{
+    emit progress(m_target, recieved, total);
+    if (errorCode == 0 && (recieved > m_maxBytes || total > m_maxBytes)) {
+        // Too large: give up now rather than after the whole body arrived.
+        errorCode = QNetworkReply::UnknownContentError;
+        abort();
+    }
+}

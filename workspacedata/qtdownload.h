@@ -1,0 +1,51 @@
+#pragma once
+// One HTTP GET with its own network access manager, bounded in time and size,
+// with an optional local file for the body. done() comes exactly once.
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+
+class QtDownload : public QObject {
+    Q_OBJECT
+public:
+    static const int DefaultTimeoutMs;
+    static const qint64 DefaultMaxBytes;
+
+    QtDownload();
+    ~QtDownload() override;
+
+    void setTarget(const QString &target) { m_target = target; }
+    QString target() const { return m_target; }
+    void setLocal(const QString &local) { m_local = local; }
+    void setDomain(const QString &domain) { m_domain = domain; }
+    // Longest silence (ms) and largest body (bytes) before the download fails.
+    void setLimits(int timeoutMs, qint64 maxBytes);
+    void abort();
+
+    int errorCode = 0;
+    QByteArray body;
+
+signals:
+    void done();
+    void progress(QString key, qlonglong recieved, qlonglong total);
+
+public slots:
+    void finished() {}
+    void download();
+    void errorOccurred(QNetworkReply::NetworkError err);
+    void downloadFinished(QNetworkReply *data);
+    void downloadProgress(qlonglong recieved, qlonglong total);
+
+private:
+    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    QString m_target;
+    QString m_local;
+    QString m_domain;
+    int m_timeoutMs = DefaultTimeoutMs;
+    qint64 m_maxBytes = DefaultMaxBytes;
+    bool m_done = false;
+};
