@@ -1,0 +1,146 @@
+#include "databasewrapper.h"
+
+#include "controller.h"
+#include "enum.h"
+#include "processutil.h"
+#include "resource.h"
+#include "screen.h"
+#include "util.h"
+#include "workspacebase.h"
+
+// Until the runtime workspace class is in the tree, rows load as the base class.
+#if __has_include("workspace.h")
+#include "workspace.h"
+#define ZARVO_HAVE_WORKSPACE 1
+#endif
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <QtDebug>
+
+#include <iterator>
+
+namespace {
+struct CellColumn {
+    const char* layout;
+    int index;
+};
+}
+
+DatabaseWrapper::DatabaseWrapper(const QString& path, QObject* parent)
+    : ZarvoDatabase(path, parent)
+{
+}
+
+// The layout and cell that each of the 21 cell columns stores, in table order.
+static const CellColumn kCells[] = {
+    {"four", 0}, {"four", 1}, {"four", 2}, {"four", 3}, {"single", 0}, {"twoh", 0}, {"twoh", 1},
+    {"twov", 0}, {"twov", 1}, {"threeleft", 0}, {"threeleft", 1}, {"threeleft", 2},
+    {"threeright", 0}, {"threeright", 1}, {"threeright", 2}, {"threetop", 0}, {"threetop", 1},
+    {"threetop", 2}, {"threebottom", 0}, {"threebottom", 1}, {"threebottom", 2},
+};
+
+bool DatabaseWrapper::updateScreen(Screen* screen)
+{
+    if (!screen)
+        return false;
+    if (!isValid())
+        return failInvalid("updateScreen");
+    // Columns 2 to 28 of the row, in the order the statements name them.
+    QStringList columns{colName, colLogo, colLogoType, colType};
+    columns << screenCellColumns;
+    columns << colRating << colCrc;
+
+    QSqlQuery query = createQuery(QString());
+    query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(tableScreen, colUid));
+    query.bindValue(QLatin1Char(':') + colUid, screen->id());
+    bool exists = false;
+    if (!query.exec())
+        qCritical().noquote() << "DatabaseWrapper::updateScreen" << query.lastError().text();
+    else
+        exists = query.next();
+    query.finish();
+
+    QString statement;
+    if (exists) {
+        QStringList sets;
+        for (const QString& column : qAsConst(columns))
+            sets << QStringLiteral("%1 = :%1").arg(column);
+        statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3").arg(tableScreen, sets.join(QStringLiteral(", ")), colUid);
+    } else {
+        QStringList all{colUid};
+        all << columns;
+        QStringList params;
+        for (const QString& column : qAsConst(all))
+            params << QLatin1Char(':') + column;
+        statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(tableScreen, all.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    }
+    query.prepare(statement);
+    query.bindValue(QLatin1Char(':') + colUid, screen->id());
+    query.bindValue(QLatin1Char(':') + colName, screen->name());
+    query.bindValue(QLatin1Char(':') + colLogo, screen->imageByteArray());
+    query.bindValue(QLatin1Char(':') + colLogoType, screen->logoType());
+    query.bindValue(QLatin1Char(':') + colType, screen->currentLayout());
+    for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i) {
+        Resource* resource = screen->cellResource(QString::fromLatin1(kCells[i].layout), kCells[i].index);
+        query.bindValue(QLatin1Char(':') + screenCellColumns.at(i),
+                        resource ? QVariant(resource->id()) : QVariant(QMetaType(QMetaType::QString)));
+    }
+    query.bindValue(QLatin1Char(':') + colRating, screen->rating());
+    query.bindValue(QLatin1Char(':') + colCrc, screen->crc());
+    return exec(query);
+}
+
+QVariantList DatabaseWrapper::loadScreens(Controller* controller, const QVariantList& workspaces)
+{
+    QVariantList screens;
+    if (!isValid()) {
+        failInvalid("loadScreens");
+        return screens;
+    }
+    QSqlQuery query = createQuery(tableScreen);
+    while (query.next()) {
+        const QSqlRecord row = query.record();
+        auto* screen = new Screen(controller, nullptr);
+        screen->setId(row.value(colUid).toString());
+        screen->setName(row.value(colName).toString());
+        screen->setRating(row.value(colRating).toInt());
+        screen->setLogoType(row.value(colLogoType).toInt());
+        screen->setImageByteArray(row.value(colLogo).toByteArray());
+        for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i) {
+            const QString id = row.value(screenCellColumns.at(i)).toString();
+            screen->setCellResource(QString::fromLatin1(kCells[i].layout), kCells[i].index,
+                                    id.isEmpty() ? nullptr : Util::findResourceById(id, workspaces));
+        }
+        screen->setCurrentLayout(row.value(colType).toString());
+        screen->setHasSavedState(ProcessUtil::ManageState(Enum::Check, screen->crc(), false));
+        screens.append(QVariant::fromValue(screen));
+    }
+    return screens;
+}
+
+QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList& proxies)
+{
+    QVariantList workspaces;
+    Controller* controller = qobject_cast<Controller*>(parent);
+    if (!isValid()) {
+        failInvalid("loadWorkspaces");
+        return workspaces;
+    }
+    QSqlQuery query = createQuery(tableWorkspace);
+    while (query.next()) {
+#ifdef ZARVO_HAVE_WORKSPACE
+        auto* workspace = new Workspace(controller);
+#else
+        Q_UNUSED(controller)
+        auto* workspace = new WorkspaceBase(parent);
+#endif
+        loadWorkspaceFromQuery(workspace, query, proxies, parent);
+        workspace->setHasSavedState(ProcessUtil::ManageState(Enum::Check, workspace->crc(), true));
+        workspaces.append(QVariant::fromValue(workspace));
+    }
+    return workspaces;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "zarvodatabase.h"
+
+#include <QString>
+#include <QVariantList>
+
+Q_MOC_INCLUDE("screen.h")
+
+class Controller;
+class Screen;
+
+// The settings database as the application core uses it: stores and loads
+// screens, and loads workspaces as the controller's own workspace objects.
+class DatabaseWrapper : public ZarvoDatabase
+{
+    Q_OBJECT
+public:
+    explicit DatabaseWrapper(const QString& path, QObject* parent = nullptr);
+
+    // One new parentless screen per row, cells resolved against the resources
+    // of the given workspaces; the caller owns them.
+    QVariantList loadScreens(Controller* controller, const QVariantList& workspaces);
+    // One new workspace per row, child of parent when that is the controller.
+    QVariantList loadWorkspaces(QObject* parent, const QVariantList& proxies) override;
+
+public slots:
+    // Inserts or rewrites the screen's row; false when it was not written.
+    bool updateScreen(Screen* screen);
+};

@@ -1,0 +1,416 @@
+#include "screen.h"
+
+#include "browserinstance.h"
+#include <QWindow>
+
+#include "controller.h"
+#include "databasewrapper.h"
+#include "filesystemutil.h"
+#include "processutil.h"
+#include "screenlayout.h"
+#include "screenview.h"
+#include "systemvars.h"
+#include "util.h"
+#include "workspacebase.h"
+
+#include <QCoreApplication>
+#include <QMetaEnum>
+
+#include <memory>
+#include <QtDebug>
+
+namespace {
+// Cell lists in declaration order of the layouts a screen holds.
+const char* const kCellLayouts[] = {"single", "four", "twoh", "twov", "threetop", "threebottom", "threeright", "threeleft"};
+}
+
+Screen::Screen(Controller* controller, QObject* parent)
+    : BrowserInstanceBase(parent)
+    , m_currentLayout(QStringLiteral("single"))
+    , m_controller(controller)
+{
+    for (const char* name : kCellLayouts) {
+        const QString layout = QString::fromLatin1(name);
+        m_cells.insert(layout, QVector<QPointer<Resource>>(cellCount(layout)));
+    }
+}
+
+Screen::~Screen()
+{
+    // The window is not a child: it must not outlive the screen it shows.
+    if (m_window)
+        delete m_window.data();
+}
+
+QStringList Screen::layoutNames()
+{
+    QStringList names;
+    const QMetaEnum meta = QMetaEnum::fromType<ScreenLayout::ScreenLayoutType>();
+    for (int i = 0; i < meta.keyCount(); ++i)
+        names << QString::fromLatin1(meta.key(i));
+    return names;
+}
+
+int Screen::cellCount(const QString& layout)
+{
+    bool ok = false;
+    const int value = QMetaEnum::fromType<ScreenLayout::ScreenLayoutType>().keyToValue(layout.toLatin1().constData(), &ok);
+    if (!ok || layout.isEmpty())
+        return 0;
+    switch (static_cast<ScreenLayout::ScreenLayoutType>(value)) {
+    case ScreenLayout::single:
+        return 1;
+    case ScreenLayout::four:
+        return 4;
+    case ScreenLayout::twoh:
+    case ScreenLayout::twov:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+void Screen::setScreenListExpanded(bool expanded)
+{
+    if (m_screenListExpanded == expanded)
+        return;
+    m_screenListExpanded = expanded;
+    emit screenListExpandedChanged();
+}
+
+void Screen::setIsSaved(bool saved)
+{
+    if (m_isSaved == saved)
+        return;
+    m_isSaved = saved;
+    emit isSavedChanged();
+}
+
+void Screen::setCurrentLayout(const QString& name)
+{
+    m_currentLayout = name;
+    const auto it = m_cells.constFind(name);
+    if (it != m_cells.constEnd()) {
+        for (int i = 0; i < it->size() && i < 4; ++i)
+            setResourceAt(i, it->at(i));
+    }
+    emit currentLayoutChanged();
+}
+
+void Screen::setLogoType(int type)
+{
+    if (m_logoType == type)
+        return;
+    m_logoType = type;
+    emit logoTypeChanged();
+}
+
+void Screen::setResource0(Resource* resource) { setResourceAt(0, resource); }
+void Screen::setResource1(Resource* resource) { setResourceAt(1, resource); }
+void Screen::setResource2(Resource* resource) { setResourceAt(2, resource); }
+void Screen::setResource3(Resource* resource) { setResourceAt(3, resource); }
+
+Resource* Screen::resourceAt(int index) const
+{
+    return m_resource[qBound(0, index, 3)];
+}
+
+void Screen::setResourceAt(int index, Resource* resource)
+{
+    const int i = qBound(0, index, 3);
+    if (m_resource[i].data() == resource)
+        return;
+    m_resource[i] = resource;
+    switch (i) {
+    case 0:
+        emit resource0Changed();
+        break;
+    case 1:
+        emit resource1Changed();
+        break;
+    case 2:
+        emit resource2Changed();
+        break;
+    default:
+        emit resource3Changed();
+        break;
+    }
+}
+
+Resource* Screen::cellResource(const QString& layout, int index) const
+{
+    const auto it = m_cells.constFind(layout);
+    if (it == m_cells.constEnd() || index < 0 || index >= it->size())
+        return nullptr;
+    return it->at(index).data();
+}
+
+void Screen::setCellResource(const QString& layout, int index, Resource* resource)
+{
+    auto it = m_cells.find(layout);
+    if (it == m_cells.end() || index < 0 || index >= it->size())
+        return;
+    (*it)[index] = resource;
+}
+
+BrowserInstance* Screen::browserInstance(int pane) const
+{
+    return (pane >= 1 && pane <= m_instances.size()) ? m_instances.at(pane - 1) : nullptr;
+}
+
+void Screen::setCell(int index, QString id)
+{
+    Resource* resource = nullptr;
+    if (!id.isEmpty() && m_controller)
+        resource = Util::findResourceById(id, m_controller->workspaces());
+    setResourceAt(index < 0 ? 3 : index, resource);
+    auto it = m_cells.find(m_currentLayout);
+    if (it == m_cells.end())
+        return;
+    if (index < 0 || index >= it->size()) {
+        qWarning() << "Screen::setCell index" << index << "is outside layout" << m_currentLayout;
+        return;
+    }
+    (*it)[index] = resource;
+}
+
+bool Screen::Validate() const
+{
+    const auto it = m_cells.constFind(m_currentLayout);
+    if (it == m_cells.constEnd())
+        return true;
+    for (const QPointer<Resource>& cell : *it) {
+        if (!cell)
+            return false;
+    }
+    return true;
+}
+
+void Screen::Show(Controller* controller, Screen* from)
+{
+    if (controller)
+        m_controller = controller;
+    ++m_showGeneration;
+    setHasSavedState(ProcessUtil::ManageState(Enum::Create, crc(), false));
+    if (!m_window)
+        m_window = new ScreenView(m_controller, this, nullptr);
+    ScreenView* view = m_window.data();
+    if (from && from->window()) {
+        ScreenView* other = from->window();
+        view->resize(other->size());
+        view->move(other->pos());
+        view->showFooter();
+    }
+    view->show();
+    if (view->windowState() & Qt::WindowMinimized)
+        view->setWindowState(Qt::WindowActive);
+    view->activateWindow();
+    setIsRunning(true);
+}
+
+void Screen::hide()
+{
+    if (m_window)
+        m_window->hide();
+}
+
+void Screen::Destroy(Enum::ManageStateAction action)
+{
+    setIsRunning(false);
+    const QList<BrowserInstance*> instances = m_instances;
+    m_instances.clear();
+    m_targets.clear();
+    for (BrowserInstance* instance : instances) {
+        instance->destroy();
+        // Deferred: the instance may be the sender of the report being handled
+        // and its child is still ending.
+        instance->deleteLater();
+    }
+    if (m_window) {
+        ScreenView* view = m_window.data();
+        m_window.clear();
+        view->release();
+        view->close();
+        view->deleteLater();
+    }
+    if (action == Enum::None)
+        return;
+    if (action == Enum::Create || action == Enum::Check) {
+        setHasSavedState(ProcessUtil::ManageState(action, crc(), false));
+        return;
+    }
+    // Removing a screen's state always answers false. The folders are cleaned
+    // once the pane browsers have ended, and not at all when the screen was
+    // shown again meanwhile (the new browsers use them).
+    setHasSavedState(false);
+    QPointer<Screen> self(this);
+    const quint64 generation = m_showGeneration;
+    const QString identity = crc();
+    auto clean = [self, generation, action, identity]() {
+        if (self && self->m_showGeneration != generation) {
+            qInfo() << "Screen::Destroy screen" << identity << "was shown again; its folders stay";
+            return;
+        }
+        ProcessUtil::ManageState(action, identity, false);
+    };
+    if (instances.isEmpty()) {
+        clean();
+        return;
+    }
+    auto remaining = std::make_shared<int>(instances.size());
+    for (BrowserInstance* instance : instances) {
+        instance->whenEnded(qApp, [remaining, clean]() {
+            if (--*remaining == 0)
+                clean();
+        });
+    }
+}
+
+void Screen::initBrowserInstances()
+{
+    int panes = 3;
+    if (m_currentLayout == QLatin1String("single"))
+        panes = 1;
+    else if (m_currentLayout == QLatin1String("four"))
+        panes = 4;
+    else if (m_currentLayout == QLatin1String("twoh") || m_currentLayout == QLatin1String("twov"))
+        panes = 2;
+    for (int i = 0; i < panes; ++i)
+        m_instances.append(new BrowserInstance(m_controller, this));
+    const QString domain = SystemVars::GetInstance() ? SystemVars::GetInstance()->domain : QString();
+    for (int i = 0; i < m_instances.size(); ++i) {
+        m_instances.at(i)->setInstanceName(QStringLiteral("%1-%2").arg(crc()).arg(i + 1));
+        m_instances.at(i)->StartServer(domain);
+    }
+}
+
+void Screen::startBrowserInstance(int pane, QObject* host, int controlIndex, Resource* resource, int isRestored)
+{
+    BrowserInstance* instance = browserInstance(pane);
+    if (!instance) {
+        qWarning() << "Screen::startBrowserInstance no instance for pane" << pane;
+        return;
+    }
+    WorkspaceBase* workspace = resource ? resource->workspace() : nullptr;
+    ProcessUtil::createBrowserProcess(workspace, resource, instance, isRestored, false, -1, -1, -1, -1, false);
+    const bool connected = m_targets.contains(instance);
+    m_targets[instance] = PaneTarget{host, controlIndex};
+    if (!connected) {
+        connect(instance, &BrowserProcess::readyToInject, this,
+                [this, instance](int windowId) { paneReady(instance, windowId); });
+    }
+    getStorageUsage();
+}
+
+void Screen::paneReady(BrowserInstance* instance, int windowId)
+{
+    const auto it = m_targets.constFind(instance);
+    if (it == m_targets.constEnd() || !m_window)
+        return;
+    if (!it->host) {
+        qWarning() << "Screen::paneReady the pane's container is gone; report dropped";
+        return;
+    }
+    emit m_window->browserAcquired(it->host.data(), it->controlIndex, qlonglong(windowId));
+}
+
+void Screen::getStorageUsage()
+{
+    qint64 total = 0;
+    for (BrowserInstance* instance : qAsConst(m_instances)) {
+        if (!instance->cacheDir().isEmpty())
+            total += FileSystemUtil::getDirSize(instance->cacheDir());
+    }
+    setStorageUsage(QStringLiteral("%1MB").arg(quint64(total) >> 20));
+}
+
+int Screen::getMemoryUsage()
+{
+    quint64 total = 0;
+    for (int i = 0; i < m_instances.size(); ++i) {
+        const int pane = i + 1;
+        if (m_window && m_window->isRestoring(pane))
+            continue;
+        quint64 bytes = 0;
+        if (m_instances.at(i)->MemUsage(bytes)) {
+            total += bytes;
+        } else if (m_window) {
+            qInfo() << "Screen::getMemoryUsage pane" << pane << "of" << name() << "was lost; restarting it";
+            m_window->restoreBrowser(pane);
+        }
+    }
+    const int mib = int(total >> 20);
+    setMemoryUsage(QStringLiteral("%1MB").arg(mib));
+    return mib;
+}
+
+void Screen::update(BrowserProcess::UpdateAction action)
+{
+    if (!m_window)
+        return;
+    for (BrowserInstance* instance : qAsConst(m_instances))
+        instance->update(action);
+}
+
+void Screen::resourceDeleted(Resource* resource)
+{
+    if (!resource)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        if (m_resource[i].data() == resource)
+            setResourceAt(i, nullptr);
+    }
+    bool changed = false;
+    for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
+        for (QPointer<Resource>& cell : *it) {
+            if (cell.data() == resource) {
+                cell.clear();
+                changed = true;
+            }
+        }
+    }
+    // The row's cells also go with the resource row through the foreign keys;
+    // writing them here keeps the row right when that row is not deleted.
+    if (changed && m_controller && m_controller->database())
+        m_controller->database()->updateScreen(this);
+}
+
+void Screen::markWorkspacesForExport()
+{
+    for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it) {
+        for (const QPointer<Resource>& cell : *it) {
+            if (cell && cell->workspace())
+                cell->workspace()->setChecked(true);
+        }
+    }
+}
+
+void Screen::save()
+{
+    setIsSaved(true);
+}
+
+void Screen::showToolBox()
+{
+}
+
+void Screen::showFooter()
+{
+    if (!m_window)
+        return;
+    m_window->showFooter();
+    setScreenListExpanded(true);
+}
+
+void Screen::hideFooter()
+{
+    if (!m_window)
+        return;
+    m_window->hideFooter();
+    setScreenListExpanded(false);
+}
+
+ScreenView* Screen::window() const
+{
+    return m_window.data();
+}

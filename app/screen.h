@@ -1,0 +1,132 @@
+#pragma once
+
+#include "browserinstancebase.h"
+#include "browserprocess.h"
+#include "enum.h"
+#include "resource.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class BrowserInstance;
+class Controller;
+class ScreenView;
+
+// A named arrangement of one to four browser panes. Holds the cells of all
+// eight layouts side by side, so switching the layout and back brings the
+// earlier assignment back. While open it owns one browser instance per pane
+// and its window.
+class Screen : public BrowserInstanceBase
+{
+    Q_OBJECT
+    Q_PROPERTY(bool screenListExpanded READ screenListExpanded WRITE setScreenListExpanded NOTIFY screenListExpandedChanged)
+    Q_PROPERTY(bool isSaved READ isSaved WRITE setIsSaved NOTIFY isSavedChanged)
+    Q_PROPERTY(QString currentLayout READ currentLayout WRITE setCurrentLayout NOTIFY currentLayoutChanged)
+    Q_PROPERTY(int logoType READ logoType WRITE setLogoType NOTIFY logoTypeChanged)
+    Q_PROPERTY(Resource* resource0 READ resource0 WRITE setResource0 NOTIFY resource0Changed)
+    Q_PROPERTY(Resource* resource1 READ resource1 WRITE setResource1 NOTIFY resource1Changed)
+    Q_PROPERTY(Resource* resource2 READ resource2 WRITE setResource2 NOTIFY resource2Changed)
+    Q_PROPERTY(Resource* resource3 READ resource3 WRITE setResource3 NOTIFY resource3Changed)
+
+public:
+    explicit Screen(Controller* controller, QObject* parent = nullptr);
+    ~Screen() override;
+
+    // The eight layout key names, and the cell count of one (0 for a name
+    // that is no layout).
+    static QStringList layoutNames();
+    static int cellCount(const QString& layout);
+
+    bool screenListExpanded() const { return m_screenListExpanded; }
+    void setScreenListExpanded(bool expanded);
+    bool isSaved() const { return m_isSaved; }
+    void setIsSaved(bool saved);
+    QString currentLayout() const { return m_currentLayout; }
+    // Always signals, also for the same name or a name that is no layout.
+    void setCurrentLayout(const QString& name);
+    int logoType() const { return m_logoType; }
+    void setLogoType(int type);
+
+    Resource* resource0() const { return m_resource[0]; }
+    Resource* resource1() const { return m_resource[1]; }
+    Resource* resource2() const { return m_resource[2]; }
+    Resource* resource3() const { return m_resource[3]; }
+    void setResource0(Resource* resource);
+    void setResource1(Resource* resource);
+    void setResource2(Resource* resource);
+    void setResource3(Resource* resource);
+    // resourceN for n 0..3 (others: resource3), as the cells address them.
+    Resource* resourceAt(int index) const;
+
+    // Direct cell access for storage: no signal, no change to resource0..3.
+    // Out-of-range indexes and unknown layouts read null and write nothing.
+    Resource* cellResource(const QString& layout, int index) const;
+    void setCellResource(const QString& layout, int index, Resource* resource);
+
+    void Show(Controller* controller, Screen* from);
+    void hide();
+    void Destroy(Enum::ManageStateAction action);
+    bool Validate() const;
+    void initBrowserInstances();
+    // Starts the browser of a pane. Called on the GUI thread once the pane's
+    // pool task has done its waiting (restart telemetry, the start pause).
+    void startBrowserInstance(int pane, QObject* host, int controlIndex, Resource* resource, int isRestored);
+    void getStorageUsage();
+    int getMemoryUsage();
+    void update(BrowserProcess::UpdateAction action);
+    void resourceDeleted(Resource* resource);
+    void markWorkspacesForExport();
+
+    Controller* controller() const { return m_controller; }
+    ScreenView* window() const;
+    QList<BrowserInstance*> browserInstances() const { return m_instances; }
+    BrowserInstance* browserInstance(int pane) const;
+
+public slots:
+    void setCell(int index, QString id);
+    void save();
+    void showToolBox();
+    void showFooter();
+    void hideFooter();
+
+signals:
+    void screenListExpandedChanged();
+    void currentLayoutChanged();
+    void resource0Changed();
+    void resource1Changed();
+    void resource2Changed();
+    void resource3Changed();
+    void isSavedChanged();
+    void logoTypeChanged();
+
+private:
+    void setResourceAt(int index, Resource* resource);
+    void paneReady(BrowserInstance* instance, int windowId);
+
+    struct PaneTarget {
+        QPointer<QObject> host;
+        int controlIndex = 0;
+    };
+
+    // Guarded: a resource freed elsewhere reads as an empty cell, never as a
+    // dangling pointer.
+    QHash<QString, QVector<QPointer<Resource>>> m_cells;
+    bool m_screenListExpanded = false;
+    bool m_isSaved = true;
+    int m_logoType = 0;
+    QPointer<Resource> m_resource[4];
+    QString m_currentLayout;
+    QList<BrowserInstance*> m_instances;
+    // Where each instance's window goes on its latest start; its report is
+    // connected once, so a restarted pane embeds once per report.
+    QHash<BrowserInstance*, PaneTarget> m_targets;
+    Controller* m_controller = nullptr;
+    QPointer<ScreenView> m_window;
+    // Counts the shows: a clean-up of an earlier close must not remove the
+    // folders of a screen opened again.
+    quint64 m_showGeneration = 0;
+};
