@@ -85,8 +85,11 @@ int BrowserProcess::closeGraceMs()
 void BrowserProcess::StartServer(const QString& prefix)
 {
     if (m_server) {
+        const QList<QLocalSocket*> sockets = m_server->findChildren<QLocalSocket*>();
+        for (QLocalSocket* s : sockets)
+            disconnect(s, nullptr, this, nullptr);
         m_server->close();
-        delete m_server;
+        m_server->deleteLater();
         m_server = nullptr;
         m_socket = nullptr;
     }
@@ -241,8 +244,13 @@ void BrowserProcess::destroy()
     m_pid = 0;
     m_ended = false;
     if (m_server) {
+        // Deferred: destroy may run inside a socket's own read handler (a
+        // "close_workspace" message). The old sockets are cut off now.
+        const QList<QLocalSocket*> sockets = m_server->findChildren<QLocalSocket*>();
+        for (QLocalSocket* s : sockets)
+            disconnect(s, nullptr, this, nullptr);
         m_server->close();
-        delete m_server;
+        m_server->deleteLater();
         m_server = nullptr;
     }
     m_buffers.clear();

@@ -108,6 +108,12 @@ public:
     void sortScreensByRating();
     void updateWorkspaces(BrowserProcess::UpdateAction action);
 
+    // Placement of resources and groups (controllerworkspaces.cpp).
+    void insertResource(Resource* resource, Resource* group, int offset);
+    void changeResourceGroup(Resource* resource, Resource* group);
+    void deleteResource(Resource* resource);
+    void addObject(QString name, QString value, QVariantList& list);
+
     // Emit the list's change signal from a single-shot timer.
     void emitWorkspacesChangedLater();
     void emitScreensChangedLater();
