@@ -308,6 +308,13 @@ bool ZarvoDatabase::endBatch(bool success)
             return true;
         qWarning() << "ZarvoDatabase::endBatch the batch cannot be committed:" << query.lastError().text();
     }
+    // The outermost batch of its own ends its transaction: a full roll-back
+    // leaves the file exactly as it was (releasing would still commit).
+    if (m_batchDepth == 0 && !m_transaction) {
+        if (!query.exec(QStringLiteral("ROLLBACK")))
+            qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
+        return false;
+    }
     if (!query.exec(QStringLiteral("ROLLBACK TO %1").arg(name)))
         qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
     if (!query.exec(QStringLiteral("RELEASE %1").arg(name)))

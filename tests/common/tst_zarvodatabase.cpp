@@ -1,0 +1,854 @@
+// The settings database against real SQLite files: schema, upgrade, cascades,
+// round trips, all-or-nothing saves, refused files and the in-place reload.
+#include "password.h"
+#include "proxy.h"
+#include "regex.h"
+#include "resource.h"
+#include "testenv.h"
+#include "workspacebase.h"
+#include "zarvodatabase.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+// Reads a file through a connection of its own, as another process would.
+class Inspector {
+public:
+    explicit Inspector(const QString &path)
+        : m_name(QStringLiteral("inspect-%1").arg(++s_count))
+    {
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    ~Inspector()
+    {
+        QSqlDatabase::database(m_name).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QList<QVariantList> rows(const QString &sql, const QVariantList &binds = {}) const
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        query.prepare(sql);
+        for (const QVariant &value : binds)
+            query.addBindValue(value);
+        if (!query.exec())
+            qWarning() << "Inspector" << query.lastError().text() << sql;
+        QList<QVariantList> result;
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row << query.value(i);
+            result << row;
+        }
+        return result;
+    }
+    QVariant one(const QString &sql, const QVariantList &binds = {}) const
+    {
+        const auto result = rows(sql, binds);
+        return result.isEmpty() ? QVariant() : result.first().value(0);
+    }
+    bool run(const QString &sql, const QVariantList &binds = {}) const
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        query.prepare(sql);
+        for (const QVariant &value : binds)
+            query.addBindValue(value);
+        const bool ok = query.exec();
+        if (!ok)
+            qWarning() << "Inspector" << query.lastError().text() << sql;
+        return ok;
+    }
+    QStringList columns(const QString &table) const
+    {
+        QStringList names;
+        for (const auto &row : rows(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}))
+            names << row.value(0).toString();
+        return names;
+    }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Resource *makeResource(const QString &name, bool group = false)
+{
+    auto *resource = new Resource();
+    resource->setName(name);
+    resource->setValue(QStringLiteral("https://%1.example/").arg(name.toLower()));
+    resource->setIsGroup(group);
+    return resource;
+}
+
+ObjectBase *addHeader(Resource *resource, const QString &name, const QString &value)
+{
+    auto *header = new ObjectBase(resource);
+    header->setName(name);
+    header->setValue(value);
+    resource->addHeader(header);
+    return header;
+}
+
+Resource *resourceAt(WorkspaceBase *workspace, int index)
+{
+    return workspace->resources().value(index).value<Resource *>();
+}
+} // namespace
+
+class TestZarvoDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void schemaColumns_data();
+    void schemaColumns();
+    void schemaForeignKeys_data();
+    void schemaForeignKeys();
+    void oldFileIsUpgradedKeepingRows();
+    void reopeningChangesNothing();
+    void cascades();
+    void workspacesRoundTrip();
+    void unsequencedResourceLoadsFirst();
+    void failedSaveChangesNothingOnDisk();
+    void nonSqliteFileIsRefusedUntouched();
+    void lockedFileIsRefusedUntouched();
+    void busyFileIsWaitedFor();
+    void reloadKeepsObjectsInPlace();
+    void reloadOfDeletedWorkspace();
+    void editorTransaction();
+    void transactionMisuse();
+    void loadResourceDiscardsUnsavedHeaders();
+    void proxyPasswordsAreEnciphered();
+    void builtInAndUserRegexesStayApart();
+    void regexSortAndSync();
+    void ratings();
+
+private:
+    QString dbPath() const { return m_env->root() + QStringLiteral("/db.sqlite"); }
+    std::unique_ptr<TestEnv> m_env;
+};
+
+void TestZarvoDatabase::init()
+{
+    m_env = std::make_unique<TestEnv>();
+}
+
+void TestZarvoDatabase::cleanup()
+{
+    m_env.reset();
+}
+
+void TestZarvoDatabase::schemaColumns_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QStringList cells;
+    for (const char *layout : {"four_0", "four_1", "four_2", "four_3", "single", "twoh_0", "twoh_1", "twov_0",
+                               "twov_1", "threeleft_0", "threeleft_1", "threeleft_2", "threeright_0",
+                               "threeright_1", "threeright_2", "threetop_0", "threetop_1", "threetop_2",
+                               "threebottom_0", "threebottom_1", "threebottom_2"})
+        cells << QStringLiteral("resource_%1_id").arg(QLatin1String(layout));
+    QTest::newRow("regex") << "regex" << QStringList{"uid", "name", "value", "buildin", "enabled"};
+    QTest::newRow("proxy") << "proxy"
+                           << QStringList{"uid", "name", "port", "ip", "user", "password", "type", "public_ip",
+                                          "country"};
+    QTest::newRow("workspace") << "workspace"
+                               << QStringList{"uid",
+                                              "proxy_id",
+                                              "name",
+                                              "proxy_enabled",
+                                              "logo",
+                                              "logo_type",
+                                              "rating",
+                                              "add_location_fingerprint",
+                                              "override_fingerprint",
+                                              "override_fingerprint_seed",
+                                              "override_lat",
+                                              "override_lon",
+                                              "override_location",
+                                              "crc",
+                                              "autoRegex",
+                                              "is_local_password_manager",
+                                              "password_manager"};
+    QTest::newRow("resource") << "resource"
+                              << QStringList{"uid", "workspace_id", "name", "url", "user_agent", "is_group",
+                                             "initial_script", "exec_initial_script", "sequence",
+                                             "add_location_heads", "crc"};
+    QTest::newRow("header") << "header" << QStringList{"uid", "resource_id", "name", "header"};
+    QTest::newRow("screen") << "screen"
+                            << (QStringList{"uid", "name", "logo", "logo_type", "type"} + cells
+                                + QStringList{"rating", "crc"});
+}
+
+void TestZarvoDatabase::schemaColumns()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    {
+        ZarvoDatabase db(dbPath());
+        QVERIFY(db.isValid());
+    }
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.columns(table), columns);
+    QCOMPARE(inspect.one(QStringLiteral("SELECT pk FROM pragma_table_info(?) WHERE name = 'uid'"), {table}).toInt(),
+             1);
+}
+
+void TestZarvoDatabase::schemaForeignKeys_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("keys"); // "from>table.to:on_delete"
+    QTest::newRow("regex") << "regex" << QStringList{};
+    QTest::newRow("proxy") << "proxy" << QStringList{};
+    QTest::newRow("workspace") << "workspace" << QStringList{"proxy_id>proxy.uid:SET NULL"};
+    QTest::newRow("resource") << "resource" << QStringList{"workspace_id>workspace.uid:CASCADE"};
+    QTest::newRow("header") << "header" << QStringList{"resource_id>resource.uid:CASCADE"};
+    QStringList cells;
+    for (const char *layout : {"four_0", "four_1", "four_2", "four_3", "single", "twoh_0", "twoh_1", "twov_0",
+                               "twov_1", "threeleft_0", "threeleft_1", "threeleft_2", "threeright_0",
+                               "threeright_1", "threeright_2", "threetop_0", "threetop_1", "threetop_2",
+                               "threebottom_0", "threebottom_1", "threebottom_2"})
+        cells << QStringLiteral("resource_%1_id>resource.uid:SET NULL").arg(QLatin1String(layout));
+    cells.sort();
+    QTest::newRow("screen") << "screen" << cells;
+}
+
+void TestZarvoDatabase::schemaForeignKeys()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, keys);
+    {
+        ZarvoDatabase db(dbPath());
+    }
+    Inspector inspect(dbPath());
+    QStringList found;
+    for (const auto &row : inspect.rows(
+             QStringLiteral("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list(?)"), {table}))
+        found << QStringLiteral("%1>%2.%3:%4").arg(row[0].toString(), row[1].toString(), row[2].toString(),
+                                                   row[3].toString());
+    found.sort();
+    QCOMPARE(found, keys);
+    QCOMPARE(inspect.one(QStringLiteral("SELECT \"notnull\" FROM pragma_table_info('header') WHERE name = "
+                                        "'resource_id'"))
+                 .toInt(),
+             1);
+}
+
+void TestZarvoDatabase::oldFileIsUpgradedKeepingRows()
+{
+    {
+        Inspector old(dbPath());
+        QVERIFY(old.run("CREATE TABLE `workspace` (`uid` text PRIMARY KEY NOT NULL UNIQUE, `proxy_id` text, `name` "
+                        "text, `proxy_enabled` INTEGER, `logo` BLOB, `logo_type` INTEGER, `rating` INTEGER)"));
+        QVERIFY(old.run("CREATE TABLE `resource` (`uid` text PRIMARY KEY NOT NULL UNIQUE, `workspace_id` text, "
+                        "`name` text, `url` text, `user_agent` text, `is_group` INTEGER, `initial_script` text, "
+                        "`exec_initial_script` INTEGER, `sequence` INTEGER, FOREIGN KEY(workspace_id) REFERENCES "
+                        "workspace(uid) ON DELETE CASCADE)"));
+        QVERIFY(old.run("INSERT INTO workspace (uid, name, proxy_enabled, logo_type, rating) VALUES "
+                        "('{w1}', 'Old one', 0, 0, 7)"));
+        QVERIFY(old.run("INSERT INTO resource (uid, workspace_id, name, url, is_group, sequence) VALUES "
+                        "('{r1}', '{w1}', 'Old page', 'https://old.example/', 0, 0)"));
+    }
+    ZarvoDatabase db(dbPath());
+    QVERIFY(db.isValid());
+    {
+        Inspector inspect(dbPath());
+        QCOMPARE(inspect.columns("workspace").size(), 17);
+        QCOMPARE(inspect.columns("resource").size(), 11);
+        QCOMPARE(inspect.columns("screen").size(), 28);
+        const auto row = inspect.rows(
+            "SELECT name, rating, add_location_fingerprint, override_fingerprint, override_fingerprint_seed, "
+            "override_lat, override_lon, override_location, autoRegex, is_local_password_manager, crc, "
+            "password_manager FROM workspace");
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row[0][0].toString(), QStringLiteral("Old one"));
+        QCOMPARE(row[0][1].toInt(), 7);
+        for (int i = 2; i <= 8; ++i)
+            QCOMPARE(row[0][i].toDouble(), 0.0);
+        QCOMPARE(row[0][9].toInt(), 1);
+        QVERIFY(row[0][10].isNull());
+        QVERIFY(row[0][11].isNull());
+        QCOMPARE(inspect.one("SELECT add_location_heads FROM resource WHERE uid = '{r1}'").toInt(), 0);
+    }
+    QVariantList workspaces = db.loadWorkspaces(this, {});
+    QCOMPARE(workspaces.size(), 1);
+    auto *workspace = workspaces[0].value<WorkspaceBase *>();
+    QVERIFY(workspace->isLocalPasswordManager());
+    QCOMPARE(workspace->resources().size(), 2);
+    QCOMPARE(resourceAt(workspace, 1)->name(), QStringLiteral("Old page"));
+    qDeleteAll(findChildren<WorkspaceBase *>());
+}
+
+void TestZarvoDatabase::reopeningChangesNothing()
+{
+    WorkspaceBase workspace;
+    workspace.setName("Kept");
+    {
+        ZarvoDatabase db(dbPath());
+        QVERIFY(db.storeWorkspace(&workspace));
+    }
+    ZarvoDatabase again(dbPath());
+    QVERIFY(again.isValid());
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.one("SELECT name FROM workspace").toString(), QStringLiteral("Kept"));
+    QCOMPARE(inspect.columns("workspace").size(), 17);
+}
+
+void TestZarvoDatabase::cascades()
+{
+    ZarvoDatabase db(dbPath());
+    Proxy proxy(QJsonObject(), nullptr);
+    QVERIFY(db.updateProxy(&proxy));
+    WorkspaceBase workspace;
+    workspace.setProxy(&proxy);
+    Resource *first = makeResource("First");
+    Resource *second = makeResource("Second");
+    addHeader(first, "X-One", "1");
+    addHeader(second, "X-Two", "2");
+    workspace.addResource(first);
+    workspace.addResource(second);
+    WorkspaceBase other;
+    Resource *kept = makeResource("Kept");
+    addHeader(kept, "X-Kept", "k");
+    other.addResource(kept);
+    QVERIFY(db.storeWorkspaces({QVariant::fromValue(&workspace), QVariant::fromValue(&other)}));
+
+    Inspector inspect(dbPath());
+    QVERIFY(inspect.run("INSERT INTO screen (uid, name, resource_single_id, resource_four_2_id) VALUES ('{s1}', "
+                        "'Screen', ?, ?)",
+                        {first->id(), kept->id()}));
+
+    QVERIFY(db.deleteProxy(proxy.id()));
+    QVERIFY(inspect.one("SELECT proxy_id FROM workspace WHERE uid = ?", {workspace.id()}).isNull());
+    QCOMPARE(inspect.one("SELECT count(*) FROM workspace").toInt(), 2);
+
+    QVERIFY(db.deleteWorkspace(workspace.id()));
+    QCOMPARE(inspect.one("SELECT count(*) FROM resource WHERE workspace_id = ?", {workspace.id()}).toInt(), 0);
+    QCOMPARE(inspect.one("SELECT count(*) FROM header").toInt(), 1);
+    QCOMPARE(inspect.one("SELECT count(*) FROM screen").toInt(), 1);
+    QVERIFY(inspect.one("SELECT resource_single_id FROM screen").isNull());
+    QCOMPARE(inspect.one("SELECT resource_four_2_id FROM screen").toString(), kept->id());
+
+    QVERIFY(db.deleteResource(kept->id()));
+    QCOMPARE(inspect.one("SELECT count(*) FROM header").toInt(), 0);
+    QVERIFY(inspect.one("SELECT resource_four_2_id FROM screen").isNull());
+}
+
+void TestZarvoDatabase::workspacesRoundTrip()
+{
+    Proxy proxy(QJsonObject(), nullptr);
+    proxy.setName("Exit");
+    WorkspaceBase workspace;
+    workspace.setName("Research");
+    workspace.setProxy(&proxy);
+    workspace.setProxyEnabled(true);
+    workspace.setAutoRegex(true);
+    workspace.setOverrideLocation(true);
+    workspace.setOverrideLat(48.8566);
+    workspace.setOverrideLon(2.3522);
+    workspace.setOverrideFingerprintSeed(0.25);
+    workspace.setPasswordManager("Vault");
+    workspace.setRating(3);
+    Resource *a = makeResource("A");
+    a->setUserAgent("Agent/1");
+    a->setInitialScript("console.log(1)");
+    a->setExecuteInitialScript(true);
+    a->setAddLocatioHeaders(true);
+    Resource *group = makeResource("G", true);
+    Resource *b = makeResource("B");
+    addHeader(b, "X-First", "1");
+    addHeader(b, "X-Second", "2");
+    workspace.addResource(a);
+    workspace.addResource(group);
+    workspace.addResource(b);
+    WorkspaceBase empty;
+    empty.setName("Empty");
+    {
+        ZarvoDatabase db(dbPath());
+        QVERIFY(db.updateProxy(&proxy));
+        QVERIFY(db.storeWorkspaces({QVariant::fromValue(&workspace), QVariant::fromValue(&empty)}));
+    }
+    {
+        Inspector inspect(dbPath());
+        QCOMPARE(inspect.one("SELECT count(*) FROM resource").toInt(), 3);
+        QCOMPARE(inspect.one("SELECT count(*) FROM resource WHERE uid = '' OR name = 'Ungrouped'").toInt(), 0);
+        QCOMPARE(inspect.rows("SELECT name, sequence FROM resource ORDER BY sequence"),
+                 (QList<QVariantList>{{"A", 0}, {"G", 1}, {"B", 2}}));
+        QCOMPARE(inspect.one("SELECT crc FROM workspace WHERE uid = ?", {workspace.id()}).toString(),
+                 workspace.crc());
+        QCOMPARE(inspect.one("SELECT crc FROM resource WHERE uid = ?", {b->id()}).toString(), b->crc());
+    }
+
+    ZarvoDatabase db(dbPath());
+    QObject owner;
+    const QVariantList proxies = db.loadProxies(&owner);
+    QCOMPARE(proxies.size(), 1);
+    const QVariantList loaded = db.loadWorkspaces(&owner, proxies);
+    QCOMPARE(loaded.size(), 2);
+    WorkspaceBase *copy = nullptr;
+    for (const QVariant &entry : loaded)
+        if (entry.value<WorkspaceBase *>()->id() == workspace.id())
+            copy = entry.value<WorkspaceBase *>();
+    QVERIFY(copy);
+    QCOMPARE(copy->name(), QStringLiteral("Research"));
+    QCOMPARE(copy->proxy(), proxies[0].value<Proxy *>());
+    QVERIFY(copy->proxyEnabled());
+    QVERIFY(copy->autoRegex());
+    QVERIFY(copy->overrideLocation());
+    QCOMPARE(copy->overrideLat(), 48.8566);
+    QCOMPARE(copy->overrideLon(), 2.3522);
+    QCOMPARE(copy->overrideFingerprintSeed(), 0.25);
+    QCOMPARE(copy->overrideFingerprintSeedHashTruncated(), workspace.overrideFingerprintSeedHashTruncated());
+    QCOMPARE(copy->passwordManager(), QStringLiteral("Vault"));
+    QCOMPARE(copy->rating(), 3);
+
+    QStringList names;
+    for (const QVariant &entry : copy->resources())
+        names << entry.value<Resource *>()->name();
+    QCOMPARE(names, (QStringList{"Ungrouped", "A", "G", "B"}));
+    QVERIFY(resourceAt(copy, 0)->id().isEmpty());
+    QCOMPARE(copy->resourceGroups().size(), 2);
+    QCOMPARE(copy->resourceGroups()[1].value<Resource *>()->id(), group->id());
+    Resource *copyA = resourceAt(copy, 1);
+    QCOMPARE(copyA->userAgent(), QStringLiteral("Agent/1"));
+    QCOMPARE(copyA->initialScript(), QStringLiteral("console.log(1)"));
+    QVERIFY(copyA->executeInitialScript());
+    QVERIFY(copyA->addLocatioHeaders());
+    QCOMPARE(copyA->workspace(), copy);
+    Resource *copyB = resourceAt(copy, 3);
+    QCOMPARE(copyB->headers().size(), 2);
+    QCOMPARE(copyB->headers()[0].value<ObjectBase *>()->name(), QStringLiteral("X-First"));
+    QCOMPARE(copyB->headers()[1].value<ObjectBase *>()->value(), QStringLiteral("2"));
+    QCOMPARE(copy->collectResourcesOfGroup(resourceAt(copy, 2)), QList<Resource *>{copyB});
+}
+
+void TestZarvoDatabase::unsequencedResourceLoadsFirst()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase workspace;
+    workspace.addResource(makeResource("Sequenced"));
+    QVERIFY(db.storeWorkspace(&workspace));
+    Resource *late = makeResource("Late");
+    workspace.addResource(late);
+    QVERIFY(db.updateResource(late));
+    Inspector inspect(dbPath());
+    QVERIFY(inspect.one("SELECT sequence FROM resource WHERE uid = ?", {late->id()}).isNull());
+    WorkspaceBase copy;
+    copy.setId(workspace.id());
+    QVERIFY(db.loadWorkspace(&copy, {}, nullptr));
+    QCOMPARE(resourceAt(&copy, 1)->name(), QStringLiteral("Late"));
+    QCOMPARE(resourceAt(&copy, 2)->name(), QStringLiteral("Sequenced"));
+}
+
+void TestZarvoDatabase::failedSaveChangesNothingOnDisk()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase stored;
+    stored.setName("Stored");
+    stored.addResource(makeResource("Page"));
+    QVERIFY(db.storeWorkspace(&stored));
+    const QByteArray before = fileBytes(dbPath());
+
+    // The second workspace names a proxy that was never stored: its row breaks
+    // the foreign key, so the whole list must stay unwritten.
+    WorkspaceBase fine;
+    fine.setName("Fine");
+    fine.addResource(makeResource("Fine page"));
+    stored.setName("Renamed");
+    Proxy unstored(QJsonObject(), nullptr);
+    WorkspaceBase broken;
+    broken.setProxy(&unstored);
+    QVERIFY(!db.storeWorkspaces(
+        {QVariant::fromValue(&stored), QVariant::fromValue(&fine), QVariant::fromValue(&broken)}));
+    QCOMPARE(fileBytes(dbPath()), before);
+    {
+        Inspector inspect(dbPath());
+        QCOMPARE(inspect.one("SELECT count(*) FROM workspace").toInt(), 1);
+        QCOMPARE(inspect.one("SELECT name FROM workspace").toString(), QStringLiteral("Stored"));
+        QCOMPARE(inspect.one("SELECT count(*) FROM resource").toInt(), 1);
+    }
+    // A resource whose workspace is not stored fails alone, and nothing of it stays.
+    WorkspaceBase unsaved;
+    Resource *orphan = makeResource("Orphan");
+    addHeader(orphan, "X-Orphan", "1");
+    unsaved.addResource(orphan);
+    QVERIFY(!db.updateResource(orphan));
+    QCOMPARE(fileBytes(dbPath()), before);
+    // The connection is still usable afterwards.
+    QVERIFY(db.storeWorkspace(&fine));
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.one("SELECT count(*) FROM workspace").toInt(), 2);
+}
+
+void TestZarvoDatabase::nonSqliteFileIsRefusedUntouched()
+{
+    const QByteArray content = QByteArrayLiteral("name,url\nnot a database at all, just text\n");
+    {
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    ZarvoDatabase db(dbPath());
+    QVERIFY(!db.isValid());
+    QVERIFY(db.errorText().contains(QStringLiteral("not an SQLite database")));
+    WorkspaceBase workspace;
+    QVERIFY(!db.storeWorkspace(&workspace));
+    QVERIFY(!db.updateWorkspace(&workspace));
+    QVERIFY(!db.beginTransaction());
+    QVERIFY(db.loadWorkspaces(nullptr, {}).isEmpty());
+    QCOMPARE(fileBytes(dbPath()), content);
+}
+
+namespace {
+// An sqlite3 shell that takes the file's exclusive lock and keeps it for a while.
+std::unique_ptr<QProcess> lockFile(const QString &path, int seconds)
+{
+    auto shell = std::make_unique<QProcess>();
+    shell->start(QStringLiteral("sqlite3"), {path});
+    if (!shell->waitForStarted(5000))
+        return nullptr;
+    shell->write(QStringLiteral("BEGIN EXCLUSIVE;\nINSERT INTO regex (uid, name) VALUES ('{lock}', 'lock');\n"
+                                ".print locked\n.shell sleep %1\nCOMMIT;\n.quit\n")
+                     .arg(seconds)
+                     .toUtf8());
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (!out.contains("locked") && timer.elapsed() < 10000) {
+        shell->waitForReadyRead(200);
+        out += shell->readAllStandardOutput();
+    }
+    return out.contains("locked") ? std::move(shell) : nullptr;
+}
+} // namespace
+
+void TestZarvoDatabase::lockedFileIsRefusedUntouched()
+{
+    {
+        ZarvoDatabase db(dbPath());
+    }
+    auto shell = lockFile(dbPath(), 8);
+    QVERIFY(shell);
+    QElapsedTimer timer;
+    timer.start();
+    ZarvoDatabase db(dbPath());
+    QVERIFY(!db.isValid());
+    QVERIFY(timer.elapsed() >= 4000); // it waited before giving up
+    QVERIFY(db.errorText().contains(QStringLiteral("locked")));
+    QVERIFY(shell->waitForFinished(15000));
+    // Only the lock holder's own row reached the file.
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.one("SELECT count(*) FROM regex").toInt(), 1);
+    QCOMPARE(inspect.columns("workspace").size(), 17);
+}
+
+void TestZarvoDatabase::busyFileIsWaitedFor()
+{
+    ZarvoDatabase db(dbPath());
+    QVERIFY(db.isValid());
+    auto shell = lockFile(dbPath(), 1);
+    QVERIFY(shell);
+    WorkspaceBase workspace;
+    workspace.setName("Written while busy");
+    QVERIFY(db.storeWorkspace(&workspace));
+    QVERIFY(shell->waitForFinished(15000));
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.one("SELECT count(*) FROM workspace").toInt(), 1);
+    QCOMPARE(inspect.one("SELECT count(*) FROM regex").toInt(), 1);
+}
+
+void TestZarvoDatabase::reloadKeepsObjectsInPlace()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase workspace;
+    Resource *a = makeResource("A");
+    ObjectBase *header = addHeader(a, "X-Keep", "old");
+    ObjectBase *dropped = addHeader(a, "X-Drop", "x");
+    Resource *b = makeResource("B");
+    Resource *c = makeResource("C");
+    workspace.addResource(a);
+    workspace.addResource(b);
+    workspace.addResource(c);
+    QVERIFY(db.storeWorkspace(&workspace));
+    Resource *placeholder = resourceAt(&workspace, 0);
+
+    // What a browser process does to the same file before it reports "workspace_update".
+    {
+        Inspector browser(dbPath());
+        QVERIFY(browser.run("UPDATE resource SET name = 'A renamed', sequence = 5 WHERE uid = ?", {a->id()}));
+        QVERIFY(browser.run("UPDATE header SET header = 'new' WHERE uid = ?", {header->id()}));
+        QVERIFY(browser.run("DELETE FROM header WHERE uid = ?", {dropped->id()}));
+        QVERIFY(browser.run("DELETE FROM resource WHERE uid = ?", {c->id()}));
+        QVERIFY(browser.run("INSERT INTO resource (uid, workspace_id, name, url, is_group, sequence) VALUES "
+                            "('{d}', ?, 'D', 'https://d.example/', 0, 9)",
+                            {workspace.id()}));
+        QVERIFY(browser.run("UPDATE workspace SET name = 'Changed' WHERE uid = ?", {workspace.id()}));
+    }
+    QPointer<Resource> keptA(a), keptB(b), gone(c);
+    QPointer<ObjectBase> keptHeader(header), goneHeader(dropped);
+    QSignalSpy removed(&workspace, &WorkspaceBase::resourceRemoved);
+    QSignalSpy listChanged(&workspace, &WorkspaceBase::resourcesChanged);
+
+    QVERIFY(db.loadWorkspace(&workspace, {}, nullptr));
+    QCOMPARE(workspace.name(), QStringLiteral("Changed"));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed[0][0].value<Resource *>(), c);
+    QCOMPARE(listChanged.size(), 1);
+    // Vanished objects are still alive for holders that have not run yet.
+    QVERIFY(gone);
+    QVERIFY(goneHeader);
+    QCOMPARE(workspace.resources().size(), 4);
+    QCOMPARE(resourceAt(&workspace, 0), placeholder);
+    QCOMPARE(resourceAt(&workspace, 1), b);
+    QCOMPARE(resourceAt(&workspace, 2), a);
+    QCOMPARE(a->name(), QStringLiteral("A renamed"));
+    QCOMPARE(a->headers().size(), 1);
+    QCOMPARE(a->headers()[0].value<ObjectBase *>(), header);
+    QCOMPARE(header->value(), QStringLiteral("new"));
+    QCOMPARE(resourceAt(&workspace, 3)->name(), QStringLiteral("D"));
+    QCOMPARE(resourceAt(&workspace, 3)->workspace(), &workspace);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!gone);
+    QVERIFY(!goneHeader);
+    QVERIFY(keptA && keptB && keptHeader);
+}
+
+void TestZarvoDatabase::reloadOfDeletedWorkspace()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase workspace;
+    workspace.setName("Gone soon");
+    workspace.addResource(makeResource("A"));
+    QVERIFY(db.storeWorkspace(&workspace));
+    QVERIFY(db.deleteWorkspace(workspace.id()));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("ZarvoDatabase::loadWorkspace no result"));
+    QVERIFY(!db.loadWorkspace(&workspace, {}, nullptr));
+    QCOMPARE(workspace.name(), QStringLiteral("Gone soon"));
+    QCOMPARE(workspace.resources().size(), 1);
+    QVERIFY(resourceAt(&workspace, 0)->id().isEmpty());
+}
+
+void TestZarvoDatabase::editorTransaction()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase workspace;
+    Resource *existing = makeResource("Existing");
+    ObjectBase *header = addHeader(existing, "X-Old", "1");
+    workspace.addResource(existing);
+    QVERIFY(db.storeWorkspace(&workspace));
+    const QByteArray before = fileBytes(dbPath());
+
+    QVERIFY(db.beginTransaction());
+    QVERIFY(db.isInTransaction());
+    Resource *fresh = makeResource("Fresh");
+    addHeader(fresh, "X-New", "2");
+    workspace.addResource(fresh);
+    QVERIFY(db.updateResource(fresh));
+    QVERIFY(db.updateResourceSequence(workspace.resources()));
+    existing->removeHeader(QVariant::fromValue(header), &db, false);
+    QVERIFY(db.rollbackTransaction());
+    QVERIFY(!db.isInTransaction());
+    QCOMPARE(fileBytes(dbPath()), before);
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.one("SELECT count(*) FROM resource").toInt(), 1);
+    QCOMPARE(inspect.one("SELECT count(*) FROM header").toInt(), 1);
+
+    // A reload while an editor holds its transaction leaves that transaction open.
+    QVERIFY(db.beginTransaction());
+    QVERIFY(db.updateResource(fresh));
+    QVERIFY(db.loadWorkspace(&workspace, {}, nullptr));
+    QVERIFY(db.isInTransaction());
+    QVERIFY(db.commitTransaction());
+    QCOMPARE(inspect.one("SELECT count(*) FROM resource").toInt(), 2);
+}
+
+void TestZarvoDatabase::transactionMisuse()
+{
+    ZarvoDatabase db(dbPath());
+    QVERIFY(db.beginTransaction());
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("ZarvoDatabase::beginTransaction"));
+    QVERIFY(!db.beginTransaction());
+    QVERIFY(db.isInTransaction());
+    QVERIFY(db.commitTransaction());
+    QVERIFY(!db.isInTransaction());
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("ZarvoDatabase::commitTransaction"));
+    QVERIFY(!db.commitTransaction());
+    QVERIFY(!db.isInTransaction());
+    // Deleting a row that does not exist is no error.
+    QVERIFY(db.deleteEntry(db.tableWorkspace, QStringLiteral("{nothing}")));
+}
+
+void TestZarvoDatabase::loadResourceDiscardsUnsavedHeaders()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase workspace;
+    Resource *resource = makeResource("Page");
+    ObjectBase *stored = addHeader(resource, "X-Stored", "1");
+    workspace.addResource(resource);
+    QVERIFY(db.storeWorkspace(&workspace));
+    resource->setName("Edited in the dialog");
+    resource->addHeader();
+    QCOMPARE(db.loadResource(resource), workspace.id());
+    QCOMPARE(resource->name(), QStringLiteral("Page"));
+    QCOMPARE(resource->headers().size(), 1);
+    QCOMPARE(resource->headers()[0].value<ObjectBase *>(), stored);
+
+    Resource never;
+    never.setName("Never stored");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("ZarvoDatabase::loadResource no result"));
+    QCOMPARE(db.loadResource(&never), QString());
+    QCOMPARE(never.name(), QStringLiteral("Never stored"));
+}
+
+void TestZarvoDatabase::proxyPasswordsAreEnciphered()
+{
+    const QString secret = QStringLiteral("Plain-Secret-4711");
+    Proxy proxy(QJsonObject(), nullptr);
+    proxy.setName("Office");
+    proxy.setIp("10.1.2.3");
+    proxy.setPort("1080");
+    proxy.setUserName("agent");
+    proxy.setType("HTTP");
+    proxy.setEnabled(true);
+    proxy.password()->setPlainPassword(secret);
+    Proxy socks(QJsonObject(), nullptr);
+    socks.setType("SOCKS");
+    {
+        ZarvoDatabase db(dbPath());
+        QVERIFY(db.updateProxies({QVariant::fromValue(&proxy), QVariant::fromValue(&socks)}));
+        proxy.setPort("3128");
+        QVERIFY(db.updateProxy(&proxy));
+    }
+    QVERIFY(!fileBytes(dbPath()).contains(secret.toUtf8()));
+    {
+        Inspector inspect(dbPath());
+        QCOMPARE(inspect.one("SELECT password FROM proxy WHERE uid = ?", {proxy.id()}).toString(),
+                 proxy.password()->encryptedPassword());
+        QCOMPARE(inspect.one("SELECT count(*) FROM proxy").toInt(), 2);
+        QVERIFY(inspect.run("UPDATE proxy SET type = 'socks5' WHERE uid = ?", {socks.id()}));
+    }
+    ZarvoDatabase db(dbPath());
+    QObject owner;
+    const QVariantList loaded = db.loadProxies(&owner);
+    QCOMPARE(loaded.size(), 2);
+    auto *copy = loaded[0].value<Proxy *>();
+    QCOMPARE(copy->id(), proxy.id());
+    QCOMPARE(copy->password()->plainPassword(), secret);
+    QCOMPARE(copy->port(), QStringLiteral("3128"));
+    QCOMPARE(copy->userName(), QStringLiteral("agent"));
+    QCOMPARE(copy->type(), QStringLiteral("HTTP"));
+    QVERIFY(!copy->enabled());
+    QCOMPARE(loaded[1].value<Proxy *>()->type(), QStringLiteral("SOCKS"));
+}
+
+void TestZarvoDatabase::builtInAndUserRegexesStayApart()
+{
+    {
+        ZarvoDatabase db(dbPath());
+        Regex user;
+        user.setName("Email");
+        user.setValue("my-own-pattern");
+        user.setChecked(true);
+        QVERIFY(db.updateRegex(&user, false, false));
+
+        Regex builtIn;
+        builtIn.setName("Email");
+        builtIn.setValue("[a-z]+@[a-z]+");
+        builtIn.setBuildIn(true);
+        builtIn.setChecked(true);
+        QVERIFY(db.updateRegex(&builtIn, true, true));
+
+        // The next start's merge of the same list updates the built-in row only.
+        Regex merged;
+        merged.setName("Email");
+        merged.setValue("[a-z0-9]+@[a-z]+");
+        merged.setBuildIn(true);
+        merged.setChecked(false);
+        QVERIFY(db.updateRegex(&merged, true, true));
+        QVERIFY(merged.checked()); // the stored enabled choice wins
+        Inspector inspect(dbPath());
+        QCOMPARE(inspect.one("SELECT uid FROM regex WHERE buildin = 1").toString(), builtIn.id());
+    }
+    ZarvoDatabase db(dbPath());
+    QObject owner;
+    QVariantList users, builtIns;
+    db.loadRegexes(&owner, users, builtIns);
+    QCOMPARE(users.size(), 1);
+    QCOMPARE(builtIns.size(), 1);
+    QCOMPARE(users[0].value<Regex *>()->value(), QStringLiteral("my-own-pattern"));
+    QVERIFY(!users[0].value<Regex *>()->buildIn());
+    QVERIFY(users[0].value<Regex *>()->checked());
+    QCOMPARE(builtIns[0].value<Regex *>()->value(), QStringLiteral("[a-z0-9]+@[a-z]+"));
+    QVERIFY(builtIns[0].value<Regex *>()->buildIn());
+}
+
+void TestZarvoDatabase::regexSortAndSync()
+{
+    ZarvoDatabase db(dbPath());
+    const QList<QPair<QString, bool>> rows = {{"b", false}, {"A", true}, {"a", false}, {"c", true}};
+    for (const auto &row : rows) {
+        Regex regex;
+        regex.setName(row.first);
+        regex.setBuildIn(row.second);
+        QVERIFY(db.updateRegex(&regex, false, false));
+    }
+    QObject owner;
+    auto *earlier = new Regex(&owner);
+    earlier->setName("0 first");
+    QVariantList users{QVariant::fromValue(earlier)}, builtIns;
+    db.loadRegexes(&owner, users, builtIns);
+    auto names = [](const QVariantList &list) {
+        QStringList result;
+        for (const QVariant &entry : list)
+            result << entry.value<Regex *>()->name();
+        return result;
+    };
+    QCOMPARE(names(users), (QStringList{"0 first", "a", "b"}));
+    QCOMPARE(names(builtIns), (QStringList{"A", "c"}));
+
+    // Editing a user expression by id renames its row.
+    Regex *a = users[1].value<Regex *>();
+    a->setName("renamed");
+    QVERIFY(db.updateRegex(a, false, false));
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.one("SELECT name FROM regex WHERE uid = ?", {a->id()}).toString(), QStringLiteral("renamed"));
+    QCOMPARE(inspect.one("SELECT count(*) FROM regex").toInt(), 4);
+}
+
+void TestZarvoDatabase::ratings()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase workspace;
+    QVERIFY(db.storeWorkspace(&workspace));
+    workspace.setRating(12);
+    QVERIFY(db.updateWorkspaceRating(&workspace));
+    WorkspaceBase unstored;
+    unstored.setRating(4);
+    QVERIFY(db.updateWorkspaceRating(&unstored));
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.one("SELECT rating FROM workspace").toInt(), 12);
+    QCOMPARE(inspect.one("SELECT count(*) FROM workspace").toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestZarvoDatabase)
+#include "tst_zarvodatabase.moc"
