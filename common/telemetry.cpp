@@ -79,6 +79,9 @@ void Telemetry::send(const Enums::TelemetryActionTypes &action, const QString &a
     QNetworkRequest request(QUrl(SystemVars::GetInstance()->telemetryUrl, QUrl::TolerantMode));
     for (const auto &header : headers(action))
         request.setRawHeader(header.first, header.second);
+    // Qt sends this very type for a post without one, with a warning on every
+    // event; naming it keeps the wire the same and the log clean.
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
 
     // Always direct: while a proxy is probed the application proxy is set, and
     // the machine id must never leave through an investigator's proxy.
