@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 TableDiary::TableDiary(QObject *parent)
-    : TableEntryList(QStringLiteral("Diary"), QStringLiteral("TimeStamp"), true, false, parent)
+    : TableEntryList("TableDiary", QStringLiteral("Diary"), QStringLiteral("TimeStamp"), true, false, parent)
 {
 }
 

@@ -10,12 +10,13 @@
 #include <QSqlQuery>
 #include <QTimer>
 
-TableEntryList::TableEntryList(const QString &table, const QString &secondColumn, bool timeStamped,
-                               bool newestFirst, QObject *parent)
+TableEntryList::TableEntryList(const char *className, const QString &table, const QString &secondColumn,
+                               bool timeStamped, bool newestFirst, QObject *parent)
     : QObject(parent)
     , m_table(table)
     , m_secondColumn(secondColumn)
     , m_workspace(qobject_cast<WorkspaceDatabase *>(parent))
+    , m_className(className)
     , m_timeStamped(timeStamped)
     , m_newestFirst(newestFirst)
 {
@@ -27,7 +28,7 @@ TableEntryList::TableEntryList(const QString &table, const QString &secondColumn
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT %2, %3, %4 FROM %1").arg(m_table, m_idColumn, m_secondColumn, m_entryColumn))) {
-        qCritical() << QStringLiteral("%1::load").arg(QString::fromLatin1(metaObject()->className()))
+        qCritical() << logName("load")
                     << q.lastError().text();
         return;
     }
@@ -46,6 +47,11 @@ TableEntryList::TableEntryList(const QString &table, const QString &secondColumn
     }
 }
 
+QString TableEntryList::logName(const char *operation) const
+{
+    return QStringLiteral("%1::%2").arg(QLatin1String(m_className), QLatin1String(operation));
+}
+
 void TableEntryList::place(ObjectBase *entry)
 {
     if (m_newestFirst)
@@ -62,7 +68,7 @@ void TableEntryList::addEntry(const QVariant &secondValue, const QString &text, 
     q.addBindValue(secondValue);
     q.addBindValue(text);
     if (!q.exec()) {
-        qCritical() << QStringLiteral("%1::add").arg(QString::fromLatin1(metaObject()->className()))
+        qCritical() << logName("add")
                     << q.lastError().text();
         return;
     }
@@ -99,7 +105,7 @@ void TableEntryList::removeEntry(const QVariant &entry)
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, m_idColumn));
     q.addBindValue(entryId(object));
     if (!q.exec())
-        qCritical() << QStringLiteral("%1::remove").arg(QString::fromLatin1(metaObject()->className()))
+        qCritical() << logName("remove")
                     << q.lastError().text();
     for (int i = 0; i < m_entries.size(); ++i) {
         if (entryObject(m_entries.at(i)) == object) {

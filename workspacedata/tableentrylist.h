@@ -24,8 +24,8 @@ signals:
 protected:
     // timeStamped: the second column holds a creation time (else a done flag);
     // newestFirst: entries are put at the front of the list.
-    TableEntryList(const QString &table, const QString &secondColumn, bool timeStamped, bool newestFirst,
-                   QObject *parent);
+    TableEntryList(const char *className, const QString &table, const QString &secondColumn, bool timeStamped,
+                   bool newestFirst, QObject *parent);
 
     void addEntry(const QVariant &secondValue, const QString &text, bool checked);
     void removeEntry(const QVariant &entry);
@@ -44,6 +44,9 @@ private:
     static int entryId(const ObjectBase *entry);
     void place(ObjectBase *entry);
 
+    QString logName(const char *operation) const;
+
+    const char *m_className;
     const bool m_timeStamped;
     const bool m_newestFirst;
 };

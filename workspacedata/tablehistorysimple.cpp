@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 TableHistorySimple::TableHistorySimple(QObject *parent)
-    : TableEntryList(QStringLiteral("History"), QStringLiteral("TimeStamp"), true, true, parent)
+    : TableEntryList("TableHistorySimple", QStringLiteral("History"), QStringLiteral("TimeStamp"), true, true, parent)
 {
 }
 

@@ -1,7 +1,7 @@
 #include "tabletodo.h"
 
 TableToDo::TableToDo(QObject *parent)
-    : TableEntryList(QStringLiteral("ToDo"), QStringLiteral("IsDone"), false, false, parent)
+    : TableEntryList("TableToDo", QStringLiteral("ToDo"), QStringLiteral("IsDone"), false, false, parent)
 {
 }
 
