@@ -1,0 +1,207 @@
+#include "blockchain.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+#include "blockchaininfo.h"
+#include "enums.h"
+#include "filesystemutil.h"
+#include "systemvars.h"
+#include "telemetry.h"
+
+QString BlockChain::RawFileSuffix = QStringLiteral("-summary-json-timestamp.json");
+
+namespace {
+QString g_keyNorvalin = qEnvironmentVariable("MOVAN_TIMESTAMP_APIKEY_NORVALIN", QStringLiteral("nv-ts:8Kq2#Wd5!Lr7$Tz3@"));
+QString g_keyDefault = qEnvironmentVariable("MOVAN_TIMESTAMP_APIKEY", QStringLiteral("zv-ts:4Mx9!Pq6#R"));
+int g_timeoutMs = qEnvironmentVariableIntValue("MOVAN_TIMESTAMP_TIMEOUT_MS") > 0
+    ? qEnvironmentVariableIntValue("MOVAN_TIMESTAMP_TIMEOUT_MS")
+    : 30000;
+
+bool writeReceipt(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCritical().noquote() << "BlockChain::submitBlockchain cannot write " + path + ": " + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool holdsReceipt(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    return error.error == QJsonParseError::NoError && doc.isObject();
+}
+} // namespace
+
+BlockChain::BlockChain(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString BlockChain::apiKeyNorvalin() { return g_keyNorvalin; }
+QString BlockChain::apiKeyDefault() { return g_keyDefault; }
+
+void BlockChain::setApiKeys(const QString& norvalin, const QString& other)
+{
+    g_keyNorvalin = norvalin;
+    g_keyDefault = other;
+}
+
+int BlockChain::timeoutMs() { return g_timeoutMs; }
+void BlockChain::setTimeoutMs(int ms) { g_timeoutMs = ms > 0 ? ms : 30000; }
+
+bool BlockChain::isTrustedEndpoint(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    if (url.scheme() != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash, const QString& basePath,
+                                  const QFileInfo& file, Telemetry* telemetry, const QString& telemetryText)
+{
+    m_requestId = requestId;
+    m_hash = hash;
+    const QString receiptPath = basePath + RawFileSuffix;
+
+    SystemVars* vars = SystemVars::GetInstance();
+    const QUrl url = QUrl(vars->timestampUrl, QUrl::TolerantMode);
+
+    QString errorText;
+    QByteArray body;
+    bool ok = false;
+    if (!isTrustedEndpoint(url)) {
+        // The API key must not travel in the clear to an arbitrary host.
+        errorText = QStringLiteral("Time-stamp service address is not https: ") + url.toDisplayString(QUrl::RemoveUserInfo);
+    } else {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setRawHeader("X-Hash", hash.toUtf8());
+        request.setRawHeader("X-Timestamp-Api",
+            (vars->appType == Enums::Norvalin ? g_keyNorvalin : g_keyDefault).toUtf8());
+        request.setRawHeader("X-Filename", file.fileName().toUtf8());
+        request.setRawHeader("X-Filesize", QByteArray::number(file.size()));
+        request.setRawHeader("X-RequestID", requestId.toUtf8());
+
+        QNetworkAccessManager manager;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        bool timedOut = false;
+        QNetworkReply* reply = manager.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            timedOut = true;
+            reply->abort();
+        });
+        timer.start(g_timeoutMs);
+        if (!reply->isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        timer.stop();
+
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (timedOut) {
+            errorText = QStringLiteral("Time-stamp service did not answer within %1 ms").arg(g_timeoutMs);
+        } else if (reply->error() != QNetworkReply::NoError) {
+            errorText = reply->errorString();
+            qDebug().noquote() << "HashData::SubmitBlockchain "
+                    + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()));
+        } else if (status < 200 || status > 299) {
+            errorText = QStringLiteral("Time-stamp service answered with status %1").arg(status);
+        } else {
+            body = reply->readAll();
+            ok = true;
+        }
+        delete reply;
+    }
+
+    if (ok) {
+        const QString text = QString::fromUtf8(body);
+        fromRaw(text);
+        if (telemetry)
+            telemetry->send(Enums::NewTimestamp, QStringLiteral("%1 content %2").arg(telemetryText, text), QString(), QString(), true);
+        writeReceipt(receiptPath, text.toUtf8());
+        m_lastError.clear();
+        setIsTransactionDone(true);
+        emit transactionsChanged();
+        return true;
+    }
+
+    m_lastError = errorText;
+    qWarning().noquote() << "BlockChain::submitBlockchain failed for " + file.fileName() + ": " + errorText;
+    if (telemetry)
+        telemetry->send(Enums::NewTimestamp, QStringLiteral("%1 content %2").arg(telemetryText, errorText), QString(), QString(), true);
+    // Keep an earlier good receipt; otherwise leave the reason where the
+    // receipt would be.
+    if (!holdsReceipt(receiptPath))
+        writeReceipt(receiptPath, errorText.toUtf8());
+    return false;
+}
+
+void BlockChain::fromRaw(const QString& text)
+{
+    const QJsonObject root = QJsonDocument::fromJson(text.toUtf8()).object();
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+        const QJsonObject tx = it.value().toObject();
+        auto* info = new BlockChainInfo(tx.value(QLatin1String("BlockchainName")).toString(),
+                                        tx.value(QLatin1String("TransactionID")).toString(),
+                                        tx.value(QLatin1String("ExplorerUrl")).toString(),
+                                        tx.value(QLatin1String("SubmittedHash")).toString(), this);
+        m_transactions.append(QVariant::fromValue(info));
+    }
+}
+
+void BlockChain::fromRawFile(const QString& path)
+{
+    const QString receipt = path + RawFileSuffix;
+    if (!QFileInfo::exists(receipt)) {
+        qCritical().noquote() << "BlockChain::fromRawFile not found " + receipt;
+        return;
+    }
+    fromRaw(QString::fromUtf8(FileSystemUtil::readFile(receipt)));
+}
+
+BlockChainInfo* BlockChain::getByName(const QString& name) const
+{
+    for (const QVariant& v : m_transactions) {
+        auto* info = v.value<BlockChainInfo*>();
+        if (info && info->name() == name)
+            return info;
+    }
+    return nullptr;
+}
+
+void BlockChain::setIsTransactionDone(const bool& value)
+{
+    m_isTransactionDone = value;
+    emit isTransactionDoneChanged();
+}
+
+void BlockChain::setTransactions(const QVariantList&)
+{
+    qCritical() << "BlockChain::setTransactions is implemented";
+}

@@ -1,0 +1,124 @@
+#include "evidence.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "tableevidence.h"
+#include "timestamp.h"
+
+QString Evidence::Prefix = QStringLiteral("E-");
+
+Evidence::Evidence(QObject* parent)
+    : QObject(parent)
+    , m_uid(TimeStamp::ForFileName(Prefix))
+{
+}
+
+#define ZARVO_TEXT_SETTER(Setter, member, signal) \
+    void Evidence::Setter(const QString& value)   \
+    {                                             \
+        if (member == value)                      \
+            return;                               \
+        member = value;                           \
+        emit signal();                            \
+    }
+
+ZARVO_TEXT_SETTER(setUid, m_uid, uidChanged)
+ZARVO_TEXT_SETTER(setDomain, m_domain, domainChanged)
+ZARVO_TEXT_SETTER(setURL, m_url, urlChanged)
+ZARVO_TEXT_SETTER(setURL2, m_url2, url2Changed)
+ZARVO_TEXT_SETTER(setUA, m_ua, uaChanged)
+ZARVO_TEXT_SETTER(setUA2, m_ua2, ua2Changed)
+ZARVO_TEXT_SETTER(setFileName, m_fileName, fileNameChanged)
+ZARVO_TEXT_SETTER(setFilePath, m_filePath, filePathChanged)
+ZARVO_TEXT_SETTER(setType, m_type, typeChanged)
+ZARVO_TEXT_SETTER(setParentType, m_parentType, parentTypeChanged)
+ZARVO_TEXT_SETTER(setDescription, m_description, descriptionChanged)
+#undef ZARVO_TEXT_SETTER
+
+QString Evidence::timeStampString() const
+{
+    return TimeStamp::ForGrid(m_timeStamp);
+}
+
+void Evidence::setTimeStamp(const QDateTime& value)
+{
+    if (m_timeStamp == value)
+        return;
+    m_timeStamp = value;
+    emit timeStampChanged();
+}
+
+QImage Evidence::image()
+{
+    loadImage();
+    return m_image;
+}
+
+QString Evidence::imageBase64()
+{
+    loadImage();
+    return m_imageBase64;
+}
+
+void Evidence::setImage(const QImage& value)
+{
+    m_image = value;
+    QString base64;
+    if (!value.isNull()) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        value.save(&buffer, "PNG");
+        base64 = QString::fromLatin1(bytes.toBase64());
+    }
+    setImageBase64(base64);
+    emit imageChanged();
+}
+
+void Evidence::setImageBase64(const QString& value)
+{
+    m_imageBase64 = value;
+    emit imageBase64Changed();
+}
+
+void Evidence::setImageByteArray(const QByteArray& bytes)
+{
+    setImage(QImage::fromData(bytes));
+}
+
+void Evidence::setArchive(FileInfo* value)
+{
+    m_archive = value;
+    emit archiveChanged();
+}
+
+void Evidence::setSummary(FileInfo* value)
+{
+    m_summary = value;
+    emit summaryChanged();
+}
+
+void Evidence::loadImage()
+{
+    if (m_imageLoaded)
+        return;
+    m_imageLoaded = true;
+    // An evidence made outside a database read has nothing to load.
+    if (!m_db || !m_db->isOpen())
+        return;
+    const TableEvidence names;
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(names.tableName, names.id);
+    QSqlQuery query(*m_db);
+    query.prepare(sql);
+    query.addBindValue(m_rowId);
+    if (!query.exec()) {
+        qCritical().noquote() << " Evidence::loadImage " << query.lastError().text() << sql;
+        return;
+    }
+    if (query.next())
+        setImageByteArray(query.value(names.image).toByteArray());
+}
