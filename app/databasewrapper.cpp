@@ -6,13 +6,9 @@
 #include "resource.h"
 #include "screen.h"
 #include "util.h"
+#include "workspace.h"
 #include "workspacebase.h"
 
-// Until the runtime workspace class is in the tree, rows load as the base class.
-#if __has_include("workspace.h")
-#include "workspace.h"
-#define ZARVO_HAVE_WORKSPACE 1
-#endif
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -132,12 +128,7 @@ QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList
     }
     QSqlQuery query = createQuery(tableWorkspace);
     while (query.next()) {
-#ifdef ZARVO_HAVE_WORKSPACE
         auto* workspace = new Workspace(controller);
-#else
-        Q_UNUSED(controller)
-        auto* workspace = new WorkspaceBase(parent);
-#endif
         loadWorkspaceFromQuery(workspace, query, proxies, parent);
         workspace->setHasSavedState(ProcessUtil::ManageState(Enum::Check, workspace->crc(), true));
         workspaces.append(QVariant::fromValue(workspace));
