@@ -33,8 +33,10 @@ StandInBrowser::StandInBrowser(const QString& instanceName, bool withWeb, QObjec
     connect(&m_socket, &QLocalSocket::readyRead, this, &StandInBrowser::onReadyRead);
     connect(&m_socket, &QLocalSocket::disconnected, this, [this]() {
         log({{"event", "disconnected"}});
-        // The main program is gone: nothing left to serve.
-        QCoreApplication::exit(0);
+        // The main program is gone: nothing left to serve (unless playing a
+        // browser that hangs).
+        if (env("ZARVO_STANDIN_IGNORE_CLOSE").isEmpty())
+            QCoreApplication::exit(0);
     });
     connect(&m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
         if (m_socket.state() == QLocalSocket::UnconnectedState && m_connectAttempts > 0
