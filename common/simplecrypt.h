@@ -42,7 +42,8 @@ public:
     QString decryptToString(QByteArray cipher);
 
     // Whole-file forms; the target is replaced only once it is complete.
-    // Both return whether the target was written (callers may ignore it).
+    // encryptFile returns whether the target was written; decryptFile whether
+    // it deciphered and wrote it (on failure the target is left empty).
     bool encryptFile(const QString &source, const QString &target);
     bool decryptFile(const QString &source, const QString &target);
 

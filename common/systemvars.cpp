@@ -14,9 +14,21 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QtDebug>
+#include <cstdio>
 #include <cstdlib>
 
 SystemVars *SystemVars::systemVars = nullptr;
+
+namespace {
+// The loading pool thread is still blocked in its call to the GUI thread: a
+// normal exit would wait for the pool in the static destructors for ever. The
+// log writes through C streams, so flushing them loses nothing.
+[[noreturn]] void endProcess()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+}
 
 const QString SystemVars::defaultDomain = QStringLiteral("zarvo.example");
 const QString SystemVars::defaultConnectivityUrl = QStringLiteral("https://connectivity.zarvo.example/");
@@ -210,14 +222,14 @@ void SystemVars::Load(const QString &domain, const Enums::AppTypes &appType, con
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok);
             box.exec();
         }
-        std::exit(0);
+        endProcess();
     };
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         report();
     else
         QMetaObject::invokeMethod(app, report, Qt::BlockingQueuedConnection);
-    std::exit(0);
+    endProcess();
 }
 
 void SystemVars::readIcon(LogosEntryStruct &entry, const QString &text)
