@@ -1,0 +1,291 @@
+// The regex match store: the sync from the settings database, page matching
+// with counts and lists per tab, comments, clearing and the Base64 collection.
+#include "objectbase.h"
+#include "regexentry.h"
+#include "tableregex.h"
+#include "testenv.h"
+#include "workspacedatabase.h"
+#include "wsfixture.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+using namespace wsfixture;
+
+class TestTableRegex : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<ZarvoDatabase> settings;
+    QString path;
+
+    std::unique_ptr<WorkspaceDatabase> open() { return std::make_unique<WorkspaceDatabase>(path, settings.get()); }
+
+    static QStringList names(const QVariantList &entries, bool display = false)
+    {
+        QStringList out;
+        for (const QVariant &v : entries) {
+            auto *e = qobject_cast<RegexEntry *>(v.value<QObject *>());
+            out << (display ? e->displayName() : e->name());
+        }
+        return out;
+    }
+    static RegexEntry *byName(const QVariantList &entries, const QString &name)
+    {
+        for (const QVariant &v : entries)
+            if (auto *e = qobject_cast<RegexEntry *>(v.value<QObject *>()); e->name() == name)
+                return e;
+        return nullptr;
+    }
+    QString regexRows() const { return sqlite(path, "SELECT Name, quote(Enabled) FROM Regex ORDER BY ID"); }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        settings = std::make_unique<ZarvoDatabase>(env->root() + "/db.sqlite");
+        path = env->root() + "/workspace.sqlite";
+        addRegex(*settings, {"b", "bee", true, false});
+        addRegex(*settings, {"A", "[A-Z]{3}", true, true});
+        addRegex(*settings, {"a", "\\d{3}", true, false});
+        addRegex(*settings, {"c", "see", false, true});
+    }
+    void cleanup()
+    {
+        settings.reset();
+        env.reset();
+    }
+
+    void syncFromSettings()
+    {
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        // User rows first, then built-in ones, each by name; then the comment row.
+        QCOMPARE(regexRows(), QString("a|1\nb|1\nA|1\nc|0\nMovan-Comments|1"));
+        QCOMPARE(names(t->regexEntries()), QStringList({"a", "b", "A"}));
+        QVERIFY(t->commentEntry()->internal());
+        QCOMPARE(t->commentEntry()->id(), 5);
+        db.reset();
+
+        // Reopened: the rows are brought back, the comment row is not added again.
+        db = open();
+        t = db->regexMatches();
+        QCOMPARE(regexRows(), QString("a|1\nb|1\nA|1\nc|0\nMovan-Comments|0"));
+        QCOMPARE(names(t->regexEntries()), QStringList({"a", "b", "A"}));
+        QCOMPARE(t->commentEntry()->id(), 5);
+
+        // Renamed, disabled and a pattern equal to the comment pattern.
+        QVariantList user, builtIn;
+        settings->loadRegexes(nullptr, user, builtIn);
+        for (const QVariant &v : user + builtIn) {
+            auto *r = qobject_cast<Regex *>(v.value<QObject *>());
+            if (r->name() == "a")
+                r->setName("a2");
+            if (r->name() == "b") {
+                r->setChecked(false);
+                r->setValue(t->CommentRegexPattern);
+            }
+            settings->updateRegex(r, false, false);
+            delete r;
+        }
+        db->ReInitRegex();
+        QCOMPARE(regexRows(), QString("a|0\nb|0\nA|1\nc|0\nMovan-Comments|0\na2|1"));
+        QCOMPARE(names(t->regexEntries()), QStringList({"b", "A", "a2"}));
+    }
+
+    void syncThatCannotBeginChangesNothing()
+    {
+        auto db = open();
+        addRegex(*settings, {"late", "x", true, false});
+        QVERIFY(db->database().transaction());
+        db->ReInitRegex();
+        QVERIFY(db->database().rollback());
+        QCOMPARE(regexRows(), QString("a|1\nb|1\nA|1\nc|0\nMovan-Comments|1"));
+        QCOMPARE(names(db->regexMatches()->regexEntries()), QStringList({"a", "b", "A"}));
+    }
+
+    void matchingCountsAndLists()
+    {
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("tab-1");
+        QSignalSpy countSpy(t, &TableRegex::matchesCountChanged);
+        QSignalSpy loadingSpy(t, &TableRegex::isLoadingChanged);
+        const QString page = "111 222 333 ABC DEF GHI JKL MNO PQR STU bee";
+        t->AddPage("https://one.example/", page, "res-1", "tab-1", Enums::Common);
+        QVERIFY(!t->isLoading());
+        QVERIFY(loadingSpy.count() >= 2);
+        QVERIFY(countSpy.count() >= 1);
+        QCOMPARE(t->matchesCount(), 3 + 7 + 1);
+        // Larger counts first, with the count in the display name.
+        QCOMPARE(names(t->regexEntries(), true), QStringList({"(7) A", "(3) a", "(1) b"}));
+
+        QSignalSpy idSpy(t, &TableRegex::regexIDChanged);
+        QSignalSpy matchesSpy(t, &TableRegex::matchesChanged);
+        t->setRegexID(byName(t->regexEntries(), "a")->id());
+        QCOMPARE(idSpy.count(), 1);
+        QCOMPARE(matchesSpy.count(), 1);
+        QStringList values;
+        for (const QVariant &v : t->matches()) {
+            auto *m = qobject_cast<ObjectBase *>(v.value<QObject *>());
+            QCOMPARE(m->name(), QString("https://one.example/"));
+            QVERIFY(m->timeStampDateTime().isValid());
+            values << m->value();
+        }
+        values.sort();
+        QCOMPARE(values, QStringList({"111", "222", "333"}));
+        t->setRegexID(t->regexID());
+        QCOMPARE(idSpy.count(), 1);
+
+        // A second page of the same tab replaces the first.
+        t->AddPage("https://two.example/", "444 XYZ", "res-1", "tab-1", Enums::Common);
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), 1);
+        QCOMPARE(sqlite(path, "SELECT Url, CAST(Source AS TEXT) FROM Regex_Source"), QString("https://two.example/|444 XYZ"));
+        QCOMPARE(t->matchesCount(), 2);
+        QCOMPARE(t->matches().size(), 1);
+
+        // Another tab sees none of it; the first tab's pages stay.
+        t->setTab("tab-2");
+        t->loadMaches();
+        QCOMPARE(t->matchesCount(), 0);
+        QVERIFY(t->matches().isEmpty());
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Match"), 2);
+
+        // Clearing a tab without an id zeroes the counts and deletes nothing.
+        t->setTab("tab-1");
+        t->loadMaches();
+        t->setTab("no-such-tab");
+        t->clear(Enums::Common);
+        QCOMPARE(t->matchesCount(), 0);
+        QCOMPARE(names(t->regexEntries(), true).filter("(0)").size(), 3);
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Match"), 2);
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Tab WHERE UID='no-such-tab'"), 0);
+    }
+
+    void emptyPageAndNoRegexes()
+    {
+        settings = std::make_unique<ZarvoDatabase>(env->root() + "/empty.sqlite");
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        QVERIFY(t->regexEntries().isEmpty());
+        t->setTab("t");
+        t->AddPage("u", "", "r", "t", Enums::Common);
+        QCOMPARE(sqlite(path, "SELECT length(Source), Tab_ID > 0 FROM Regex_Source"), QString("0|1"));
+        QCOMPARE(t->matchesCount(), 0);
+    }
+
+    void commentsOfOneLine()
+    {
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("tab-c");
+        t->AddPage("u", "111 222", "r", "tab-c", Enums::Common);
+        QSignalSpy commentsSpy(t, &TableRegex::commentsChanged);
+        t->AddPage("u", "<p><!-- first --></p><!-- spans\ntwo lines --><i><!--second--></i>", "r", "tab-c",
+                   Enums::Comments);
+        QCOMPARE(commentsSpy.count(), 1);
+        QCOMPARE(t->comments(), QString("<!-- first -->\n<!--second-->\n"));
+        // Comments again replace the comment matches only.
+        t->AddPage("u", "<!-- third -->", "r", "tab-c", Enums::Comments);
+        QCOMPARE(t->comments(), QString("<!-- third -->\n"));
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), 3);
+
+        t->clear(Enums::Comments);
+        QCOMPARE(t->comments(), QString());
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), 3);
+        t->loadMaches();
+        QCOMPARE(byName(t->regexEntries(), "a")->count(), 2);
+    }
+
+    void waitingServesNoEvents()
+    {
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("t");
+        bool ran = false;
+        QTimer::singleShot(0, this, [&ran] { ran = true; });
+        t->AddPage("u", QString("123 ").repeated(2000), "r", "t", Enums::Common);
+        QVERIFY(!ran);
+        t->AddPage("u", "QUJD", "r", "t", Enums::Base64);
+        QVERIFY(!ran);
+        QTRY_VERIFY(ran);
+    }
+
+    void failuresKeepPagesAndMatchesOutOfTheLog()
+    {
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("t");
+        sqlite(path, "CREATE TRIGGER nomatch BEFORE INSERT ON Regex_Match BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        LogCatcher log;
+        t->AddPage("u", "secret-777 mark", "r", "t", Enums::Common);
+        QVERIFY(log.contains("TableRegex::AddPage::AddRegexMatch "));
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), 1);
+        sqlite(path, "CREATE TRIGGER nopage BEFORE INSERT ON Regex_Source BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        t->AddPage("u", "secret-888 mark", "r", "t", Enums::Common);
+        QVERIFY(log.contains("TableRegex::AddPage "));
+        for (const QString &line : log.lines()) {
+            QVERIFY2(!line.contains("777") && !line.contains("888") && !line.contains("secret"), qPrintable(line));
+        }
+        // The task committed and let go of the lock: a later write goes through.
+        QVERIFY(db->mutexedTransaction());
+        QVERIFY(db->mutexedTransactionCommit());
+    }
+
+    void base64Collection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ascii") << "see aGVsbG8gV29ybGQ= here" << "aGVsbG8gV29ybGQ= - hello World\n";
+        QTest::newRow("too short") << "QUI ab" << "";
+        QTest::newRow("no capital after the first") << "Zm9v d2lu" << "";
+        QTest::newRow("not utf-8") << "QUL/" << "";
+        QTest::newRow("line break joins") << "QUJD\nQUJD" << "QUJD\nQUJD - ABCABC\n";
+        QTest::newRow("twice") << "QUJD x QUJD" << "QUJD - ABC\nQUJD - ABC\n";
+        QTest::newRow("nothing") << "" << "";
+    }
+    void base64Collection()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("t");
+        t->AddPage("u", "111", "r", "t", Enums::Common);
+        QSignalSpy spy(t, &TableRegex::base64Changed);
+        t->AddPage("u", text, "r", "t", Enums::Base64);
+        QCOMPARE(t->base64(), expected);
+        QCOMPARE(spy.count(), expected.isEmpty() ? 0 : 1);
+        QVERIFY(!t->isLoading());
+        // Base64 stores and clears nothing.
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), 1);
+        QCOMPARE(t->matchesCount(), 1);
+    }
+
+    void entryProperties()
+    {
+        RegexEntry e(4, "Emails", "x");
+        QSignalSpy name(&e, &RegexEntry::nameChanged);
+        QSignalSpy display(&e, &RegexEntry::displayNameChanged);
+        QSignalSpy count(&e, &RegexEntry::countChanged);
+        QSignalSpy id(&e, &RegexEntry::idChanged);
+        e.setCount(12);
+        QCOMPARE(e.displayName(), QString("(12) Emails"));
+        e.setCount(12);
+        e.setName("Emails");
+        e.setId(4);
+        e.setDisplayName("ignored");
+        QCOMPARE(count.count(), 1);
+        QCOMPARE(name.count(), 1);
+        QCOMPARE(display.count(), 2);
+        QCOMPARE(id.count(), 1);
+        QCOMPARE(e.displayName(), QString("(12) Emails"));
+    }
+};
+
+QTEST_MAIN(TestTableRegex)
+#include "tst_tableregex.moc"
