@@ -1,9 +1,45 @@
 #include "controller.h"
 
+#include "databasewrapper.h"
 #include "design.h"
+#include "enum.h"
+#include "filesystemutil.h"
+#include "networkutil.h"
+#include "regex.h"
+#include "screen.h"
+#include "systemvars.h"
+#include "telemetry.h"
+#include "util.h"
+#include "workspace.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDomDocument>
 #include <QEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QQmlApplicationEngine>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+#include <algorithm>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <sys/stat.h>
 
 const QString Controller::versionText = QStringLiteral("2.1.0.6");
 const int Controller::delayedSignalMs = 100;
@@ -12,71 +48,817 @@ const int Controller::storageTickMs = 60000;
 const int Controller::closePromptDelayMs = 500;
 const int Controller::updateCheckTimeoutMs = 30000;
 
-Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent), m_telemetry(telemetry) {}
-Controller::~Controller() = default;
-void Controller::Init(QQmlApplicationEngine* engine) { m_engine = engine; }
-void Controller::Destroy() {}
-bool Controller::eventFilter(QObject* watched, QEvent* event) { return QObject::eventFilter(watched, event); }
-QObject* Controller::databaseObject() const { return nullptr; }
-void Controller::addWorkspaces(const QVariantList&) {}
-void Controller::addScreens(const QVariantList&) {}
-void Controller::addProxies(const QVariantList&) {}
-void Controller::sortWspacesByRating() {}
-void Controller::sortScreensByRating() {}
-void Controller::updateWorkspaces(BrowserProcess::UpdateAction) {}
-void Controller::emitWorkspacesChangedLater() {}
-void Controller::emitScreensChangedLater() {}
-void Controller::emitProxiesChangedLater() {}
-QString Controller::workspaceMemoryText(quint64, quint64) { return QString(); }
-QString Controller::screenMemoryText(quint64, quint64) { return QString(); }
-QJsonObject Controller::mergeConfiguration(const QJsonObject& user, const QJsonObject&) { return user; }
-bool Controller::extractArchiveSafely(const QString&, const QString&) { return false; }
-QString Controller::parseUpdateAnswer(const QByteArray&) { return QString(); }
-void Controller::showClosePrompt() {}
-QString Controller::loader() const { return QString(); }
-double Controller::x() const { return 0; }
-double Controller::y() const { return 0; }
-QString Controller::welcomeUrl() const { return QString(); }
-QString Controller::supportPage() const { return QString(); }
-QString Controller::parties() const { return QString(); }
-void Controller::setCache(const QString&) {}
-QString Controller::resolution() const { return QString(); }
-QString Controller::machineUniqueId() const { return QString(); }
-QString Controller::operatingSystem() const { return QString(); }
-QString Controller::timeNow() const { return QString(); }
-bool Controller::isGadrell() const { return false; }
-void Controller::setIsBusy(bool) {}
-QString Controller::homepage() const { return QString(); }
-QString Controller::title() const { return QString(); }
-QString Controller::logoMini() const { return QString(); }
-void Controller::setScreens(const QVariantList&) {}
-void Controller::setWorkspaces(const QVariantList&) {}
-void Controller::setProxies(const QVariantList&) {}
-void Controller::setRegexesBuildIn(const QVariantList&) {}
-void Controller::setRegexesUser(const QVariantList&) {}
-void Controller::setPasswordManagers(const QStringList&) {}
-void Controller::setSearchEngines(const QStringList&) {}
-void Controller::setConnectionStatus(int) {}
-void Controller::setScreenMemoryStatus(const QString&) {}
-void Controller::setWorkspaceMemoryStatus(const QString&) {}
-QObject* Controller::design() const { return m_design.data(); }
-void Controller::exitNodeAcquired(bool) {}
-void Controller::setWindow(QVariant) {}
-void Controller::copyToClipboard(QString) {}
-void Controller::updateRegex(QVariant) {}
-QString Controller::fileNameExt(QString) { return QString(); }
-void Controller::update() {}
-QString Controller::checkUpdate() { return QString(); }
-void Controller::updateStorageCounters() {}
-void Controller::switchTheme(int) {}
-bool Controller::hasDuplicateObject(QVariantList, QVariant) { return false; }
-bool Controller::hasDuplicate(QString, QVariantList) { return false; }
-void Controller::openDataFolder() {}
-void Controller::openLogsFolder() {}
-void Controller::showMainScreen() {}
-int Controller::getScreenToEdit() { return -1; }
-void Controller::updateMemoryCounters() {}
-QJsonObject Controller::readUserConfig() { return QJsonObject(); }
-bool Controller::writeUserConfig(const QJsonObject&) { return false; }
-void Controller::runContentDownloads() {}
-void Controller::storeDownloadedRegexes(const QByteArray&) {}
+namespace {
+const QString kSlash = QStringLiteral("/");
+
+QString userFolder()
+{
+    return QStringLiteral("%1%2%3").arg(FileSystemUtil::UserDataDir, kSlash, SystemVars::GetInstance()->domain);
+}
+
+QString appDataFolder()
+{
+    return QStringLiteral("%1%2%3").arg(FileSystemUtil::AppDataDir, kSlash, SystemVars::GetInstance()->domain);
+}
+
+QByteArray download(const QString& name)
+{
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    return NetworkUtil::GetResponse(SystemVars::GetInstance()->contentUrl + name, error);
+}
+
+// A downloaded settings document is only taken when it is JSON of the
+// expected shape: an error page must not replace the user's copy.
+bool isJsonDocument(const QByteArray& body, bool arrayOnly, bool objectOnly)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    if (arrayOnly)
+        return doc.isArray();
+    if (objectOnly)
+        return doc.isObject();
+    return doc.isArray() || doc.isObject();
+}
+
+BrowserInstanceBase* instanceOf(const QVariant& v)
+{
+    return qobject_cast<BrowserInstanceBase*>(v.value<QObject*>());
+}
+
+void sortByRating(QVariantList& list)
+{
+    std::sort(list.begin(), list.end(), [](const QVariant& a, const QVariant& b) {
+        const BrowserInstanceBase* x = instanceOf(a);
+        const BrowserInstanceBase* y = instanceOf(b);
+        return (x ? x->rating() : 0) > (y ? y->rating() : 0);
+    });
+}
+
+QString memoryText(const QString& head, quint64 used, quint64 total)
+{
+    const int percent = total == 0 ? 0 : int(double(used) / double(total) * 100.0);
+    return QStringLiteral("%1 OCCUPIED MEMORY %2MB/%3%").arg(head).arg(used).arg(percent);
+}
+
+bool sameList(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.at(i).value<QObject*>() != b.at(i).value<QObject*>())
+            return false;
+    return true;
+}
+} // namespace
+
+Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent), m_telemetry(telemetry)
+{
+    // C2-C5: the content downloads that only replace files.
+    runContentDownloads();
+
+    // C6-C7: the user configuration and its merge with the downloaded one.
+    const QString configPath = FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName);
+    QJsonObject config = readUserConfig();
+    const QJsonValue fromCloud = config.value(QStringLiteral("update.from.cloud"));
+    if (!fromCloud.isBool() || fromCloud.toBool()) {
+        const QByteArray body = download(FileSystemUtil::ConfigFileName);
+        if (!body.isEmpty()) {
+            if (isJsonDocument(body, false, true)) {
+                writeUserConfig(mergeConfiguration(config, QJsonDocument::fromJson(body).object()));
+                config = readUserConfig();
+            } else {
+                qWarning() << "Controller::Controller the downloaded configuration is not a JSON object; kept"
+                           << configPath;
+            }
+        }
+    }
+
+    // C8-C9.
+    setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
+    for (const QJsonValue& v : config.value(QStringLiteral("password.managers")).toArray())
+        m_passwordManagers.append(v.toString());
+    for (const QJsonValue& v : config.value(QStringLiteral("search.engines")).toArray())
+        m_searchEngines.append(v.toString());
+
+    // C10-C11.
+    setCache(FileSystemUtil::CreateCacheDirectory());
+    m_database = new DatabaseWrapper(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
+
+    // C12: built-in regular expressions.
+    const QByteArray regexBody = download(QStringLiteral("scripts/regex.json"));
+    if (!regexBody.isEmpty())
+        storeDownloadedRegexes(regexBody);
+
+    // C13: the script models.
+    const QString userScripts = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir);
+    QDir().mkpath(userScripts);
+    m_bookmarkletsUser.setRootPath(userScripts);
+    m_bookmarkletsBuildIn.setRootPath(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir));
+}
+
+Controller::~Controller()
+{
+    // Screens have no QObject parent: the list owns them.
+    Util::freeVariantList(m_screens);
+}
+
+void Controller::runContentDownloads()
+{
+    const QString domainsPath = FileSystemUtil::getUserFileName(FileSystemUtil::NRVDomainFileName);
+    const QString osintPath = FileSystemUtil::getUserFileName(FileSystemUtil::NRVOsintFileName);
+    const QString builtInDir = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir);
+    const QString archivePath = builtInDir + QStringLiteral(".zip");
+
+    const QByteArray domains = download(QStringLiteral("desktop_domains_settings.json"));
+    if (!domains.isEmpty()) {
+        if (isJsonDocument(domains, false, false))
+            FileSystemUtil::writeToBinFile(domainsPath, domains);
+        else
+            qWarning() << "Controller::runContentDownloads the domain settings are not JSON; kept" << domainsPath;
+    }
+
+    const QByteArray scripts = download(QStringLiteral("scripts/LatestScripts.zip"));
+    if (!scripts.isEmpty()) {
+        // Extract from a private copy first: the user's archive and folder are
+        // only replaced by an archive that extracted completely.
+        QTemporaryDir work(userFolder() + QStringLiteral("/.scripts-XXXXXX"));
+        const QString candidate = work.filePath(QStringLiteral("LatestScripts.zip"));
+        if (work.isValid() && FileSystemUtil::writeToBinFile(candidate, scripts)
+            && extractArchiveSafely(candidate, builtInDir)) {
+            FileSystemUtil::writeToBinFile(archivePath, scripts);
+        } else {
+            qWarning() << "Controller::runContentDownloads the script archive did not extract; kept" << builtInDir;
+        }
+    }
+
+    const QByteArray osint = download(QStringLiteral("desktop_config_osint.json"));
+    if (!osint.isEmpty()) {
+        if (isJsonDocument(osint, false, false))
+            FileSystemUtil::writeToBinFile(osintPath, osint);
+        else
+            qWarning() << "Controller::runContentDownloads the OSINT settings are not JSON; kept" << osintPath;
+    }
+}
+
+void Controller::storeDownloadedRegexes(const QByteArray& body)
+{
+    if (!isJsonDocument(body, true, false)) {
+        qWarning() << "Controller::storeDownloadedRegexes the built-in regular expressions are not a JSON array";
+        return;
+    }
+    const QJsonArray list = QJsonDocument::fromJson(body).array();
+    const bool batch = m_database->beginTransaction();
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        Regex regex;
+        regex.setName(o.value(QStringLiteral("name")).toString());
+        regex.setValue(o.value(QStringLiteral("value")).toString());
+        regex.setBuildIn(true);
+        regex.setChecked(true);
+        m_database->updateRegex(&regex, true, true);
+    }
+    if (batch)
+        m_database->commitTransaction();
+}
+
+QJsonObject Controller::mergeConfiguration(const QJsonObject& user, const QJsonObject& downloaded)
+{
+    QJsonObject merged = user;
+    merged.remove(QStringLiteral("defaulturl"));
+    merged.insert(QStringLiteral("defaulturl"), downloaded.value(QStringLiteral("defaulturl")));
+    merged.remove(QStringLiteral("useragents"));
+    merged.remove(QStringLiteral("useragent"));
+    merged.remove(QStringLiteral("useragents_win"));
+    merged.remove(QStringLiteral("useragents_unix"));
+    for (const char* key : {"useragents_win", "useragents_unix", "password.managers", "search.engines"})
+        merged.insert(QLatin1String(key), downloaded.value(QLatin1String(key)));
+    return merged;
+}
+
+bool Controller::extractArchiveSafely(const QString& archive, const QString& folder)
+{
+    QuaZip zip(archive);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        qWarning() << "Controller::extractArchiveSafely cannot open" << archive << zip.getZipError();
+        return false;
+    }
+    const QFileInfo target(folder);
+    QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
+    if (!staging.isValid()) {
+        qWarning() << "Controller::extractArchiveSafely no staging folder beside" << folder;
+        return false;
+    }
+    const QString root = QDir(staging.path()).absolutePath();
+    bool complete = true;
+    for (bool more = zip.goToFirstFile(); more && complete; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info)) {
+            complete = false;
+            break;
+        }
+        const QString name = info.name;
+        const quint32 mode = info.externalAttr >> 16;
+        const bool isLink = (mode & S_IFMT) == S_IFLNK;
+        const QString cleaned = QDir::cleanPath(name);
+        const QString path = QDir::cleanPath(root + kSlash + name);
+        if (isLink || name.isEmpty() || QDir::isAbsolutePath(name) || name.startsWith(QLatin1Char('\\'))
+            || cleaned == QLatin1String("..") || cleaned.startsWith(QLatin1String("../"))
+            || name.split(QRegularExpression(QStringLiteral("[/\\\\]"))).contains(QStringLiteral(".."))
+            || !path.startsWith(root + kSlash)) {
+            qWarning() << "Controller::extractArchiveSafely skipped the entry" << name;
+            continue;
+        }
+        if (name.endsWith(kSlash)) {
+            complete = QDir().mkpath(path);
+            continue;
+        }
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::ReadOnly)) {
+            complete = false;
+            break;
+        }
+        const QByteArray data = entry.readAll();
+        entry.close();
+        if (entry.getZipError() != UNZ_OK || quint64(data.size()) != info.uncompressedSize) {
+            complete = false;
+            break;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+            complete = false;
+    }
+    if (zip.getZipError() != UNZ_OK)
+        complete = false;
+    zip.close();
+    if (!complete) {
+        qWarning() << "Controller::extractArchiveSafely the archive is damaged:" << archive;
+        return false;
+    }
+
+    // Swap the folders: the old one goes only once the new one is in place.
+    const QString old = folder + QStringLiteral(".old-") + QUuid::createUuid().toString(QUuid::Id128);
+    const bool hadFolder = QFileInfo::exists(folder);
+    if (hadFolder && !QDir().rename(folder, old)) {
+        qWarning() << "Controller::extractArchiveSafely cannot move aside" << folder;
+        return false;
+    }
+    if (!QDir().rename(staging.path(), folder)) {
+        qWarning() << "Controller::extractArchiveSafely cannot put in place" << folder;
+        if (hadFolder)
+            QDir().rename(old, folder);
+        return false;
+    }
+    staging.setAutoRemove(false);
+    if (hadFolder)
+        QDir(old).removeRecursively();
+    return true;
+}
+
+QJsonObject Controller::readUserConfig()
+{
+    return QJsonDocument::fromJson(FileSystemUtil::readFile(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName)))
+        .object();
+}
+
+bool Controller::writeUserConfig(const QJsonObject& config)
+{
+    QSaveFile file(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qWarning() << "Controller::writeUserConfig cannot write" << file.fileName();
+        return false;
+    }
+    file.write(QJsonDocument(config).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+void Controller::Init(QQmlApplicationEngine* engine)
+{
+    m_engine = engine;
+    m_connectionStatus = -1;
+    m_screenMemoryStatus = QStringLiteral("SCREENS OCCUPIED MEMORY /");
+    m_workspaceMemoryStatus = QStringLiteral("WORKSPACES OCCUPIED MEMORY /");
+
+    m_design = QSharedPointer<Design>(Design::Create(), &QObject::deleteLater);
+    m_noproxy.reset(new Proxy(QJsonObject()));
+    m_proxy.reset(new Proxy(QJsonObject()));
+    m_exportImport.reset(new ExportImport(this, nullptr));
+    connect(m_proxy.data(), &Proxy::exitNodeAcquired, this, &Controller::exitNodeAcquired);
+    m_noproxy->retrieveExitNode();
+
+    m_proxies = m_database->loadProxies(this);
+    m_database->loadRegexes(this, m_regexesUser, m_regexesBuildIn);
+    Util::sortVariantListByName(m_regexesUser);
+    Util::sortVariantListByName(m_regexesBuildIn);
+    m_workspaces = m_database->loadWorkspaces(this, m_proxies);
+    sortWspacesByRating();
+    m_screens = m_database->loadScreens(this, m_workspaces);
+    sortScreensByRating();
+
+    m_totalRam = quint64(Util::totalRAM());
+    m_memoryTimer = new QTimer(this);
+    connect(m_memoryTimer, &QTimer::timeout, this, &Controller::updateMemoryCounters);
+    m_memoryTimer->start(memoryTickMs);
+    m_storageTimer = new QTimer(this);
+    connect(m_storageTimer, &QTimer::timeout, this, &Controller::updateStorageCounters);
+    m_storageTimer->start(storageTickMs);
+
+    m_pythonDirectory = readUserConfig().value(QStringLiteral("python")).toString();
+}
+
+QObject* Controller::databaseObject() const
+{
+    return m_database;
+}
+
+// ---- Lists
+
+void Controller::addWorkspaces(const QVariantList& list)
+{
+    if (list.isEmpty())
+        return;
+    m_workspaces.append(list);
+    sortWspacesByRating();
+    emitWorkspacesChangedLater();
+}
+
+void Controller::addScreens(const QVariantList& list)
+{
+    if (list.isEmpty())
+        return;
+    m_screens.append(list);
+    sortScreensByRating();
+    emitScreensChangedLater();
+}
+
+void Controller::addProxies(const QVariantList& list)
+{
+    if (list.isEmpty())
+        return;
+    m_proxies.append(list);
+    emit proxiesChanged();
+}
+
+void Controller::sortWspacesByRating()
+{
+    sortByRating(m_workspaces);
+    emitWorkspacesChangedLater();
+}
+
+void Controller::sortScreensByRating()
+{
+    sortByRating(m_screens);
+    emitScreensChangedLater();
+}
+
+void Controller::emitWorkspacesChangedLater()
+{
+    QTimer::singleShot(delayedSignalMs, this, [this] { emit workspacesChanged(); });
+}
+
+void Controller::emitScreensChangedLater()
+{
+    QTimer::singleShot(delayedSignalMs, this, [this] { emit screensChanged(); });
+}
+
+void Controller::emitProxiesChangedLater()
+{
+    QTimer::singleShot(delayedSignalMs, this, [this] { emit proxiesChanged(); });
+}
+
+void Controller::updateWorkspaces(BrowserProcess::UpdateAction action)
+{
+    for (const QVariant& v : m_workspaces)
+        if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
+            workspace->update(action);
+}
+
+// ---- Counters
+
+QString Controller::workspaceMemoryText(quint64 usedMiB, quint64 totalMiB)
+{
+    return memoryText(QStringLiteral("WORKSPACES"), usedMiB, totalMiB);
+}
+
+QString Controller::screenMemoryText(quint64 usedMiB, quint64 totalMiB)
+{
+    return memoryText(QStringLiteral("SCREENS"), usedMiB, totalMiB);
+}
+
+void Controller::updateMemoryCounters()
+{
+    emit timeNowChanged();
+    quint64 workspacesUsed = 0;
+    for (const QVariant& v : QVariantList(m_workspaces)) {
+        Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>());
+        if (workspace && workspace->isRunning())
+            workspacesUsed += quint64(qMax(0, workspace->getMemoryUsage()));
+    }
+    setWorkspaceMemoryStatus(workspaceMemoryText(workspacesUsed, m_totalRam));
+
+    quint64 screensUsed = 0;
+    for (const QVariant& v : QVariantList(m_screens)) {
+        Screen* screen = qobject_cast<Screen*>(v.value<QObject*>());
+        if (screen && screen->isRunning())
+            screensUsed += quint64(qMax(0, screen->getMemoryUsage()));
+    }
+    setScreenMemoryStatus(screenMemoryText(screensUsed, m_totalRam));
+}
+
+void Controller::updateStorageCounters()
+{
+    for (const QVariant& v : QVariantList(m_workspaces)) {
+        Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>());
+        if (workspace && workspace->isRunning())
+            workspace->getStorageUsage();
+    }
+    for (const QVariant& v : QVariantList(m_screens)) {
+        Screen* screen = qobject_cast<Screen*>(v.value<QObject*>());
+        if (screen && screen->isRunning())
+            screen->getStorageUsage();
+    }
+}
+
+// ---- Theme
+
+void Controller::switchTheme(int theme)
+{
+    QJsonObject config = readUserConfig();
+    const QString name = theme == 0   ? FileSystemUtil::ThemeDarkFileName
+                         : theme == 1 ? FileSystemUtil::ThemeLightFileName
+                                      : FileSystemUtil::ThemeBlueFileName;
+    config.insert(QStringLiteral("theme"), name);
+    writeUserConfig(config);
+
+    // The old theme is released later: bindings still hold its colour sets
+    // until they have re-read the new one.
+    m_design = QSharedPointer<Design>(Design::Create(), &QObject::deleteLater);
+    emit designChanged();
+
+    updateWorkspaces(BrowserProcess::UpdateTheme);
+    for (const QVariant& v : QVariantList(m_screens))
+        if (Screen* screen = qobject_cast<Screen*>(v.value<QObject*>()))
+            screen->update(BrowserProcess::UpdateTheme);
+}
+
+QObject* Controller::design() const
+{
+    return m_design.data();
+}
+
+// ---- Update check and update
+
+QString Controller::parseUpdateAnswer(const QByteArray& answer)
+{
+    QDomDocument doc;
+    if (!doc.setContent(answer))
+        return QString();
+    const QDomNodeList updates = doc.elementsByTagName(QStringLiteral("update"));
+    if (updates.isEmpty())
+        return QString();
+    return updates.at(0).toElement().attribute(QStringLiteral("version"));
+}
+
+QString Controller::checkUpdate()
+{
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/maintenancetool");
+    const QString targetDir = QStringLiteral("TargetDir=") + QDir::currentPath();
+    qDebug().noquote() << "starting " + tool + " --checkupdates  CheckUpdatesOnly=true " + targetDir;
+
+    QProcess process;
+    process.start(tool, {QStringLiteral("--checkupdates"), QStringLiteral("CheckUpdatesOnly=true"), targetDir},
+                  QIODevice::ReadWrite);
+    const bool finished = process.waitForStarted(m_updateCheckTimeoutMs) && process.waitForFinished(m_updateCheckTimeoutMs);
+    if (!finished || process.exitStatus() == QProcess::CrashExit || process.error() != QProcess::UnknownError) {
+        const QProcess::ProcessError error = finished && process.error() == QProcess::UnknownError
+                                                 ? QProcess::Crashed
+                                                 : (process.error() == QProcess::UnknownError ? QProcess::Timedout
+                                                                                               : process.error());
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(1000);
+        }
+        qDebug() << QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error);
+        qDebug() << process.readAllStandardError();
+        qDebug() << "Error checking for updates.";
+        return QString();
+    }
+    const QByteArray data = process.readAllStandardOutput();
+    qDebug() << data;
+    if (data.isEmpty()) {
+        qDebug() << "data.isEmpty()";
+        return QString();
+    }
+    const QString version = parseUpdateAnswer(data);
+    qDebug() << version;
+    return version;
+}
+
+void Controller::update()
+{
+    // The tool replaces the installation: everything is shut down as on a
+    // confirmed close first (browsers asked to close, backup written).
+    m_closeConfirmed = true;
+    Destroy();
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (!QProcess::startDetached(dir + QStringLiteral("/maintenancetool"),
+                                 {QStringLiteral("--updater"), QStringLiteral("--script"),
+                                  dir + QStringLiteral("/auto_updater.qs")}))
+        qWarning() << "Controller::update cannot start the maintenance tool in" << dir;
+    if (m_quitOnUpdate)
+        QCoreApplication::exit(0);
+}
+
+// ---- Close prompt and shut-down
+
+bool Controller::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && m_mainWindow && watched == m_mainWindow.data()) {
+        if (m_closeConfirmed) {
+            Destroy();
+        } else {
+            event->ignore();
+            QTimer::singleShot(closePromptDelayMs, this, &Controller::showClosePrompt);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Controller::showClosePrompt()
+{
+    if (m_closeConfirmed)
+        return;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    if (m_closePromptHook) {
+        answer = m_closePromptHook();
+    } else {
+        QMessageBox box(QMessageBox::Question, tr("Attention"), tr("Everything will be closed. Do you want to continue?"),
+                        QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        if (m_mainWindow) {
+            const QRect g = m_mainWindow->geometry();
+            box.setGeometry(int(g.x() + g.width() / 2.0 - 125), int(g.y() + g.height() / 2.0 - 25), 250, 50);
+        }
+        answer = QMessageBox::StandardButton(box.exec());
+    }
+    if (answer != QMessageBox::Yes)
+        return;
+    m_closeConfirmed = true;
+    if (m_mainWindow)
+        m_mainWindow->close();
+}
+
+void Controller::Destroy()
+{
+    // A close after update() or a second close event must not stop twice.
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    FileSystemUtil::backup();
+    try {
+        for (const QVariant& v : QVariantList(m_workspaces))
+            if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
+                workspace->Destroy(Enum::None);
+        for (const QVariant& v : QVariantList(m_screens))
+            if (Screen* screen = qobject_cast<Screen*>(v.value<QObject*>()))
+                screen->Destroy(Enum::None);
+        // The workspaces outlive this: they must not keep freed proxies.
+        for (const QVariant& v : QVariantList(m_workspaces))
+            if (WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>()))
+                if (workspace->proxy())
+                    workspace->setProxy(nullptr);
+        Util::freeVariantList(m_proxies);
+    } catch (...) {
+        qDebug() << "Handling exception not caught in slot.";
+    }
+}
+
+// ---- Properties
+
+QString Controller::loader() const
+{
+    return QStringLiteral("file:///") + QDir::currentPath() + QStringLiteral("/loader.gif");
+}
+
+double Controller::x() const
+{
+    if (!m_mainWindow)
+        return 0;
+    return m_mainWindow->x() + m_mainWindow->width() / 2.0 - 400;
+}
+
+double Controller::y() const
+{
+    if (!m_mainWindow)
+        return 0;
+    return m_mainWindow->y() + m_mainWindow->height() / 2.0 - 300;
+}
+
+QString Controller::welcomeUrl() const { return SystemVars::GetInstance()->myportalPage; }
+QString Controller::supportPage() const { return SystemVars::GetInstance()->supportPage; }
+QString Controller::parties() const { return SystemVars::GetInstance()->contentUrl + QStringLiteral("policies/3rdparties.pdf"); }
+QString Controller::homepage() const { return SystemVars::GetInstance()->newsPage; }
+QString Controller::title() const { return SystemVars::GetInstance()->appTitle; }
+bool Controller::isGadrell() const { return SystemVars::GetInstance()->appType == Enums::Gadrell; }
+
+QString Controller::logoMini() const
+{
+    const SystemVars::LogosEntryStruct& logo = SystemVars::GetInstance()->appLogo;
+    if (logo.prefix.isEmpty() && !logo.data.isEmpty())
+        return QStringLiteral("data:image/svg+xml;base64,") + logo.data;
+    return logo.prefix + logo.data;
+}
+
+void Controller::setCache(const QString& cache)
+{
+    if (m_cache == cache)
+        return;
+    m_cache = cache;
+    emit cacheChanged();
+}
+
+QString Controller::resolution() const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return QString();
+    const QRect g = screens.first()->geometry();
+    return QStringLiteral("%1x%2").arg(g.width()).arg(g.height());
+}
+
+QString Controller::machineUniqueId() const { return QString::fromUtf8(QSysInfo::machineUniqueId()); }
+QString Controller::operatingSystem() const { return QSysInfo::prettyProductName(); }
+
+QString Controller::timeNow() const
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
+}
+
+void Controller::setIsBusy(bool isBusy)
+{
+    if (m_isBusy == isBusy)
+        return;
+    m_isBusy = isBusy;
+    emit isBusyChanged();
+}
+
+void Controller::setScreens(const QVariantList& screens)
+{
+    if (sameList(m_screens, screens))
+        return;
+    m_screens = screens;
+    emit screensChanged();
+}
+
+void Controller::setWorkspaces(const QVariantList& workspaces)
+{
+    if (sameList(m_workspaces, workspaces))
+        return;
+    m_workspaces = workspaces;
+    emit workspacesChanged();
+}
+
+void Controller::setProxies(const QVariantList& proxies)
+{
+    if (sameList(m_proxies, proxies))
+        return;
+    m_proxies = proxies;
+    emit proxiesChanged();
+}
+
+void Controller::setRegexesBuildIn(const QVariantList& regexes)
+{
+    if (sameList(m_regexesBuildIn, regexes))
+        return;
+    m_regexesBuildIn = regexes;
+    emit regexesBuildInChanged();
+}
+
+void Controller::setRegexesUser(const QVariantList& regexes)
+{
+    if (sameList(m_regexesUser, regexes))
+        return;
+    m_regexesUser = regexes;
+    emit regexesUserChanged();
+}
+
+void Controller::setPasswordManagers(const QStringList& passwordManagers)
+{
+    if (m_passwordManagers == passwordManagers)
+        return;
+    m_passwordManagers = passwordManagers;
+    emit passwordManagersChanged();
+}
+
+void Controller::setSearchEngines(const QStringList& searchEngines)
+{
+    if (m_searchEngines == searchEngines)
+        return;
+    m_searchEngines = searchEngines;
+    emit searchEnginesChanged();
+}
+
+void Controller::setConnectionStatus(int connectionStatus)
+{
+    if (m_connectionStatus == connectionStatus)
+        return;
+    m_connectionStatus = connectionStatus;
+    emit connectionStatusChanged();
+}
+
+void Controller::setScreenMemoryStatus(const QString& status)
+{
+    if (m_screenMemoryStatus == status)
+        return;
+    m_screenMemoryStatus = status;
+    emit screenMemoryStatusChanged();
+}
+
+void Controller::setWorkspaceMemoryStatus(const QString& status)
+{
+    if (m_workspaceMemoryStatus == status)
+        return;
+    m_workspaceMemoryStatus = status;
+    emit workspaceMemoryStatusChanged();
+}
+
+// ---- Slots of this file
+
+void Controller::exitNodeAcquired(bool success)
+{
+    setConnectionStatus(success ? 1 : 0);
+    NetworkUtil::RemoveProxy();
+}
+
+void Controller::setWindow(QVariant obj)
+{
+    QWindow* window = qobject_cast<QWindow*>(obj.value<QObject*>());
+    if (!window) {
+        qWarning() << "Controller::setWindow the argument is no window";
+        return;
+    }
+    if (m_mainWindow)
+        m_mainWindow->removeEventFilter(this);
+    m_mainWindow = window;
+    window->installEventFilter(this);
+}
+
+void Controller::copyToClipboard(QString data)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(data);
+}
+
+void Controller::updateRegex(QVariant object)
+{
+    if (Regex* regex = qobject_cast<Regex*>(object.value<QObject*>()))
+        m_database->updateRegex(regex, false, false);
+}
+
+QString Controller::fileNameExt(QString path)
+{
+    return QFileInfo(path).suffix();
+}
+
+bool Controller::hasDuplicateObject(QVariantList objects, QVariant compare)
+{
+    return Util::hasDuplicateObject(objects, compare) != nullptr;
+}
+
+bool Controller::hasDuplicate(QString name, QVariantList objects)
+{
+    return Util::hasDuplicate(objects, name) != nullptr;
+}
+
+void Controller::openDataFolder()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + appDataFolder()));
+}
+
+void Controller::openLogsFolder()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + appDataFolder() + QStringLiteral("/log")));
+}
+
+void Controller::showMainScreen()
+{
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->show();
+    if (m_mainWindow->windowState() & Qt::WindowMinimized)
+        m_mainWindow->setWindowStates(Qt::WindowActive);
+    m_mainWindow->requestActivate();
+    m_mainWindow->raise();
+    m_mainWindow->setFlags(m_mainWindow->flags() | Qt::WindowStaysOnTopHint);
+    m_mainWindow->setFlags(m_mainWindow->flags() & ~Qt::WindowStaysOnTopHint);
+}
+
+int Controller::getScreenToEdit()
+{
+    const int index = m_screenToEditId.isEmpty() ? -1 : Util::findIndexById(m_screenToEditId, m_screens);
+    m_screenToEditId.clear();
+    return index;
+}
