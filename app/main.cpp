@@ -140,6 +140,17 @@ int main(int argc, char **argv)
 
     int exitCode = 0;
     try {
+        // The lock comes before anything that writes the user folder (default
+        // files, content downloads, database): a refused second instance must
+        // leave the running one's files alone.
+        if (!restart && !app.lock()) {
+            qDebug() << "exiting only one instance allowed";
+            telemetry->send(Enums::TelemetryActionTypes::Close, QStringLiteral("exiting only one instance allowed"),
+                            QString(), QString(), true);
+            Application::critical(QStringLiteral("Attention"), QStringLiteral("Only one instance allowed"));
+            return kRefusedStatus;
+        }
+
         FileSystemUtil::copyDefaultUserFiles();
 
         // The controller: configuration merge, content downloads, database.
@@ -160,14 +171,6 @@ int main(int argc, char **argv)
             qDebug().noquote() << text;
             telemetry->send(Enums::TelemetryActionTypes::Close, text, QString(), QString(), true);
             Application::critical(QStringLiteral("Attention"), text);
-            return kRefusedStatus;
-        }
-
-        if (!restart && !app.lock()) {
-            qDebug() << "exiting only one instance allowed";
-            telemetry->send(Enums::TelemetryActionTypes::Close, QStringLiteral("exiting only one instance allowed"),
-                            QString(), QString(), true);
-            Application::critical(QStringLiteral("Attention"), QStringLiteral("Only one instance allowed"));
             return kRefusedStatus;
         }
 
