@@ -1,20 +1,342 @@
+// The controller's operations behind the settings pages: proxies and the
+// proxy test, regular expressions, bookmarklet scripts on disk, and the two
+// user settings "defaulturl" and "python".
 #include "controller.h"
 
-void Controller::setDefaultUrl(const QString&) {}
-void Controller::setPythonDirectory(const QString&) {}
-bool Controller::needExpandTree(QString, QVariant) { return false; }
-bool Controller::isTreeNodeVisible(QString, QVariant) { return false; }
-void Controller::deleteRegex(QVariant) {}
-int Controller::addBookmarklet(QString, QString, bool, int, QString) { return -1; }
-void Controller::deleteBookmarklet(QString) {}
-bool Controller::addRegex(QString, QString, bool, QVariant) { return false; }
-QString Controller::fileNameNoExt(QString) { return QString(); }
-QString Controller::fileContent(QString) { return QString(); }
-bool Controller::updateBookmarklet(QString, QString, QString, bool, int) { return false; }
-void Controller::clearProxy() {}
-void Controller::checkConnection(QString, QString, QString, QString, QString) {}
-void Controller::updateProxy(QVariant) {}
-void Controller::deleteProxy(QVariant) {}
-void Controller::addProxy(QString, QString, QString, QString, QString, QString, QString, QString) {}
-QString Controller::scriptPath(const QString&) const { return QString(); }
-bool Controller::isInsideScriptFolders(const QString&) const { return false; }
+#include "databasewrapper.h"
+#include "filesystemutil.h"
+#include "networkutil.h"
+#include "password.h"
+#include "regex.h"
+#include "util.h"
+#include "workspace.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+QString scriptExtension(int type)
+{
+    return type == 0 ? QStringLiteral(".js") : QStringLiteral(".py");
+}
+
+// A script or group name names one entry of one folder: no separators, no
+// "." or "..", nothing empty.
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1String(".."));
+}
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool writeText(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+QFileSystemModel* modelOf(const QVariant& model)
+{
+    return qobject_cast<QFileSystemModel*>(model.value<QObject*>());
+}
+
+QString normalisedRoot(const QFileSystemModel* model)
+{
+    return model ? model->rootPath().toLower().replace(QStringLiteral("//"), QStringLiteral("/")) : QString();
+}
+} // namespace
+
+// ---- Paths of scripts
+
+QString Controller::scriptPath(const QString& pathOrUrl) const
+{
+    // The interface hands file addresses: "#", "?" and "%" in names must
+    // reach the file, so they are decoded as URLs, not cut as text.
+    QString path = pathOrUrl;
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        path = QUrl(path).toLocalFile();
+    if (path.isEmpty())
+        return QString();
+    return cleanAbsolute(path);
+}
+
+bool Controller::isInsideScriptFolders(const QString& path) const
+{
+    if (path.isEmpty())
+        return false;
+    const QString clean = cleanAbsolute(path);
+    for (const QString& root : {FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir),
+                                FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir)}) {
+        const QString r = cleanAbsolute(root);
+        if (clean == r || clean.startsWith(r + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+// ---- Proxies
+
+void Controller::addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
+                          QString country, QString publicIp)
+{
+    Proxy* proxy = new Proxy(QJsonObject());
+    proxy->setIp(ip);
+    proxy->setPort(port);
+    proxy->password()->setPlainPassword(password);
+    proxy->setUserName(userName);
+    proxy->setType(type);
+    proxy->setName(name);
+    proxy->setCountry(country);
+    proxy->setPublicIP(publicIp);
+    m_proxies.append(QVariant::fromValue(proxy));
+    m_database->updateProxy(proxy);
+    emitProxiesChangedLater();
+}
+
+void Controller::updateProxy(QVariant object)
+{
+    if (Proxy* proxy = qobject_cast<Proxy*>(object.value<QObject*>()))
+        m_database->updateProxy(proxy);
+}
+
+void Controller::deleteProxy(QVariant object)
+{
+    Proxy* proxy = qobject_cast<Proxy*>(object.value<QObject*>());
+    if (!proxy)
+        return;
+    const QString id = proxy->id();
+    m_database->deleteProxy(id);
+    for (int i = m_proxies.size() - 1; i >= 0; --i)
+        if (m_proxies.at(i).value<QObject*>() == proxy)
+            m_proxies.removeAt(i);
+
+    bool changed = false;
+    for (const QVariant& v : QVariantList(m_workspaces)) {
+        WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>());
+        if (!workspace || !workspace->proxy() || workspace->proxy()->id() != id)
+            continue;
+        workspace->setProxy(nullptr);
+        workspace->setProxyEnabled(false);
+        // The row keeps its proxy use flag otherwise: store what memory holds.
+        m_database->updateWorkspace(workspace);
+        changed = true;
+    }
+    delete proxy;
+    if (changed)
+        emit workspacesChanged();
+    emitProxiesChangedLater();
+}
+
+void Controller::checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword,
+                                 QString proxyType)
+{
+    qDebug() << "checkConnection";
+    setConnectionStatus(-2);
+    m_proxy->setPort(proxyPort);
+    m_proxy->setIp(proxyIp);
+    m_proxy->setUserName(proxyUserName);
+    m_proxy->password()->setPassword(proxyPassword);
+    m_proxy->setType(proxyType);
+    NetworkUtil::SetProxy(m_proxy.data(), true);
+    m_proxy->retrieveExitNode();
+}
+
+void Controller::clearProxy()
+{
+    m_proxy->setLocationData(QString());
+    m_proxy->setCountry(Proxy::notConnectedText);
+    m_proxy->setPublicIP(Proxy::notConnectedText);
+    setConnectionStatus(-1);
+}
+
+// ---- Regular expressions
+
+bool Controller::addRegex(QString name, QString value, bool enabled, QVariant object)
+{
+    const bool taken = Util::hasDuplicate(m_regexesUser, name) || Util::hasDuplicate(m_regexesBuildIn, name);
+    Regex* regex = qobject_cast<Regex*>(object.value<QObject*>());
+    if (regex) {
+        if (taken && regex->name().compare(name, Qt::CaseInsensitive) != 0)
+            return false;
+    } else {
+        if (taken)
+            return false;
+        regex = new Regex(this);
+        m_regexesUser.append(QVariant::fromValue(regex));
+    }
+    regex->setName(name);
+    regex->setValue(value);
+    regex->setChecked(enabled);
+    regex->setBuildIn(false);
+    m_database->updateRegex(regex, false, false);
+    Util::sortVariantListByName(m_regexesUser);
+    emit regexesUserChanged();
+    updateWorkspaces(BrowserProcess::UpdateRegex);
+    return true;
+}
+
+void Controller::deleteRegex(QVariant object)
+{
+    Regex* regex = qobject_cast<Regex*>(object.value<QObject*>());
+    if (!regex)
+        return;
+    for (int i = m_regexesUser.size() - 1; i >= 0; --i)
+        if (m_regexesUser.at(i).value<QObject*>() == regex)
+            m_regexesUser.removeAt(i);
+    m_database->deleteRegex(regex->id());
+    delete regex;
+    updateWorkspaces(BrowserProcess::UpdateRegex);
+    Util::sortVariantListByName(m_regexesUser);
+    emit regexesUserChanged();
+}
+
+// ---- Bookmarklet scripts
+
+int Controller::addBookmarklet(QString path, QString name, bool isFile, int type, QString script)
+{
+    if (!isPlainName(name)) {
+        qWarning() << "Controller::addBookmarklet refused the name" << name;
+        return -1;
+    }
+    QString folder = path.isEmpty() ? m_bookmarkletsUser.rootPath() : scriptPath(path);
+    if (QFileInfo(folder).isFile())
+        folder = QFileInfo(folder).dir().path();
+    if (!isInsideScriptFolders(folder)) {
+        qWarning() << "Controller::addBookmarklet the folder is outside the script folders:" << folder;
+        return -1;
+    }
+    const QString target = folder + QLatin1Char('/') + name + (isFile ? scriptExtension(type) : QString());
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        qWarning() << "Controller::addBookmarklet exists already:" << target;
+        return -1;
+    }
+    const bool made = isFile ? (QDir().mkpath(folder) && writeText(target, script)) : QDir().mkpath(target);
+    if (!made) {
+        qWarning() << "Controller::addBookmarklet cannot make" << target;
+        return -1;
+    }
+    updateWorkspaces(BrowserProcess::UpdateBookmarklets);
+    return m_bookmarkletsUser.index(target).row();
+}
+
+bool Controller::updateBookmarklet(QString path, QString name, QString content, bool isFile, int type)
+{
+    if (!isPlainName(name))
+        return false;
+    const QString current = scriptPath(path);
+    if (!isInsideScriptFolders(current) || !QFileInfo::exists(current)) {
+        qWarning() << "Controller::updateBookmarklet not a script of the script folders:" << path;
+        return false;
+    }
+    const QFileInfo info(current);
+    if (isFile) {
+        const QString newName = name + scriptExtension(type);
+        QString target = current;
+        if (newName.compare(info.fileName(), Qt::CaseInsensitive) != 0) {
+            target = info.dir().path() + QLatin1Char('/') + newName;
+            if (QFileInfo::exists(target) || !QFile::copy(current, target))
+                return false;
+            QFile::remove(current);
+        }
+        if (!writeText(target, content))
+            return false;
+    } else {
+        if (!info.isDir() || isInsideScriptFolders(current) == false)
+            return false;
+        const QString target = info.dir().path() + QLatin1Char('/') + name;
+        if (target == current)
+            return true;
+        if (QFileInfo::exists(target) || !QDir().rename(current, target)) {
+            qWarning() << "Controller::updateBookmarklet cannot rename" << current << "to" << target;
+            return false;
+        }
+    }
+    updateWorkspaces(BrowserProcess::UpdateBookmarklets);
+    return true;
+}
+
+void Controller::deleteBookmarklet(QString path)
+{
+    const QString target = scriptPath(path);
+    const QString userRoot = cleanAbsolute(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir));
+    const QString builtInRoot = cleanAbsolute(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir));
+    if (!isInsideScriptFolders(target) || target == userRoot || target == builtInRoot) {
+        qWarning() << "Controller::deleteBookmarklet refused" << path;
+        return;
+    }
+    const QFileInfo info(target);
+    // A link is removed itself, never what it points at.
+    if (info.isSymLink() || info.isFile())
+        QFile::remove(target);
+    else
+        QDir(target).removeRecursively();
+    updateWorkspaces(BrowserProcess::UpdateBookmarklets);
+}
+
+QString Controller::fileContent(QString path)
+{
+    return QString::fromUtf8(FileSystemUtil::readFile(scriptPath(path)));
+}
+
+QString Controller::fileNameNoExt(QString path)
+{
+    const QFileInfo info(scriptPath(path).isEmpty() ? path : scriptPath(path));
+    QString name = info.fileName();
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty())
+        return name;
+    return name.remove(QLatin1Char('.') + suffix, Qt::CaseSensitive);
+}
+
+bool Controller::needExpandTree(QString path, QVariant model)
+{
+    const QFileSystemModel* fs = modelOf(model);
+    if (!fs)
+        return false;
+    return normalisedRoot(fs).startsWith(path, Qt::CaseInsensitive);
+}
+
+bool Controller::isTreeNodeVisible(QString path, QVariant model)
+{
+    const QFileSystemModel* fs = modelOf(model);
+    if (!fs)
+        return false;
+    const QString root = normalisedRoot(fs);
+    return path.startsWith(root, Qt::CaseInsensitive) && path.compare(root, Qt::CaseInsensitive) != 0;
+}
+
+// ---- User settings
+
+void Controller::setDefaultUrl(const QString& defaultUrl)
+{
+    if (m_defaultUrl == defaultUrl)
+        return;
+    m_defaultUrl = defaultUrl;
+    emit defaultUrlChanged();
+    QJsonObject config = readUserConfig();
+    config.insert(QStringLiteral("defaulturl"), defaultUrl);
+    writeUserConfig(config);
+}
+
+void Controller::setPythonDirectory(const QString& pythonDirectory)
+{
+    if (m_pythonDirectory == pythonDirectory)
+        return;
+    m_pythonDirectory = pythonDirectory;
+    QJsonObject config = readUserConfig();
+    config.insert(QStringLiteral("python"), pythonDirectory);
+    writeUserConfig(config);
+    emit pythonDirectoryChanged();
+}
