@@ -1,0 +1,4 @@
+add_dependencies(${ZARVO_TEST_TARGET} zarvo zarvo-services launcher)
+if(TARGET browser)
+  add_dependencies(${ZARVO_TEST_TARGET} browser)
+endif()

@@ -1,0 +1,282 @@
+// Runs the real program, in a private copy of its folder pointed at the
+// stand-in services, and checks what start-up leaves behind and refuses.
+#include "servicesprocess.h"
+#include "testenv.h"
+#include "util.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSharedMemory>
+#include <QTest>
+#include <QThread>
+#include <memory>
+
+namespace {
+QString sha256(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return QString::fromLatin1(h.result().toHex());
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestEnv> m_env;
+    QString m_app;    // the program's private folder
+    QString m_domain;
+    ServicesProcess m_services;
+    QList<QProcess *> m_running;
+
+    QString logDir() const { return m_env->home() + "/" + m_domain + "/log"; }
+    QStringList logFiles() const
+    {
+        return QDir(logDir()).entryList({"*-main-log.txt"}, QDir::Files, QDir::Name);
+    }
+    QString readLog(const QString &name) const
+    {
+        QFile f(logDir() + "/" + name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
+
+    bool pointAtServices()
+    {
+        const QString path = m_app + "/jsons/config.json";
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QJsonObject config = QJsonDocument::fromJson(in.readAll()).object();
+        in.close();
+        m_domain = config.value("domain").toString();
+        config["content_host"] = m_services.baseUrl();
+        config["connectivity_url"] = m_services.url("/");
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        out.write(QJsonDocument(config).toJson());
+        return !m_domain.isEmpty();
+    }
+
+    QProcess *startProgram(const QStringList &args = {})
+    {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MOVAN_LOG", "1");
+        env.insert("ZARVO_BOX_TIMEOUT_MS", "300");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(m_app);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(m_app + "/zarvo", args);
+        p->waitForStarted(10000);
+        m_running << p;
+        return p;
+    }
+
+    // The program writes its arguments a second time once it holds the lock.
+    bool waitUntilLocked(QProcess *p, const QStringList &before, QString *logName)
+    {
+        QElapsedTimer t;
+        t.start();
+        const QString program = "\"" + m_app + "/zarvo\"";
+        while (t.elapsed() < 90000 && p->state() == QProcess::Running) {
+            for (const QString &name : logFiles()) {
+                if (before.contains(name))
+                    continue;
+                if (readLog(name).count(program) >= 2) {
+                    *logName = name;
+                    return true;
+                }
+            }
+            QTest::qWait(200);
+        }
+        qWarning().noquote() << "not locked:" << p->state() << p->exitCode() << p->errorString()
+                             << logFiles() << p->readAll().right(3000);
+        return false;
+    }
+
+    static bool machineIsBigEnough()
+    {
+        return QThread::idealThreadCount() >= 4 && Util::totalRAM() >= 8000;
+    }
+
+    static void clearLockSegment()
+    {
+        QSharedMemory probe("zarvo");
+        if (probe.attach(QSharedMemory::ReadOnly))
+            probe.detach();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnv>();
+        const QString bin = QStringLiteral(ZARVO_BIN_DIR);
+        if (!QFile::exists(bin + "/zarvo"))
+            QSKIP("the program is not built");
+        m_app = m_env->root() + "/app";
+        QVERIFY(copyTree(QStringLiteral(ZARVO_SOURCE_DIR "/app/install"), m_app));
+        for (const QString &exe : {"zarvo", "launcher", "browser", "maintenancetool"}) {
+            if (!QFile::exists(bin + "/" + exe))
+                continue;
+            QVERIFY(QFile::copy(bin + "/" + exe, m_app + "/" + exe));
+            QFile::setPermissions(m_app + "/" + exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+        QVERIFY(pointAtServices());
+    }
+
+    void cleanup()
+    {
+        for (QProcess *p : m_running) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+            p->deleteLater();
+        }
+        m_running.clear();
+        clearLockSegment();
+        QVERIFY(m_services.control("selftest=\ndomaininfo="));
+    }
+
+    void noInternet_data()
+    {
+        QTest::addColumn<QString>("selftest");
+        QTest::newRow("self-test answers 404") << "404";
+        QTest::newRow("self-test never answers") << "hang";
+    }
+    // Without a connection the program stops before it loads anything.
+    void noInternet()
+    {
+        QFETCH(QString, selftest);
+        QVERIFY(m_services.set("selftest", selftest));
+        const int domainRequests = m_services.logEntries("domain").size();
+        QProcess *p = startProgram();
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 1);
+        QCOMPARE(m_services.logEntries("domain").size(), domainRequests);
+    }
+
+    // A normal start: main log, cached domain information, telemetry Start;
+    // then a second instance is refused, and after the first one is killed the
+    // segment it left behind does not refuse the next start.
+    void startUpAndSingleInstance()
+    {
+        if (!machineIsBigEnough())
+            QSKIP("this machine is below the program's minimum of 4 threads and 8000 MiB");
+        const QStringList before = logFiles();
+        QProcess *first = startProgram({"QT_SCALE_FACTOR=1"});
+        QString logName;
+        QVERIFY(waitUntilLocked(first, before, &logName));
+
+        // The main log: A/log/<raw UTC stamp>-main-log.txt, every line in its format.
+        QVERIFY2(QRegularExpression("^\\d{8}-\\d{9}-main-log\\.txt$").match(logName).hasMatch(), qPrintable(logName));
+        // One record per message; a message may span lines.
+        const QString text = readLog(logName);
+        const QRegularExpression start("^(Debug|Info|Warning|Critical|Fatal): \\d{8}-\\d{9} ",
+                                       QRegularExpression::MultilineOption);
+        const QRegularExpression record("^(Debug|Info|Warning|Critical|Fatal): \\d{8}-\\d{9} .*\\(.*:\\d+, .*\\)\n$",
+                                        QRegularExpression::DotMatchesEverythingOption);
+        QList<qsizetype> recordStarts;
+        for (auto it = start.globalMatch(text); it.hasNext();)
+            recordStarts << it.next().capturedStart();
+        QVERIFY(!recordStarts.isEmpty());
+        QCOMPARE(recordStarts.first(), qsizetype(0));
+        int checked = 0;
+        for (int i = 0; i < recordStarts.size(); ++i) {
+            const qsizetype end = i + 1 < recordStarts.size() ? recordStarts[i + 1] : text.size();
+            const QString one = text.mid(recordStarts[i], end - recordStarts[i]);
+            QVERIFY2(record.match(one).hasMatch(), qPrintable(one));
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+        QVERIFY(readLog(logName).contains("Debug: "));
+
+        // U/domains_info.json: what the services served, indented.
+        QFile cache(m_env->documents() + "/" + m_domain + "/domains_info.json");
+        QVERIFY2(cache.open(QIODevice::ReadOnly), qPrintable(cache.fileName()));
+        const QByteArray cached = cache.readAll();
+        QVERIFY(cached.contains("\n    \""));
+        const QJsonObject info = QJsonDocument::fromJson(cached).object();
+        QCOMPARE(info.value("telemetry").toString(), m_services.url("/telemetry"));
+        QCOMPARE(info.value("ip").toArray().size(), 3);
+
+        // Telemetry Start: its headers in order, the checksums of the real files.
+        QList<QJsonObject> starts;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                starts.clear();
+                for (const QJsonObject &e : m_services.logEntries("telemetry"))
+                    for (const auto &h : ServicesProcess::headers(e))
+                        if (h.first == "X-Action_type" && h.second == "Start")
+                            starts << e;
+                return !starts.isEmpty();
+            }(),
+            20000);
+        QCOMPARE(starts.size(), 1);
+        QStringList names;
+        QMap<QString, QString> values;
+        for (const auto &h : ServicesProcess::headers(starts[0]))
+            if (h.first.startsWith("X-")) {
+                names << h.first;
+                values[h.first] = h.second;
+            }
+        QCOMPARE(names, QStringList({"X-apiauthkey", "X-domain", "X-uhwid", "X-SessionID", "X-version", "X-Hash_Launcher",
+                                     "X-Hash_Browser", "X-Hash_Main", "X-Action_type"}));
+        QCOMPARE(values["X-version"], QStringLiteral("2.1.0.6"));
+        QCOMPARE(values["X-Hash_Main"], sha256(m_app + "/zarvo"));
+        QCOMPARE(values["X-Hash_Launcher"], sha256(m_app + "/launcher"));
+        QCOMPARE(values["X-Hash_Browser"], sha256(m_app + "/browser"));
+        QVERIFY(!values["X-Hash_Main"].isEmpty());
+        QVERIFY(!readLog(logName).contains(values["X-apiauthkey"]));
+
+        // A second instance is refused with -42.
+        const QStringList beforeSecond = logFiles();
+        QProcess *second = startProgram();
+        QVERIFY(second->waitForFinished(90000));
+        QCOMPARE(second->exitCode(), 214); // -42 as the shell sees it
+        QString secondLog;
+        for (const QString &name : logFiles())
+            if (!beforeSecond.contains(name))
+                secondLog += readLog(name);
+        QVERIFY2(secondLog.contains("exiting only one instance allowed"), qPrintable(secondLog.right(2000)));
+
+        // Killed without detaching: the next start still gets the lock.
+        first->kill();
+        QVERIFY(first->waitForFinished(10000));
+        const QStringList beforeThird = logFiles();
+        QProcess *third = startProgram();
+        QString thirdLog;
+        QVERIFY2(waitUntilLocked(third, beforeThird, &thirdLog), "a crashed instance's lock refused the next start");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
