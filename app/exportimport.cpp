@@ -1,23 +1,456 @@
 #include "exportimport.h"
 
+#include "controller.h"
+#include "databasewrapper.h"
+#include "filesystemutil.h"
+#include "proxy.h"
+#include "resource.h"
+#include "screen.h"
+#include "util.h"
+#include "workspace.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <quazip/JlCompress.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
 const QString ExportImport::exportSuffix = QStringLiteral(".bex");
 const QString ExportImport::listSuffix = QStringLiteral(".json");
 const QString ExportImport::importZipName = QStringLiteral("import.zip");
+
+namespace {
+// The one database entry an export holds; at most this many bytes of it are
+// read from an archive of unknown origin.
+const qint64 kMaxDatabaseBytes = qint64(2) * 1024 * 1024 * 1024;
+
+template <typename T>
+T* objectOf(const QVariant& v)
+{
+    return qobject_cast<T*>(v.value<QObject*>());
+}
+
+void freeAll(QVariantList& screens, QVariantList& workspaces, QVariantList& proxies)
+{
+    // Screens first: they only point at resources of the workspaces.
+    Util::freeVariantList(screens);
+    Util::freeVariantList(workspaces);
+    Util::freeVariantList(proxies);
+}
+} // namespace
 
 ExportImport::ExportImport(Controller* controller, QObject* parent)
     : QObject(parent), m_controller(controller), m_crypt(SimpleCrypt::CreateForBinary())
 {
 }
-void ExportImport::synchChecks() {}
-void ExportImport::storeObjects(DatabaseWrapper*, bool, const QVariantList&, const QVariantList&, const QVariantList&) {}
-void ExportImport::generateNewIds(const QVariantList&) {}
-bool ExportImport::hasChecked(const QVariantList&) { return false; }
-void ExportImport::checkAll(const QVariantList&, bool) {}
-QString ExportImport::toLocalPath(const QString& p) { return p; }
-void ExportImport::checkAll(bool) {}
-bool ExportImport::hasChecked() { return false; }
-bool ExportImport::hasCheckedScreensOrWorkspaces() { return false; }
-void ExportImport::doExport(QString) {}
-int ExportImport::doImport(QString) { return 0; }
-void ExportImport::doExportCsv(QString, QVariant) {}
-int ExportImport::doImportCsv(QString, QVariant) { return 0; }
+
+QString ExportImport::toLocalPath(const QString& pathOrUrl)
+{
+    QString path = pathOrUrl;
+    return QStringLiteral("/") + path.remove(QStringLiteral("file:///"));
+}
+
+// ---- Selection
+
+void ExportImport::checkAll(const QVariantList& objects, bool check)
+{
+    for (const QVariant& v : objects)
+        if (ObjectBase* object = objectOf<ObjectBase>(v))
+            object->setChecked(check);
+}
+
+bool ExportImport::hasChecked(const QVariantList& objects)
+{
+    for (const QVariant& v : objects)
+        if (ObjectBase* object = objectOf<ObjectBase>(v); object && object->checked())
+            return true;
+    return false;
+}
+
+void ExportImport::checkAll(bool check)
+{
+    checkAll(m_controller->workspaces(), check);
+    checkAll(m_controller->screens(), check);
+    checkAll(m_controller->proxies(), check);
+}
+
+bool ExportImport::hasChecked()
+{
+    return hasChecked(m_controller->workspaces()) || hasChecked(m_controller->screens())
+           || hasChecked(m_controller->proxies());
+}
+
+bool ExportImport::hasCheckedScreensOrWorkspaces()
+{
+    return hasChecked(m_controller->screens()) || hasChecked(m_controller->workspaces());
+}
+
+void ExportImport::synchChecks()
+{
+    for (const QVariant& v : m_controller->screens())
+        if (Screen* screen = objectOf<Screen>(v); screen && screen->checked())
+            screen->markWorkspacesForExport();
+    for (const QVariant& v : m_controller->workspaces()) {
+        WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
+        if (workspace && workspace->checked() && workspace->proxy())
+            workspace->proxy()->setChecked(true);
+    }
+}
+
+void ExportImport::generateNewIds(const QVariantList& objects)
+{
+    for (const QVariant& v : objects)
+        if (ObjectBase* object = objectOf<ObjectBase>(v))
+            object->resetId();
+}
+
+// ---- Storing
+
+void ExportImport::storeObjects(DatabaseWrapper* db, bool onlyChecked, const QVariantList& screens,
+                                const QVariantList& workspaces, const QVariantList& proxies)
+{
+    store(db, onlyChecked, screens, workspaces, proxies);
+}
+
+bool ExportImport::store(DatabaseWrapper* db, bool onlyChecked, const QVariantList& screens,
+                         const QVariantList& workspaces, const QVariantList& proxies)
+{
+    bool ok = true;
+    for (const QVariant& v : proxies) {
+        Proxy* proxy = objectOf<Proxy>(v);
+        if (proxy && (!onlyChecked || proxy->checked()))
+            ok = db->updateProxy(proxy) && ok;
+    }
+    for (const QVariant& v : workspaces) {
+        WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
+        if (!workspace || (onlyChecked && !workspace->checked()))
+            continue;
+        ok = db->updateWorkspace(workspace) && ok;
+        for (const QVariant& r : workspace->resources()) {
+            Resource* resource = objectOf<Resource>(r);
+            if (resource && !resource->id().isEmpty())
+                ok = db->updateResource(resource) && ok;
+        }
+        ok = db->updateResourceSequence(workspace->resources()) && ok;
+    }
+    for (const QVariant& v : screens) {
+        Screen* screen = objectOf<Screen>(v);
+        if (screen && (!onlyChecked || screen->checked()))
+            ok = db->updateScreen(screen) && ok;
+    }
+    return ok;
+}
+
+// ---- The ".bex" file
+
+void ExportImport::doExport(QString path)
+{
+    synchChecks();
+    QString target = toLocalPath(path);
+    if (!target.endsWith(exportSuffix, Qt::CaseInsensitive))
+        target += exportSuffix;
+
+    QTemporaryDir temp(FileSystemUtil::CreateTempDirectory() + QStringLiteral("/export-XXXXXX"));
+    if (!temp.isValid()) {
+        qWarning() << "ExportImport::doExport no temporary folder";
+        return;
+    }
+    const QString dbPath = temp.filePath(FileSystemUtil::DatabaseFileName);
+    {
+        DatabaseWrapper db(dbPath, nullptr);
+        const bool batch = db.beginTransaction();
+        const bool ok = store(&db, true, m_controller->screens(), m_controller->workspaces(), m_controller->proxies());
+        if (batch)
+            db.commitTransaction();
+        if (!ok)
+            qWarning() << "ExportImport::doExport not every object was written to" << dbPath;
+    }
+    const QString zip = temp.filePath(QFileInfo(target).fileName());
+    if (!JlCompress::compressFiles(zip, {dbPath})) {
+        qWarning() << "ExportImport::doExport cannot pack" << dbPath;
+        return;
+    }
+    if (!SimpleCrypt::CreateForBinary().encryptFile(zip, target))
+        qWarning() << "ExportImport::doExport cannot write" << target;
+}
+
+bool ExportImport::unpackDatabase(const QString& source, const QString& folder, QString* dbPath)
+{
+    if (!QFileInfo(source).isFile()) {
+        m_lastError = tr("The file %1 cannot be read.").arg(source);
+        return false;
+    }
+    const QString zipPath = folder + QLatin1Char('/') + importZipName;
+    if (!m_crypt.decryptFile(source, zipPath) || QFileInfo(zipPath).size() == 0) {
+        m_lastError = tr("The file is no export of this program, is damaged, or was made with another key.");
+        return false;
+    }
+
+    // Only the one database entry is taken, into a file of our own name.
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(FileSystemUtil::DatabaseFileName, QuaZip::csSensitive)) {
+        m_lastError = tr("The export file holds no settings database.");
+        return false;
+    }
+    QuaZipFileInfo64 info;
+    if (!zip.getCurrentFileInfo(&info) || info.uncompressedSize > quint64(kMaxDatabaseBytes)) {
+        m_lastError = tr("The export file's database is damaged.");
+        return false;
+    }
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::ReadOnly)) {
+        m_lastError = tr("The export file's database is damaged.");
+        return false;
+    }
+    const QByteArray data = entry.readAll();
+    entry.close();
+    zip.close();
+    if (entry.getZipError() != UNZ_OK || quint64(data.size()) != info.uncompressedSize
+        || !data.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+        m_lastError = tr("The export file's database is damaged.");
+        return false;
+    }
+    *dbPath = folder + QLatin1Char('/') + FileSystemUtil::DatabaseFileName;
+    QSaveFile out(*dbPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+        m_lastError = tr("The export file cannot be unpacked into %1.").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+int ExportImport::doImport(QString path)
+{
+    m_lastError.clear();
+    const QString source = toLocalPath(path);
+    QTemporaryDir temp(FileSystemUtil::CreateTempDirectory() + QStringLiteral("/import-XXXXXX"));
+    if (!temp.isValid()) {
+        m_lastError = tr("No temporary folder for the import.");
+        qWarning().noquote() << "ExportImport::doImport" << m_lastError;
+        return 0;
+    }
+    QString dbPath;
+    if (!unpackDatabase(source, temp.path(), &dbPath)) {
+        qWarning().noquote() << "ExportImport::doImport" << source << m_lastError;
+        return 0;
+    }
+
+    QVariantList proxies;
+    QVariantList workspaces;
+    QVariantList screens;
+    {
+        // Check the foreign file before reading rows from it, and keep its
+        // schema from running anything of its own.
+        {
+            const QString name = QStringLiteral("import-check-") + QFileInfo(temp.path()).fileName();
+            {
+                QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                check.setDatabaseName(dbPath);
+                check.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+                bool sound = check.open();
+                if (sound) {
+                    QSqlQuery q(check);
+                    sound = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next()
+                            && q.value(0).toString() == QLatin1String("ok");
+                    if (sound) {
+                        q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')"));
+                        sound = q.next() && q.value(0).toInt() == 0;
+                    }
+                }
+                check.close();
+                if (!sound)
+                    m_lastError = tr("The export file's database is damaged or not a settings database.");
+            }
+            QSqlDatabase::removeDatabase(name);
+            if (!m_lastError.isEmpty()) {
+                qWarning().noquote() << "ExportImport::doImport" << source << m_lastError;
+                return 0;
+            }
+        }
+        DatabaseWrapper db(dbPath, nullptr);
+        if (!db.isValid()) {
+            m_lastError = tr("The export file's database cannot be opened.");
+            qWarning().noquote() << "ExportImport::doImport" << source << m_lastError << db.errorText();
+            return 0;
+        }
+        proxies = db.loadProxies(m_controller);
+        workspaces = db.loadWorkspaces(m_controller, proxies);
+        screens = db.loadScreens(m_controller, workspaces);
+    }
+
+    // A workspace takes the existing proxy of the same name.
+    const QVariantList existingProxies = m_controller->proxies();
+    for (const QVariant& v : workspaces) {
+        WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
+        if (!workspace || !workspace->proxy())
+            continue;
+        if (ObjectBase* existing = Util::hasDuplicate(existingProxies, workspace->proxy()->name()))
+            workspace->setProxy(qobject_cast<Proxy*>(existing));
+    }
+
+    // Objects whose names exist already are dropped. A dropped workspace
+    // takes its resources with it: the screens' cells that showed them are
+    // emptied first so that no screen keeps a freed resource.
+    for (const QVariant& v : workspaces) {
+        WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
+        if (!workspace || !Util::hasDuplicate(m_controller->workspaces(), workspace->name()))
+            continue;
+        for (const QVariant& r : workspace->resources())
+            if (Resource* resource = objectOf<Resource>(r))
+                for (const QVariant& s : screens)
+                    if (Screen* screen = objectOf<Screen>(s))
+                        screen->resourceDeleted(resource);
+    }
+    Util::removeDuplicateNames(m_controller->workspaces(), workspaces);
+    Util::removeDuplicateNames(existingProxies, proxies);
+    Util::removeDuplicateNames(m_controller->screens(), screens);
+
+    generateNewIds(proxies);
+    generateNewIds(workspaces);
+    generateNewIds(screens);
+    for (const QVariant& v : workspaces) {
+        WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
+        if (!workspace)
+            continue;
+        generateNewIds(workspace->resources());
+        for (const QVariant& r : workspace->resources())
+            if (Resource* resource = objectOf<Resource>(r))
+                generateNewIds(resource->headers());
+    }
+
+    // One transaction: the import lands whole or not at all.
+    DatabaseWrapper* target = m_controller->database();
+    if (!target || !target->beginTransaction()) {
+        m_lastError = tr("The settings database cannot take the import.");
+        qWarning().noquote() << "ExportImport::doImport" << m_lastError;
+        freeAll(screens, workspaces, proxies);
+        return 0;
+    }
+    if (!store(target, false, screens, workspaces, proxies) || !target->commitTransaction()) {
+        target->rollbackTransaction();
+        m_lastError = tr("The import could not be stored; nothing was imported.");
+        qWarning().noquote() << "ExportImport::doImport" << m_lastError;
+        freeAll(screens, workspaces, proxies);
+        return 0;
+    }
+
+    const int count = int(proxies.size() + workspaces.size() + screens.size());
+    m_controller->addProxies(proxies);
+    m_controller->addWorkspaces(workspaces);
+    m_controller->addScreens(screens);
+    return count;
+}
+
+// ---- The resource-list JSON
+
+void ExportImport::doExportCsv(QString path, QVariant wsapce)
+{
+    WorkspaceBase* workspace = objectOf<WorkspaceBase>(wsapce);
+    if (!workspace)
+        return;
+    QString target = toLocalPath(path);
+    if (!target.endsWith(listSuffix, Qt::CaseInsensitive))
+        target += listSuffix;
+
+    QJsonArray list;
+    int position = 0;
+    for (const QVariant& v : workspace->resources()) {
+        Resource* resource = objectOf<Resource>(v);
+        if (!resource || resource->id().isEmpty())
+            continue;
+        QJsonObject entry;
+        entry.insert(QStringLiteral("!"), position++);
+        if (resource->isGroup()) {
+            entry.insert(QStringLiteral("?"), true);
+            entry.insert(QStringLiteral("n"), resource->name());
+        } else {
+            entry.insert(QStringLiteral("n"), resource->name());
+            entry.insert(QStringLiteral("g"), resource->name());
+            entry.insert(QStringLiteral("v"), resource->value());
+            entry.insert(QStringLiteral("u"), resource->userAgent());
+        }
+        list.append(entry);
+    }
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qWarning() << "ExportImport::doExportCsv cannot write" << target;
+        return;
+    }
+    file.write(QJsonDocument(list).toJson(QJsonDocument::Indented));
+    if (!file.commit())
+        qWarning() << "ExportImport::doExportCsv cannot write" << target;
+}
+
+int ExportImport::doImportCsv(QString path, QVariant wsapce)
+{
+    WorkspaceBase* workspace = objectOf<WorkspaceBase>(wsapce);
+    if (!workspace)
+        return 0;
+    const QString source = toLocalPath(path);
+    DatabaseWrapper* db = m_controller->database();
+    workspace->setIsImporting(true);
+
+    const QJsonDocument doc = QJsonDocument::fromJson(FileSystemUtil::readFile(source));
+    const QJsonArray list = doc.isArray() ? doc.array() : QJsonArray();
+    Resource* lastGroup = nullptr;
+    int count = 0;
+    for (const QJsonValue& v : list) {
+        const QJsonObject entry = v.toObject();
+        const QString name = entry.value(QStringLiteral("n")).toString();
+        const bool isGroup = entry.value(QStringLiteral("?")).toBool(false);
+        if (isGroup) {
+            bool taken = false;
+            for (const QVariant& g : workspace->resourceGroups()) {
+                Resource* group = objectOf<Resource>(g);
+                if (group && group->name().compare(name, Qt::CaseInsensitive) == 0)
+                    taken = true;
+            }
+            if (taken)
+                continue;
+            Resource* group = new Resource(m_controller);
+            group->setIsGroup(true);
+            group->setName(name);
+            group->setWorkspace(workspace);
+            m_controller->addGroup(QVariant::fromValue(workspace), QVariant::fromValue(group));
+            if (db)
+                db->updateResource(group);
+            lastGroup = group;
+            ++count;
+        } else {
+            Resource* resource = new Resource(m_controller);
+            resource->setIsGroup(false);
+            resource->setName(name);
+            qDebug() << name;
+            if (Util::hasDuplicateObject(workspace->resources(), QVariant::fromValue(resource))) {
+                delete resource;
+                continue;
+            }
+            resource->setValue(entry.value(QStringLiteral("v")).toString());
+            resource->setUserAgent(entry.value(QStringLiteral("u")).toString());
+            resource->setWorkspace(workspace);
+            m_controller->addResource(QVariant::fromValue(workspace), QVariant::fromValue(resource),
+                                      lastGroup ? QVariant::fromValue(lastGroup) : QVariant());
+            if (db)
+                db->updateResource(resource);
+            ++count;
+        }
+    }
+
+    workspace->setIsImporting(false);
+    if (Workspace* runtime = qobject_cast<Workspace*>(workspace))
+        runtime->update(BrowserProcess::UpdateData);
+    if (db) {
+        db->updateResourceSequence(workspace->resources());
+        db->updateWorkspace(workspace);
+    }
+    return count;
+}

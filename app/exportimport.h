@@ -46,6 +46,12 @@ public slots:
     int doImportCsv(QString path, QVariant wsapce);
 
 private:
+    // storeObjects that tells whether every write went through.
+    bool store(DatabaseWrapper* db, bool onlyChecked, const QVariantList& screens, const QVariantList& workspaces,
+               const QVariantList& proxies);
+    // Deciphers source into folder and takes out its one database entry.
+    bool unpackDatabase(const QString& source, const QString& folder, QString* dbPath);
+
     Controller* m_controller = nullptr;
     SimpleCrypt m_crypt;
     QString m_lastError;
