@@ -60,6 +60,8 @@ ZarvoDatabase::ZarvoDatabase(const QString &path, QObject *parent)
 ZarvoDatabase::~ZarvoDatabase()
 {
     m_cache.clear();
+    for (auto &query : m_prepared)
+        query.reset();
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -285,12 +287,20 @@ bool ZarvoDatabase::beginBatch()
 {
     if (failInvalid("beginBatch"))
         return false;
+    // A batch inside a batch joins it: nested save points would copy every
+    // changed page into a statement journal, and every caller hands a
+    // failure up to the outermost batch anyway.
+    if (m_batchDepth > 0) {
+        ++m_batchDepth;
+        return true;
+    }
     QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("SAVEPOINT zarvo_batch_%1").arg(m_batchDepth))) {
+    if (!query.exec(QStringLiteral("SAVEPOINT zarvo_batch"))) {
         qWarning() << "ZarvoDatabase::beginBatch" << query.lastError().text();
         return false;
     }
-    ++m_batchDepth;
+    m_batchDepth = 1;
+    m_batchFailed = false;
     return true;
 }
 
@@ -300,24 +310,28 @@ bool ZarvoDatabase::endBatch(bool success)
         qWarning() << "ZarvoDatabase::endBatch no batch is open";
         return false;
     }
-    --m_batchDepth;
-    const QString name = QStringLiteral("zarvo_batch_%1").arg(m_batchDepth);
+    if (!success)
+        m_batchFailed = true;
+    if (--m_batchDepth > 0)
+        return success;
     QSqlQuery query(m_db);
-    if (success) {
-        if (query.exec(QStringLiteral("RELEASE %1").arg(name)))
+    if (!m_batchFailed) {
+        if (query.exec(QStringLiteral("RELEASE zarvo_batch")))
             return true;
         qWarning() << "ZarvoDatabase::endBatch the batch cannot be committed:" << query.lastError().text();
     }
-    // The outermost batch of its own ends its transaction: a full roll-back
-    // leaves the file exactly as it was (releasing would still commit).
-    if (m_batchDepth == 0 && !m_transaction) {
+    m_batchFailed = false;
+    // A batch of its own ends its transaction: a full roll-back leaves the
+    // file exactly as it was (releasing would still commit). Inside the
+    // interface's transaction only the batch is undone.
+    if (!m_transaction) {
         if (!query.exec(QStringLiteral("ROLLBACK")))
             qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
         return false;
     }
-    if (!query.exec(QStringLiteral("ROLLBACK TO %1").arg(name)))
+    if (!query.exec(QStringLiteral("ROLLBACK TO zarvo_batch")))
         qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
-    if (!query.exec(QStringLiteral("RELEASE %1").arg(name)))
+    if (!query.exec(QStringLiteral("RELEASE zarvo_batch")))
         qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
     return false;
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -118,8 +119,10 @@ public:
 
     // A batch groups many statements into one all-or-nothing unit (an SQLite
     // save point): inside a transaction of the interface it joins it, else it
-    // is a transaction of its own. endBatch(false) undoes the whole batch;
-    // endBatch(true) returns false when the batch could not be committed.
+    // is a transaction of its own. A batch begun inside a batch joins the
+    // outer one, and a failure anywhere undoes the outermost batch when it
+    // ends. endBatch(false) undoes; endBatch(true) of the outermost batch
+    // returns false when the batch could not be committed or a nested part failed.
     bool beginBatch();
     bool endBatch(bool success);
 
@@ -181,10 +184,31 @@ private:
         QString name;
         QString value;
     };
+    // Column positions of a select on the resource table, read once per select.
+    struct ResourceColumns {
+        explicit ResourceColumns(const ZarvoDatabase &db, const QSqlRecord &record);
+        int uid, name, url, initialScript, executeInitialScript, userAgent, isGroup, addLocationHeads, workspaceId;
+    };
+    enum Statement {
+        UpsertWorkspace,
+        UpsertResource,
+        UpsertResourceWithSequence,
+        UpsertHeader,
+        UpsertProxy,
+        SelectResourcesOfWorkspace,
+        SelectHeadersOfWorkspace,
+        SelectHeadersOfResource,
+        UpdateSequence,
+        StatementCount
+    };
+    // The statement is composed and prepared on first use only.
+    QSqlQuery &prepared(Statement statement);
+    QString composeStatement(Statement statement) const;
     void openConnection();
     bool createSchema();
     bool writeResource(Resource *resource, int sequence);
-    void fillResource(Resource *resource, const QSqlQuery &row, const QList<HeaderRow> &headers);
+    void fillResource(Resource *resource, const QSqlQuery &row, const ResourceColumns &columns,
+                      const QList<HeaderRow> &headers);
     void reconcileHeaders(Resource *resource, const QList<HeaderRow> &headers);
     QList<HeaderRow> readHeaders(const QString &resourceId);
 
@@ -195,5 +219,7 @@ private:
     bool m_valid = false;
     QString m_errorText;
     int m_batchDepth = 0;
+    bool m_batchFailed = false;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_cache;
+    std::shared_ptr<QSqlQuery> m_prepared[StatementCount];
 };

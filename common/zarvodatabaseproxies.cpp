@@ -15,16 +15,7 @@ bool ZarvoDatabase::updateProxy(Proxy *proxy)
 {
     if (!proxy || failInvalid("updateProxy"))
         return false;
-    const QStringList columns = {colName, colPort, colIp, colUser, colPassword, colType, colPublicIp, colCountry};
-    QStringList params;
-    QStringList updates;
-    for (const QString &column : columns) {
-        params << QLatin1Char(':') + column;
-        updates << QStringLiteral("%1 = excluded.%1").arg(column);
-    }
-    QSqlQuery &query = cachedQuery(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:%2, %4) ON CONFLICT(%2) DO UPDATE SET %5")
-                                       .arg(tableProxy, colUid, columns.join(QStringLiteral(", ")),
-                                            params.join(QStringLiteral(", ")), updates.join(QStringLiteral(", "))));
+    QSqlQuery &query = prepared(UpsertProxy);
     query.bindValue(QLatin1Char(':') + colUid, proxy->id());
     query.bindValue(QLatin1Char(':') + colName, proxy->name());
     query.bindValue(QLatin1Char(':') + colPort, proxy->port());

@@ -16,25 +16,90 @@ bool readBool(const QVariant &value)
 }
 } // namespace
 
-bool ZarvoDatabase::updateWorkspace(WorkspaceBase *workspace)
+namespace {
+QString upsert(const QString &table, const QString &key, const QStringList &columns)
 {
-    if (!workspace || failInvalid("updateWorkspace"))
-        return false;
-    const QStringList columns = {colName, colProxyId, colProxyEnabled, colLogo, colLogoType, colRating,
-                                 colAddLocationFingerprint, colOverrideFingerprint, colOverrideFingerprintSeed,
-                                 colCrc, colAutoRegex, colOverrideLat, colOverrideLon, colOverrideLocation,
-                                 colIsLocalPasswordManager, colPasswordManager};
     QStringList params;
     QStringList updates;
     for (const QString &column : columns) {
         params << QLatin1Char(':') + column;
         updates << QStringLiteral("%1 = excluded.%1").arg(column);
     }
-    // A real upsert: the row is updated in place, so its resources (which
-    // cascade on delete) are never touched.
-    QSqlQuery &query = cachedQuery(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:%2, %4) ON CONFLICT(%2) DO UPDATE SET %5")
-                                       .arg(tableWorkspace, colUid, columns.join(QStringLiteral(", ")),
-                                            params.join(QStringLiteral(", ")), updates.join(QStringLiteral(", "))));
+    // A real upsert: an existing row is updated in place, never replaced, so
+    // nothing that cascades from it is touched.
+    return QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:%2, %4) ON CONFLICT(%2) DO UPDATE SET %5")
+        .arg(table, key, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")),
+             updates.join(QStringLiteral(", ")));
+}
+} // namespace
+
+ZarvoDatabase::ResourceColumns::ResourceColumns(const ZarvoDatabase &db, const QSqlRecord &record)
+    : uid(record.indexOf(db.colUid))
+    , name(record.indexOf(db.colName))
+    , url(record.indexOf(db.colUrl))
+    , initialScript(record.indexOf(db.colInitialScript))
+    , executeInitialScript(record.indexOf(db.colExecInitialScript))
+    , userAgent(record.indexOf(db.colUserAgent))
+    , isGroup(record.indexOf(db.colIsGroup))
+    , addLocationHeads(record.indexOf(db.colAddLocationHeads))
+    , workspaceId(record.indexOf(db.colWorkspaceId))
+{
+}
+
+QString ZarvoDatabase::composeStatement(Statement statement) const
+{
+    const QStringList resourceColumns = {colName, colUserAgent, colIsGroup, colInitialScript, colExecInitialScript,
+                                         colUrl, colWorkspaceId, colAddLocationHeads, colCrc};
+    switch (statement) {
+    case UpsertWorkspace:
+        return upsert(tableWorkspace, colUid,
+                      {colName, colProxyId, colProxyEnabled, colLogo, colLogoType, colRating, colAddLocationFingerprint,
+                       colOverrideFingerprint, colOverrideFingerprintSeed, colCrc, colAutoRegex, colOverrideLat,
+                       colOverrideLon, colOverrideLocation, colIsLocalPasswordManager, colPasswordManager});
+    case UpsertResource:
+        return upsert(tableResource, colUid, resourceColumns);
+    case UpsertResourceWithSequence:
+        return upsert(tableResource, colUid, resourceColumns + QStringList{colSequence});
+    case UpsertHeader:
+        return upsert(tableHeader, colUid, {colName, colHeader, colResourceId});
+    case UpsertProxy:
+        return upsert(tableProxy, colUid, {colName, colPort, colIp, colUser, colPassword, colType, colPublicIp, colCountry});
+    case SelectResourcesOfWorkspace:
+        return QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2 order by %3").arg(tableResource, colWorkspaceId, colSequence);
+    case SelectHeadersOfWorkspace:
+        return QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM %5 h JOIN %6 r ON h.%4 = r.%1 "
+                              "WHERE r.%7 = :%7 ORDER BY h.rowid")
+            .arg(colUid, colName, colHeader, colResourceId, tableHeader, tableResource, colWorkspaceId);
+    case SelectHeadersOfResource:
+        return QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = :%5 ORDER BY rowid")
+            .arg(colUid, colName, colHeader, tableHeader, colResourceId);
+    case UpdateSequence:
+        return QStringLiteral("UPDATE %1 SET %3 = :%3, %4 = :%4 WHERE %2 = :%2")
+            .arg(tableResource, colUid, colWorkspaceId, colSequence);
+    case StatementCount:
+        break;
+    }
+    return QString();
+}
+
+QSqlQuery &ZarvoDatabase::prepared(Statement statement)
+{
+    std::shared_ptr<QSqlQuery> &query = m_prepared[statement];
+    if (!query) {
+        query = std::make_shared<QSqlQuery>(m_db);
+        query->setForwardOnly(true);
+        const QString sql = composeStatement(statement);
+        if (!query->prepare(sql))
+            qWarning() << "ZarvoDatabase::prepared" << query->lastError().text() << sql;
+    }
+    return *query;
+}
+
+bool ZarvoDatabase::updateWorkspace(WorkspaceBase *workspace)
+{
+    if (!workspace || failInvalid("updateWorkspace"))
+        return false;
+    QSqlQuery &query = prepared(UpsertWorkspace);
     auto bind = [&query](const QString &column, const QVariant &value) { query.bindValue(QLatin1Char(':') + column, value); };
     bind(colUid, workspace->id());
     bind(colName, workspace->name());
@@ -96,10 +161,7 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
 
     // Every header of the workspace in one select, handed out per resource.
     QHash<QString, QList<HeaderRow>> headers;
-    QSqlQuery &headerQuery = cachedQuery(QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM %5 h JOIN %6 r ON h.%4 = r.%1 "
-                                                        "WHERE r.%7 = :%7 ORDER BY h.rowid")
-                                             .arg(colUid, colName, colHeader, colResourceId, tableHeader, tableResource,
-                                                  colWorkspaceId));
+    QSqlQuery &headerQuery = prepared(SelectHeadersOfWorkspace);
     headerQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
     if (!headerQuery.exec()) {
         qWarning() << "ZarvoDatabase::loadWorkspaceFromQuery" << headerQuery.lastError().text();
@@ -118,19 +180,18 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
     }
 
     QList<Resource *> entries;
-    QSqlQuery &resQuery = cachedQuery(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2 order by %3")
-                                          .arg(tableResource, colWorkspaceId, colSequence));
+    QSqlQuery &resQuery = prepared(SelectResourcesOfWorkspace);
     resQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
     if (!resQuery.exec()) {
         qCritical() << "loadWorkspaces resQuery " << resQuery.lastError().text();
     } else {
-        const int iUid = resQuery.record().indexOf(colUid);
+        const ResourceColumns columns(*this, resQuery.record());
         while (resQuery.next()) {
-            const QString uid = resQuery.value(iUid).toString();
+            const QString uid = resQuery.value(columns.uid).toString();
             Resource *resource = existing.take(uid);
             if (!resource)
                 resource = new Resource(parent);
-            fillResource(resource, resQuery, headers.value(uid));
+            fillResource(resource, resQuery, columns, headers.value(uid));
             entries.append(resource);
         }
     }
@@ -173,8 +234,7 @@ bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &
 QList<ZarvoDatabase::HeaderRow> ZarvoDatabase::readHeaders(const QString &resourceId)
 {
     QList<HeaderRow> rows;
-    QSqlQuery &query = cachedQuery(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = :%5 ORDER BY rowid")
-                                       .arg(colUid, colName, colHeader, tableHeader, colResourceId));
+    QSqlQuery &query = prepared(SelectHeadersOfResource);
     query.bindValue(QLatin1Char(':') + colResourceId, resourceId);
     if (!query.exec()) {
         qDebug() << "loadResourceFromQuery " << query.lastError().text();
@@ -199,7 +259,8 @@ void ZarvoDatabase::reconcileHeaders(Resource *resource, const QList<HeaderRow> 
     for (const HeaderRow &row : headers) {
         ObjectBase *header = existing.take(row.uid);
         if (!header) {
-            header = new ObjectBase(resource);
+            // The plain-row constructor: no fresh UUID that setId would replace at once.
+            header = new ObjectBase(QString(), QString(), QDateTime(), QString(), resource);
             header->setId(row.uid);
         }
         header->setName(row.name);
@@ -210,18 +271,17 @@ void ZarvoDatabase::reconcileHeaders(Resource *resource, const QList<HeaderRow> 
     emit resource->headersChanged();
 }
 
-void ZarvoDatabase::fillResource(Resource *resource, const QSqlQuery &row, const QList<HeaderRow> &headers)
+void ZarvoDatabase::fillResource(Resource *resource, const QSqlQuery &row, const ResourceColumns &columns,
+                                 const QList<HeaderRow> &headers)
 {
-    const QSqlRecord record = row.record();
-    auto value = [&row, &record](const QString &column) { return row.value(record.indexOf(column)); };
-    resource->setId(value(colUid).toString());
-    resource->setName(value(colName).toString());
-    resource->setValue(value(colUrl).toString());
-    resource->setInitialScript(value(colInitialScript).toString());
-    resource->setExecuteInitialScript(readBool(value(colExecInitialScript)));
-    resource->setUserAgent(value(colUserAgent).toString());
-    resource->setIsGroup(readBool(value(colIsGroup)));
-    resource->setAddLocatioHeaders(readBool(value(colAddLocationHeads)));
+    resource->setId(row.value(columns.uid).toString());
+    resource->setName(row.value(columns.name).toString());
+    resource->setValue(row.value(columns.url).toString());
+    resource->setInitialScript(row.value(columns.initialScript).toString());
+    resource->setExecuteInitialScript(readBool(row.value(columns.executeInitialScript)));
+    resource->setUserAgent(row.value(columns.userAgent).toString());
+    resource->setIsGroup(readBool(row.value(columns.isGroup)));
+    resource->setAddLocatioHeaders(readBool(row.value(columns.addLocationHeads)));
     reconcileHeaders(resource, headers);
 }
 
@@ -229,9 +289,9 @@ QString ZarvoDatabase::loadResourceFromQuery(Resource *resource, const QSqlQuery
 {
     if (!resource || failInvalid("loadResourceFromQuery"))
         return QString();
-    const QString uid = row.value(row.record().indexOf(colUid)).toString();
-    fillResource(resource, row, readHeaders(uid));
-    return row.value(row.record().indexOf(colWorkspaceId)).toString();
+    const ResourceColumns columns(*this, row.record());
+    fillResource(resource, row, columns, readHeaders(row.value(columns.uid).toString()));
+    return row.value(columns.workspaceId).toString();
 }
 
 QString ZarvoDatabase::loadResource(Resource *resource)
@@ -261,19 +321,7 @@ bool ZarvoDatabase::writeResource(Resource *resource, int sequence)
         qWarning() << "ZarvoDatabase::updateResource the resource belongs to no workspace" << resource->id();
         return false;
     }
-    QStringList columns = {colName, colUserAgent, colIsGroup, colInitialScript, colExecInitialScript,
-                           colUrl, colWorkspaceId, colAddLocationHeads, colCrc};
-    if (sequence >= 0)
-        columns << colSequence;
-    QStringList params;
-    QStringList updates;
-    for (const QString &column : qAsConst(columns)) {
-        params << QLatin1Char(':') + column;
-        updates << QStringLiteral("%1 = excluded.%1").arg(column);
-    }
-    QSqlQuery &query = cachedQuery(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:%2, %4) ON CONFLICT(%2) DO UPDATE SET %5")
-                                       .arg(tableResource, colUid, columns.join(QStringLiteral(", ")),
-                                            params.join(QStringLiteral(", ")), updates.join(QStringLiteral(", "))));
+    QSqlQuery &query = prepared(sequence >= 0 ? UpsertResourceWithSequence : UpsertResource);
     auto bind = [&query](const QString &column, const QVariant &value) { query.bindValue(QLatin1Char(':') + column, value); };
     bind(colUid, resource->id());
     bind(colName, resource->name());
@@ -312,10 +360,7 @@ bool ZarvoDatabase::updateHeader(const QString &resourceId, ObjectBase *header)
 {
     if (!header || failInvalid("updateHeader"))
         return false;
-    QSqlQuery &query = cachedQuery(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (:%2, :%3, :%4, :%5) "
-                                                  "ON CONFLICT(%2) DO UPDATE SET %3 = excluded.%3, %4 = excluded.%4, "
-                                                  "%5 = excluded.%5")
-                                       .arg(tableHeader, colUid, colName, colHeader, colResourceId));
+    QSqlQuery &query = prepared(UpsertHeader);
     query.bindValue(QLatin1Char(':') + colUid, header->id());
     query.bindValue(QLatin1Char(':') + colName, header->name());
     query.bindValue(QLatin1Char(':') + colHeader, header->value());
@@ -331,8 +376,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
 {
     if (failInvalid("updateResourceSequence") || !beginBatch())
         return false;
-    QSqlQuery &query = cachedQuery(QStringLiteral("UPDATE %1 SET %3 = :%3, %4 = :%4 WHERE %2 = :%2")
-                                       .arg(tableResource, colUid, colWorkspaceId, colSequence));
+    QSqlQuery &query = prepared(UpdateSequence);
     bool ok = true;
     int sequence = -1;
     for (const QVariant &entry : resources) {
