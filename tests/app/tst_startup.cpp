@@ -141,7 +141,7 @@ private slots:
             QSKIP("the program is not built");
         m_app = m_env->root() + "/app";
         QVERIFY(copyTree(QStringLiteral(ZARVO_SOURCE_DIR "/app/install"), m_app));
-        for (const QString &exe : {"zarvo", "launcher", "browser", "maintenancetool"}) {
+        for (const char *exe : {"zarvo", "launcher", "browser", "maintenancetool"}) {
             if (!QFile::exists(bin + "/" + exe))
                 continue;
             QVERIFY(QFile::copy(bin + "/" + exe, m_app + "/" + exe));
@@ -267,6 +267,14 @@ private slots:
             if (!beforeSecond.contains(name))
                 secondLog += readLog(name);
         QVERIFY2(secondLog.contains("exiting only one instance allowed"), qPrintable(secondLog.right(2000)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QJsonObject &e : m_services.logEntries("telemetry"))
+                    if (e.value("body").toString().contains("exiting only one instance allowed"))
+                        return true;
+                return false;
+            }(),
+            10000);
 
         // Killed without detaching: the next start still gets the lock.
         first->kill();
