@@ -521,9 +521,14 @@ QString Controller::parseUpdateAnswer(const QByteArray& answer)
     return updates.at(0).toElement().attribute(QStringLiteral("version"));
 }
 
+QString Controller::maintenanceToolDir() const
+{
+    return m_maintenanceToolDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_maintenanceToolDir;
+}
+
 QString Controller::checkUpdate()
 {
-    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/maintenancetool");
+    const QString tool = maintenanceToolDir() + QStringLiteral("/maintenancetool");
     const QString targetDir = QStringLiteral("TargetDir=") + QDir::currentPath();
     qDebug().noquote() << "starting " + tool + " --checkupdates  CheckUpdatesOnly=true " + targetDir;
 
@@ -562,7 +567,7 @@ void Controller::update()
     // confirmed close first (browsers asked to close, backup written).
     m_closeConfirmed = true;
     Destroy();
-    const QString dir = QCoreApplication::applicationDirPath();
+    const QString dir = maintenanceToolDir();
     if (!QProcess::startDetached(dir + QStringLiteral("/maintenancetool"),
                                  {QStringLiteral("--updater"), QStringLiteral("--script"),
                                   dir + QStringLiteral("/auto_updater.qs")}))

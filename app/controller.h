@@ -142,6 +142,9 @@ public:
     bool isCloseConfirmed() const { return m_closeConfirmed; }
     // Time-out of checkUpdate (tests shorten it).
     void setUpdateCheckTimeout(int ms) { m_updateCheckTimeoutMs = ms; }
+    // Folder of the maintenance tool (the program's folder unless set).
+    void setMaintenanceToolDir(const QString& dir) { m_maintenanceToolDir = dir; }
+    QString maintenanceToolDir() const;
     // Whether update() ends the event loop (tests keep it running).
     void setQuitOnUpdate(bool quit) { m_quitOnUpdate = quit; }
 
@@ -331,5 +334,6 @@ private:
     bool m_destroyed = false;
     bool m_quitOnUpdate = true;
     int m_updateCheckTimeoutMs = 30000;
+    QString m_maintenanceToolDir;
     std::function<QMessageBox::StandardButton()> m_closePromptHook;
 };
