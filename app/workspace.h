@@ -28,6 +28,9 @@ public:
     BrowserInstance* browserInstance() const { return m_browserInstance; }
     Controller* controller() const { return m_controller; }
     WorkspaceView* view() const { return m_view; }
+    // The view's constructor already starts the browser, which reads the
+    // view's geometry: it announces itself before that.
+    void attachView(WorkspaceView* view) { m_view = view; }
 
 private:
     BrowserInstance* m_browserInstance = nullptr;

@@ -29,6 +29,7 @@ WorkspaceView::WorkspaceView(Controller* controller, Workspace* workspace, const
             m_controller->database()->updateWorkspaceRating(m_workspace);
         m_controller->sortWspacesByRating();
     }
+    m_workspace->attachView(this);
     m_workspace->initBrowserInstance();
     addBrowser(false);
 }

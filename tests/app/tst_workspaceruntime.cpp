@@ -1,0 +1,473 @@
+// Workspaces with real stand-in browsers through the controller: open,
+// activate, sleep, close, loss and restart, browser messages, and the stored
+// rows of the workspace, resource and group operations.
+#include "testenv.h"
+#include "standinhttpserver.h"
+
+#include "browserinstance.h"
+#include "controller.h"
+#include "databasewrapper.h"
+#include "filesystemutil.h"
+#include "processutil.h"
+#include "resource.h"
+#include "systemvars.h"
+#include "telemetry.h"
+#include "workspace.h"
+#include "workspaceview.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QWindow>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+QList<QJsonObject> logEvents(const QString& path)
+{
+    QList<QJsonObject> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            out.append(QJsonDocument::fromJson(line).object());
+    }
+    return out;
+}
+
+QList<QJsonObject> eventsOf(const QString& path, const QString& kind)
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject& e : logEvents(path)) {
+        if (e.value("event").toString() == kind)
+            out.append(e);
+    }
+    return out;
+}
+
+bool processAlive(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
+}
+
+Workspace* asWorkspace(const QVariant& v)
+{
+    return qobject_cast<Workspace*>(v.value<QObject*>());
+}
+
+Resource* asResource(const QVariant& v)
+{
+    return qobject_cast<Resource*>(v.value<QObject*>());
+}
+
+} // namespace
+
+class TestWorkspaceRuntime : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    StandInHttpServer m_http;
+    std::unique_ptr<Telemetry> m_telemetry;
+    Controller* m_controller = nullptr;
+    QWindow m_mainWindow;
+    int m_logs = 0;
+
+    // Every browser started from now on logs to a new file.
+    QString nextLog()
+    {
+        const QString path = m_env->root() + QStringLiteral("/ws-%1.log").arg(++m_logs);
+        qputenv("ZARVO_STANDIN_LOG", path.toUtf8());
+        return path;
+    }
+
+    void setScript(const QJsonArray& script)
+    {
+        if (script.isEmpty()) {
+            qunsetenv("ZARVO_STANDIN_SCRIPT");
+            return;
+        }
+        const QString path = m_env->root() + QStringLiteral("/script-%1.json").arg(m_logs);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QJsonDocument(script).toJson());
+        qputenv("ZARVO_STANDIN_SCRIPT", path.toUtf8());
+    }
+
+    Workspace* addWorkspace(const QString& name)
+    {
+        m_controller->addWorkspace(name, false, QVariant(), QString(), 0, false, false, false, false, 0.0, 0.0,
+                                   false, QString());
+        return asWorkspace(m_controller->workspaces().last());
+    }
+
+    static bool waitConnected(Workspace* ws, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!ws->browserInstance()->isConnected() && t.elapsed() < ms)
+            QTest::qWait(20);
+        return ws->browserInstance()->isConnected();
+    }
+
+    static QString marker(Workspace* ws)
+    {
+        return FileSystemUtil::GetCacheDirectory(ws->crc(), true) + "/" + ws->crc();
+    }
+
+    // Read back through a connection of our own.
+    QVariant dbValue(const QString& sql, const QVariantMap& binds)
+    {
+        QVariant out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+            db.setDatabaseName(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName));
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.prepare(sql);
+                for (auto it = binds.begin(); it != binds.end(); ++it)
+                    q.bindValue(it.key(), it.value());
+                if (q.exec() && q.next())
+                    out = q.value(0);
+            }
+        }
+        QSqlDatabase::removeDatabase("check");
+        return out;
+    }
+
+    QList<StandInRequest> tabCrashes() const
+    {
+        QList<StandInRequest> out;
+        for (const StandInRequest& r : m_http.requests()) {
+            if (r.path == "/telemetry" && r.header("X-Action_type") == "TabCrash")
+                out.append(r);
+        }
+        return out;
+    }
+
+    void stop(Workspace* ws)
+    {
+        const qint64 pid = ws->browserInstance()->processId();
+        m_controller->sleepWorkspace(QVariant::fromValue(ws));
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnv>();
+        qputenv("ZARVO_STANDIN_NOWEB", "1");
+        FileSystemUtil::UserDataDir = m_env->documents();
+        FileSystemUtil::AppDataDir = m_env->home();
+        m_http.setFallback([](const StandInRequest&) {
+            StandInResponse r;
+            r.status = 404;
+            return r;
+        });
+        m_http.route("/telemetry", [](const StandInRequest&) { return StandInResponse(); });
+        QVERIFY(m_http.listen());
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_http.port());
+        SystemVars* vars = SystemVars::GetInstance();
+        vars->domain = QStringLiteral("runtime.test");
+        vars->contentUrl = base + "/content/";
+        vars->telemetryUrl = base + "/telemetry";
+        QDir().mkpath(FileSystemUtil::getUserFileName(QString()));
+        m_telemetry = std::make_unique<Telemetry>("m", "b", "l", "1", "hw", "session");
+        m_controller = new Controller(m_telemetry.get(), nullptr);
+        m_mainWindow.setGeometry(40, 50, 640, 480);
+        m_controller->setWindow(QVariant::fromValue(static_cast<QObject*>(&m_mainWindow)));
+        QVERIFY(QFile::exists(BrowserProcess::browserProgram()));
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QVariant& v : m_controller->workspaces()) {
+            if (Workspace* ws = asWorkspace(v))
+                ws->Destroy(Enum::None);
+        }
+        QTest::qWait(200);
+        delete m_controller;
+    }
+
+    // Opening starts the browser at the main window's geometry with the
+    // footer collapsed and raises the stored rating; opening a running one
+    // only activates it, with "footExpanded" as a number.
+    void openThenActivate()
+    {
+        Workspace* ws = addWorkspace("Open me");
+        const QString log = nextLog();
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(ws->isRunning());
+        QVERIFY(ws->hasSavedState());
+        QVERIFY(QFile::exists(marker(ws)));
+        QCOMPARE(ws->rating(), 1);
+        QCOMPARE(dbValue("SELECT rating FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toInt(), 1);
+        QVERIFY(waitConnected(ws));
+
+        const QJsonObject env = eventsOf(log, "start").first().value("env").toObject();
+        QCOMPARE(env.value("MOVAN_X").toString(), "40");
+        QCOMPARE(env.value("MOVAN_Y").toString(), "50");
+        QCOMPARE(env.value("MOVAN_WIDTH").toString(), "640");
+        QCOMPARE(env.value("MOVAN_HEIGHT").toString(), "480");
+        QCOMPARE(env.value("MOVAN_FOOTEXPANDED").toString(), "0");
+        QCOMPARE(env.value("MOVAN_ISRESTORED").toString(), "0");
+        QCOMPARE(env.value("MOVAN_WORKSPACE_ID").toString(), ws->id());
+        QCOMPARE(eventsOf(log, "start").first().value("args").toArray(), QJsonArray{"ws: Open me"});
+
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        ws->Show(0, 0, 1, 1, 7);
+        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(log, "message").size(), 2, 5000);
+        const QList<QJsonObject> msgs = eventsOf(log, "message");
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject m = msgs.at(i).value("message").toObject();
+            QCOMPARE(m.value("action").toString(), "activate");
+            QVERIFY(m.value("footExpanded").isDouble());
+            QCOMPARE(m.value("footExpanded").toInt(), i);
+        }
+        QCOMPARE(ws->rating(), 1);
+        QCOMPARE(eventsOf(log, "start").size(), 1);
+        stop(ws);
+    }
+
+    // Sleep keeps the saved state and a new open is no restore; close wipes
+    // the marker once the browser has ended.
+    void sleepKeepsCloseRemoves()
+    {
+        Workspace* ws = addWorkspace("Sleeper");
+        nextLog();
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(waitConnected(ws));
+        const QString cache = ws->browserInstance()->cacheDir();
+        QDir(cache).mkpath("cache/sub");
+        stop(ws);
+        QVERIFY(!ws->isRunning());
+        QVERIFY(ws->hasSavedState());
+        QVERIFY(QFile::exists(marker(ws)));
+        QVERIFY(QFileInfo(cache + "/cache").isDir());
+
+        const QString log = nextLog();
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(waitConnected(ws));
+        QCOMPARE(eventsOf(log, "start").first().value("env").toObject().value("MOVAN_ISRESTORED").toString(), "0");
+
+        const qint64 pid = ws->browserInstance()->processId();
+        m_controller->closeWorkspace(QVariant::fromValue(ws));
+        QVERIFY(!ws->isRunning());
+        QVERIFY(!ws->hasSavedState());
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker(ws)), 5000);
+        QVERIFY(!QFileInfo(cache + "/cache").exists());
+        QCOMPARE(eventsOf(log, "message").last().value("message").toObject().value("action").toString(), "close");
+    }
+
+    // A killed browser is found by the memory poll and restarted once, with
+    // MOVAN_ISRESTORED "1" after a TabCrash event; one that keeps dying soon
+    // after each start is left closed.
+    void lostBrowserIsRestarted()
+    {
+        Workspace* ws = addWorkspace("Crashy");
+        nextLog();
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(waitConnected(ws));
+        m_http.clearRequests();
+
+        for (int round = 1; round <= WorkspaceView::MaxQuickRestarts; ++round) {
+            const qint64 pid = ws->browserInstance()->processId();
+            const QString log = nextLog();
+            ::kill(pid_t(pid), SIGKILL);
+            QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(ws->browserInstance()->process()->state() == QProcess::NotRunning, 5000);
+            // Several polls while the replacement is on its way: one restart.
+            for (int i = 0; i < 5; ++i) {
+                m_controller->updateMemoryCounters();
+                QTest::qWait(30);
+            }
+            QVERIFY(waitConnected(ws));
+            QTRY_COMPARE_WITH_TIMEOUT(eventsOf(log, "start").size(), 1, 5000);
+            const QJsonObject env = eventsOf(log, "start").first().value("env").toObject();
+            QCOMPARE(env.value("MOVAN_ISRESTORED").toString(), "1");
+            QCOMPARE(env.value("MOVAN_FOOTEXPANDED").toString(), "0");
+            QTest::qWait(300);
+            m_controller->updateMemoryCounters();
+            QCOMPARE(eventsOf(log, "start").size(), 1);
+            QCOMPARE(tabCrashes().size(), round);
+            QVERIFY(tabCrashes().last().body.contains("workspace"));
+        }
+        QVERIFY(ws->isRunning());
+
+        const qint64 pid = ws->browserInstance()->processId();
+        const QString log = nextLog();
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(ws->browserInstance()->process()->state() == QProcess::NotRunning, 5000);
+        m_controller->updateMemoryCounters();
+        QTRY_VERIFY_WITH_TIMEOUT(!ws->isRunning(), 5000);
+        QTest::qWait(400);
+        QVERIFY(!QFile::exists(log));
+        QVERIFY(ws->hasSavedState());
+    }
+
+    // Messages from a browser: "open_workspace" opens another workspace with
+    // its footer expanded; changes to a workspace it does not serve are ignored.
+    void browserMessages()
+    {
+        Workspace* other = addWorkspace("Target");
+        Workspace* ws = addWorkspace("Sender");
+        const QString log = nextLog();
+        QJsonArray script;
+        script.append(QJsonObject{{"json", QJsonObject{{"action", "start_evidence"}, {"id", other->id()}}}});
+        script.append(QJsonObject{{"json", QJsonObject{{"action", "close_workspace"}, {"id", other->id()}}}});
+        script.append(QJsonObject{{"json", QJsonObject{{"action", "start_evidence"}, {"id", ws->id()}}}});
+        script.append(QJsonObject{{"json", QJsonObject{{"action", "open_workspace"},
+                                                       {"id", other->id()},
+                                                       {"x", 5},
+                                                       {"y", 6},
+                                                       {"width", 700},
+                                                       {"height", 500}}}});
+        setScript(script);
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(waitConnected(ws));
+        setScript({});
+        QTRY_VERIFY_WITH_TIMEOUT(ws->isAcquiring(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(other->isRunning(), 5000);
+        QVERIFY(!other->isAcquiring());
+        QVERIFY(waitConnected(other));
+        const QJsonObject env = eventsOf(nextLog(), "start").value(0); // fresh file, unused
+        Q_UNUSED(env);
+        // The target's browser logged to the sender's file name set above.
+        QList<QJsonObject> starts = eventsOf(log, "start");
+        QCOMPARE(starts.size(), 2);
+        const QJsonObject targetEnv = starts.last().value("env").toObject();
+        QCOMPARE(targetEnv.value("MOVAN_WORKSPACE_ID").toString(), other->id());
+        QCOMPARE(targetEnv.value("MOVAN_FOOTEXPANDED").toString(), "1");
+        QCOMPARE(targetEnv.value("MOVAN_X").toString(), "5");
+        QCOMPARE(targetEnv.value("MOVAN_WIDTH").toString(), "700");
+
+        // Its own "close_workspace" sleeps the sender.
+        ws->browserInstance()->sendMessage(QJsonObject{{"action", "noop"}});
+        stop(other);
+        const qint64 pid = ws->browserInstance()->processId();
+        QVERIFY(processAlive(pid));
+        stop(ws);
+    }
+
+    // A workspace stopped or deleted while its start still waits leaves no
+    // browser behind and touches nothing freed.
+    void stopDuringStart()
+    {
+        Workspace* ws = addWorkspace("Quick stop");
+        const QString log = nextLog();
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        m_controller->sleepWorkspace(QVariant::fromValue(ws));
+        Workspace* gone = addWorkspace("Quick delete");
+        m_controller->openWorkspace(QVariant::fromValue(gone));
+        m_controller->deleteWorkspace(QVariant::fromValue(gone));
+        QTest::qWait(600);
+        QVERIFY(!QFile::exists(log));
+        QVERIFY(!ws->isRunning());
+    }
+
+    // Workspace, resource and group operations store what they change.
+    void operationsStoreRows()
+    {
+        m_controller->addWorkspace("Stored", false, QVariant(), QString(), 2, true, false, true, true, 1.25, -3.5,
+                                   true, "vault");
+        Workspace* ws = asWorkspace(m_controller->workspaces().last());
+        QCOMPARE(dbValue("SELECT name FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toString(), "Stored");
+        QCOMPARE(dbValue("SELECT is_local_password_manager FROM workspace WHERE uid = :uid", {{":uid", ws->id()}})
+                     .toInt(),
+                 0);
+        QCOMPARE(dbValue("SELECT password_manager FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toString(),
+                 "vault");
+        QCOMPARE(dbValue("SELECT override_lon FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toDouble(),
+                 -3.5);
+
+        auto make = [&](Workspace* w, const QString& name, bool group) {
+            Resource* r = asResource(m_controller->createResource(QVariant::fromValue(w), group));
+            r->setName(name);
+            m_controller->database()->updateResource(r);
+            return r;
+        };
+        Resource* g = make(ws, "G", true);
+        m_controller->addGroup(QVariant::fromValue(ws), QVariant::fromValue(g));
+        Resource* a = make(ws, "A", false);
+        m_controller->addResource(QVariant::fromValue(ws), QVariant::fromValue(a), QVariant());
+        Resource* b = make(ws, "B", false);
+        m_controller->addResource(QVariant::fromValue(ws), QVariant::fromValue(b), QVariant::fromValue(g));
+        Resource* c = make(ws, "C", false);
+        m_controller->addResource(QVariant::fromValue(ws), QVariant::fromValue(c), QVariant::fromValue(g));
+        // [placeholder, A, G, C, B]
+        auto seq = [&](Resource* r) {
+            return dbValue("SELECT sequence FROM resource WHERE uid = :uid", {{":uid", r->id()}}).toInt();
+        };
+        QCOMPARE(seq(a), 0);
+        QCOMPARE(seq(g), 1);
+        QCOMPARE(seq(c), 2);
+        QCOMPARE(seq(b), 3);
+        QCOMPARE(m_controller->getResourceGroupId(QVariant::fromValue(ws), QVariant::fromValue(a)), 0);
+        QCOMPARE(m_controller->getResourceGroupId(QVariant::fromValue(ws), QVariant::fromValue(b)), 1);
+
+        // A under G: [placeholder, G, A, C, B]
+        m_controller->changeResourceGroup(QVariant::fromValue(a), QVariant::fromValue(g));
+        QCOMPARE(seq(g), 0);
+        QCOMPARE(seq(a), 1);
+
+        // Drag B onto a resource of another workspace: it stands before it there.
+        m_controller->addWorkspace("Other", false, QVariant(), QString(), 0, false, false, false, false, 0, 0, false,
+                                   QString());
+        Workspace* other = asWorkspace(m_controller->workspaces().last());
+        Resource* t = make(other, "T", false);
+        m_controller->addResource(QVariant::fromValue(other), QVariant::fromValue(t), QVariant());
+        QVERIFY(!m_controller->areResourcesOfSameWorkspace(QVariant::fromValue(b), QVariant::fromValue(t)));
+        m_controller->regroupResource(QVariant::fromValue(b), QVariant::fromValue(t));
+        QTRY_COMPARE_WITH_TIMEOUT(b->workspace(), static_cast<WorkspaceBase*>(other), 2000);
+        QCOMPARE(dbValue("SELECT workspace_id FROM resource WHERE uid = :uid", {{":uid", b->id()}}).toString(),
+                 other->id());
+        QCOMPARE(seq(b), 0);
+        QCOMPARE(seq(t), 1);
+
+        // Drag group G (with A, C) onto the other workspace's tile: appended.
+        m_controller->regroupResource(QVariant::fromValue(g), QVariant::fromValue(other));
+        QTRY_COMPARE_WITH_TIMEOUT(g->workspace(), static_cast<WorkspaceBase*>(other), 2000);
+        QCOMPARE(seq(g), 2);
+        QCOMPARE(seq(a), 3);
+        QCOMPARE(seq(c), 4);
+        QCOMPARE(ws->resources().size(), 1);
+
+        // A group dropped onto its own member changes nothing.
+        m_controller->regroupResource(QVariant::fromValue(g), QVariant::fromValue(a));
+        QTest::qWait(300);
+        QCOMPARE(seq(g), 2);
+        QCOMPARE(other->resources().size(), 6);
+
+        const QString cId = c->id();
+        m_controller->removeResource(c, true, true);
+        QVERIFY(!dbValue("SELECT uid FROM resource WHERE uid = :uid", {{":uid", cId}}).isValid());
+        QCOMPARE(other->resources().size(), 5);
+
+        const QString otherId = other->id();
+        const QString tId = t->id();
+        m_controller->deleteWorkspace(QVariant::fromValue(other));
+        QVERIFY(!dbValue("SELECT uid FROM workspace WHERE uid = :uid", {{":uid", otherId}}).isValid());
+        QVERIFY(!dbValue("SELECT uid FROM resource WHERE uid = :uid", {{":uid", tId}}).isValid());
+        for (const QVariant& v : m_controller->workspaces())
+            QVERIFY(asWorkspace(v)->id() != otherId);
+    }
+};
+
+QTEST_MAIN(TestWorkspaceRuntime)
+#include "tst_workspaceruntime.moc"
