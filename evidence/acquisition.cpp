@@ -17,6 +17,7 @@
 #include "fileinfo.h"
 #include "hashinfo.h"
 #include "quazipwrapper.h"
+#include "report.h"
 #include "sessioninfo.h"
 #include "storage.h"
 #include "timestamp.h"
@@ -321,4 +322,57 @@ void Acquisition::CreateHashList(const QString& path, const bool& recursive)
     }
     out.flush();
     file.close();
+}
+
+bool Acquisition::Finalize(SessionInfo* session, Storage* storage, Telemetry* telemetry, const QString& exportFolder)
+{
+    if (!session || !storage)
+        return false;
+    // Nothing is unpacked or erased unless the archive holds the folder intact.
+    if (!verifyArchive(storage)) {
+        qCritical().noquote() << "Acquisition::Finalize stopped: the archive of " + session->acquisitionId()
+                + " is missing or incomplete; nothing was erased";
+        return false;
+    }
+
+    const QString caseDir = storage->CaseDirecotry();
+    const QString acquisitionId = session->acquisitionId();
+    const QString evidencesDir = caseDir + QLatin1Char('/') + acquisitionId + QLatin1Char('/') + Storage::evidencesDir;
+
+    const QString rememberedEvidence = session->evidenceId();
+    for (QObject* o : qAsConst(m_evidences)) {
+        auto* evidence = qobject_cast<Evidence*>(o);
+        if (!evidence)
+            continue;
+        session->setEvidenceId(evidence->uid());
+        QuaZipWrapper::extractDir(evidencesDir + QLatin1Char('/') + session->evidenceId() + QStringLiteral(".zip"),
+                                  evidencesDir, nullptr);
+    }
+    session->setEvidenceId(rememberedEvidence);
+
+    bool ok = eraseAcquisitionDir(storage);
+
+    const QString archivePath = caseDir + QLatin1Char('/') + acquisitionId + Storage::archiveSuffix;
+    const QFileInfo archiveInfo(archivePath);
+    if (!exportFolder.isEmpty())
+        QFile::copy(archivePath, exportFolder + QLatin1Char('/') + archiveInfo.fileName());
+
+    setArchive(new FileInfo(archiveInfo, this));
+
+    const QString reportPath = caseDir + QLatin1Char('/') + acquisitionId + Storage::reportSuffix + QStringLiteral("pdf");
+    {
+        Report report(storage, session);
+        ok = report.CreateAcquisitionReport(reportPath, this) && ok;
+    }
+
+    const QString base = caseDir + QLatin1Char('/') + acquisitionId;
+    const QString summaryPath = m_archive->saveSummaryJson(base, reportPath, session, false, QString(), QString());
+    setSummary(new FileInfo(QFileInfo(summaryPath), this));
+
+    HashInfo summaryHash;
+    summaryHash.load(QFileInfo(summaryPath));
+    ok = m_archive->blockChain()->submitBlockchain(m_uid, summaryHash.sha2_256(), base, QFileInfo(summaryPath), telemetry,
+                                                   QStringLiteral("caseID %1 acqusitionID %2").arg(session->caseId(), acquisitionId))
+        && ok;
+    return ok;
 }
