@@ -321,48 +321,54 @@ private slots:
         QVERIFY(ws->hasSavedState());
     }
 
-    // Messages from a browser: "open_workspace" opens another workspace with
-    // its footer expanded; changes to a workspace it does not serve are ignored.
+    // Messages from a browser: "open_workspace" opens a stopped workspace
+    // with its footer expanded and is relayed unchanged to a running one;
+    // changes to a workspace the browser does not serve are ignored; its own
+    // "close_workspace" sleeps it.
     void browserMessages()
     {
         Workspace* other = addWorkspace("Target");
         Workspace* ws = addWorkspace("Sender");
-        const QString log = nextLog();
+        const QJsonObject open{{"action", "open_workspace"}, {"id", other->id()}, {"x", 5},
+                               {"y", 6},  {"width", 700},      {"height", 500}};
         QJsonArray script;
         script.append(QJsonObject{{"json", QJsonObject{{"action", "start_evidence"}, {"id", other->id()}}}});
         script.append(QJsonObject{{"json", QJsonObject{{"action", "close_workspace"}, {"id", other->id()}}}});
         script.append(QJsonObject{{"json", QJsonObject{{"action", "start_evidence"}, {"id", ws->id()}}}});
-        script.append(QJsonObject{{"json", QJsonObject{{"action", "open_workspace"},
-                                                       {"id", other->id()},
-                                                       {"x", 5},
-                                                       {"y", 6},
-                                                       {"width", 700},
-                                                       {"height", 500}}}});
+        script.append(QJsonObject{{"json", open}});
+        script.append(QJsonObject{{"wait", 1500}});
+        script.append(QJsonObject{{"json", open}});
+        script.append(QJsonObject{{"wait", 500}});
+        script.append(QJsonObject{{"json", QJsonObject{{"action", "close_workspace"}, {"id", ws->id()}}}});
+        nextLog();
         setScript(script);
         m_controller->openWorkspace(QVariant::fromValue(ws));
         QVERIFY(waitConnected(ws));
         setScript({});
+        const QString targetLog = nextLog();
         QTRY_VERIFY_WITH_TIMEOUT(ws->isAcquiring(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(other->isRunning(), 5000);
         QVERIFY(!other->isAcquiring());
         QVERIFY(waitConnected(other));
-        const QJsonObject env = eventsOf(nextLog(), "start").value(0); // fresh file, unused
-        Q_UNUSED(env);
-        // The target's browser logged to the sender's file name set above.
-        QList<QJsonObject> starts = eventsOf(log, "start");
-        QCOMPARE(starts.size(), 2);
-        const QJsonObject targetEnv = starts.last().value("env").toObject();
+        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(targetLog, "start").size(), 1, 5000);
+        const QJsonObject targetEnv = eventsOf(targetLog, "start").first().value("env").toObject();
         QCOMPARE(targetEnv.value("MOVAN_WORKSPACE_ID").toString(), other->id());
         QCOMPARE(targetEnv.value("MOVAN_FOOTEXPANDED").toString(), "1");
         QCOMPARE(targetEnv.value("MOVAN_X").toString(), "5");
+        QCOMPARE(targetEnv.value("MOVAN_Y").toString(), "6");
         QCOMPARE(targetEnv.value("MOVAN_WIDTH").toString(), "700");
+        QCOMPARE(targetEnv.value("MOVAN_HEIGHT").toString(), "500");
 
-        // Its own "close_workspace" sleeps the sender.
-        ws->browserInstance()->sendMessage(QJsonObject{{"action", "noop"}});
+        // The second "open_workspace" reaches the running target as it was sent.
+        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(targetLog, "message").size(), 1, 5000);
+        const QJsonObject relayed = eventsOf(targetLog, "message").first();
+        QCOMPARE(relayed.value("message").toObject(), open);
+        QCOMPARE(relayed.value("raw").toString().toUtf8(), BrowserProcess::encode(open).trimmed());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!ws->isRunning(), 5000);
+        QVERIFY(ws->hasSavedState());
+        QVERIFY(other->isRunning());
         stop(other);
-        const qint64 pid = ws->browserInstance()->processId();
-        QVERIFY(processAlive(pid));
-        stop(ws);
     }
 
     // A workspace stopped or deleted while its start still waits leaves no
