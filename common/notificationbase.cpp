@@ -5,6 +5,11 @@ NotificationBase::NotificationBase(QObject *parent)
 {
 }
 
+NotificationBase::NotificationBase(QObject *parent, const QString &storedId)
+    : ObjectBase(parent, storedId)
+{
+}
+
 void NotificationBase::setNotificationCount(int count)
 {
     if (m_notificationCount == count)

@@ -15,6 +15,9 @@ public:
 signals:
     void notificationCountChanged();
 
+protected:
+    NotificationBase(QObject *parent, const QString &storedId);
+
 private:
     int m_notificationCount = 0;
 };

@@ -27,6 +27,12 @@ ObjectBase::ObjectBase(const QString &name, const QString &value, const QDateTim
 {
 }
 
+ObjectBase::ObjectBase(QObject *parent, const QString &storedId)
+    : QObject(parent)
+    , m_id(storedId)
+{
+}
+
 void ObjectBase::setId(const QString &id)
 {
     if (m_id == id)

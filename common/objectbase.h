@@ -71,6 +71,11 @@ signals:
     void valueChanged();
     void imageBase64Changed();
 
+protected:
+    // For objects made from a stored row: takes the row's id, so no fresh
+    // UUID is made only to be replaced at once.
+    ObjectBase(QObject *parent, const QString &storedId);
+
 private:
     QStringList m_values;
     QString m_id;

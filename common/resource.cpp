@@ -12,6 +12,11 @@ Resource::Resource(QObject *parent)
 {
 }
 
+Resource::Resource(const QString &storedId, QObject *parent)
+    : NotificationBase(parent, storedId)
+{
+}
+
 void Resource::setIsGroup(bool isGroup)
 {
     if (m_isGroup == isGroup)

@@ -22,6 +22,8 @@ class Resource : public NotificationBase {
 
 public:
     explicit Resource(QObject *parent = nullptr);
+    // A resource read from storage: it starts with the stored id.
+    Resource(const QString &storedId, QObject *parent);
 
     bool isGroup() const { return m_isGroup; }
     void setIsGroup(bool isGroup);

@@ -108,6 +108,11 @@ void ZarvoDatabase::openConnection()
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     pragma.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
     m_valid = createSchema();
+    // Loading walks the resource and header indexes once per workspace: a
+    // larger page cache keeps that from re-reading the same pages. (Set only
+    // now: this pragma reads the schema, which would wait on a locked file.)
+    if (m_valid)
+        pragma.exec(QStringLiteral("PRAGMA cache_size = -32768"));
 }
 
 bool ZarvoDatabase::createSchema()

@@ -65,7 +65,12 @@ QString ZarvoDatabase::composeStatement(Statement statement) const
     case UpsertProxy:
         return upsert(tableProxy, colUid, {colName, colPort, colIp, colUser, colPassword, colType, colPublicIp, colCountry});
     case SelectResourcesOfWorkspace:
-        return QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2 order by %3").arg(tableResource, colWorkspaceId, colSequence);
+        // The columns the loader reads (the crc and sequence are never read back).
+        return QStringLiteral("SELECT %4 FROM %1 WHERE %2 = :%2 order by %3")
+            .arg(tableResource, colWorkspaceId, colSequence,
+                 QStringList{colUid, colName, colUrl, colUserAgent, colIsGroup, colInitialScript, colExecInitialScript,
+                             colAddLocationHeads, colWorkspaceId}
+                     .join(QStringLiteral(", ")));
     case SelectHeadersOfWorkspace:
         return QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM %5 h JOIN %6 r ON h.%4 = r.%1 "
                               "WHERE r.%7 = :%7 ORDER BY h.rowid")
@@ -189,8 +194,11 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
         while (resQuery.next()) {
             const QString uid = resQuery.value(columns.uid).toString();
             Resource *resource = existing.take(uid);
+            // Made under the workspace that owns it from here on: made under a
+            // parent with thousands of children, the move to the workspace
+            // would search that parent's whole child list every time.
             if (!resource)
-                resource = new Resource(parent);
+                resource = new Resource(uid, workspace);
             fillResource(resource, resQuery, columns, headers.value(uid));
             entries.append(resource);
         }
