@@ -68,6 +68,11 @@ void QtDownload::downloadFinished(QNetworkReply *data)
     }
     if (errorCode != 0) {
         body.clear();
+        // Refused here (too large) rather than reported by the reply.
+        if (!m_done) {
+            m_done = true;
+            emit done();
+        }
         return;
     }
     if (!body.isEmpty() && !m_local.isEmpty()) {
