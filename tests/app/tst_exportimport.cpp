@@ -1,0 +1,494 @@
+// Export of checked objects into a ".bex" file and its import into another
+// user folder, the failure cases that must import nothing, duplicates by
+// name, and the resource-list JSON with its short keys.
+#include "controller.h"
+#include "databasewrapper.h"
+#include "exportimport.h"
+#include "filesystemutil.h"
+#include "password.h"
+#include "proxy.h"
+#include "resource.h"
+#include "screen.h"
+#include "simplecrypt.h"
+#include "systemvars.h"
+#include "testenv.h"
+#include "util.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+#include <quazip/JlCompress.h>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+namespace {
+const QString kDomain = QStringLiteral("zarvo.test");
+
+template <typename T>
+T* at(const QVariantList& list, int i)
+{
+    return qobject_cast<T*>(list.value(i).value<QObject*>());
+}
+
+template <typename T>
+T* byName(const QVariantList& list, const QString& name)
+{
+    for (const QVariant& v : list)
+        if (T* o = qobject_cast<T*>(v.value<QObject*>()); o && o->name() == name)
+            return o;
+    return nullptr;
+}
+
+QStringList names(const QVariantList& list)
+{
+    QStringList out;
+    for (const QVariant& v : list)
+        if (ObjectBase* o = qobject_cast<ObjectBase*>(v.value<QObject*>()))
+            out << o->name();
+    return out;
+}
+
+int rowCount(const QString& dbPath, const QString& table)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "count");
+        db.setDatabaseName(dbPath);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("SELECT count(*) FROM " + table) && q.next())
+                n = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("count");
+    return n;
+}
+} // namespace
+
+class TestExportImport : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+
+    // A user folder of its own under the test's folder; the content downloads
+    // go to a closed port and fail at once.
+    std::unique_ptr<Controller> installation(const QString& name)
+    {
+        FileSystemUtil::UserDataDir = m_env->root() + "/" + name + "/Documents";
+        FileSystemUtil::AppDataDir = m_env->root() + "/" + name;
+        QDir().mkpath(FileSystemUtil::UserDataDir + "/" + kDomain);
+        auto controller = std::make_unique<Controller>(nullptr, nullptr);
+        controller->Init(nullptr);
+        return controller;
+    }
+
+    Resource* addEntry(Controller* c, Workspace* w, const QString& name, bool isGroup, Resource* group = nullptr,
+                       const QString& url = QString(), const QString& agent = QString())
+    {
+        Resource* r = qobject_cast<Resource*>(c->createResource(QVariant::fromValue(w), isGroup).value<QObject*>());
+        r->setName(name);
+        r->setValue(url);
+        r->setUserAgent(agent);
+        c->database()->updateResource(r);
+        c->addResource(QVariant::fromValue(w), QVariant::fromValue(r), group ? QVariant::fromValue(group) : QVariant());
+        return r;
+    }
+
+    Workspace* addWorkspace(Controller* c, const QString& name, Proxy* proxy)
+    {
+        c->addWorkspace(name, proxy != nullptr, proxy ? QVariant::fromValue(proxy) : QVariant(), QString(), 0, false,
+                        false, true, false, 1.5, 2.5, false, QString());
+        return byName<Workspace>(c->workspaces(), name);
+    }
+
+    // Proxy A used by Alpha; Alpha [a, G [b]], Beta [c]; Gamma unused; a
+    // screen showing a and c; another screen and proxy not selected.
+    void populate(Controller* c)
+    {
+        c->addProxy("Proxy A", "10.0.0.1", "1080", "alice", "s3cret", "HTTP", "DE", "198.51.100.1");
+        c->addProxy("Unused", "10.0.0.2", "3128", "", "", "SOCKS", "", "");
+        Proxy* proxyA = byName<Proxy>(c->proxies(), "Proxy A");
+        Workspace* alpha = addWorkspace(c, "Alpha", proxyA);
+        Resource* a = addEntry(c, alpha, "Site a", false, nullptr, "https://a.example/", "UA-a");
+        Resource* g = addEntry(c, alpha, "G", true);
+        addEntry(c, alpha, "Site b", false, g, "https://b.example/", "UA-b");
+        Workspace* beta = addWorkspace(c, "Beta", nullptr);
+        Resource* cc = addEntry(c, beta, "Site c", false, nullptr, "https://c.example/", "");
+        addWorkspace(c, "Gamma", nullptr);
+        c->addScreen("Screen one", QString(), 2);
+        c->addScreen("Other", QString(), 0);
+        Screen* screen = byName<Screen>(c->screens(), "Screen one");
+        screen->setCurrentLayout("twoh");
+        screen->setCell(0, a->id());
+        screen->setCell(1, cc->id());
+        c->database()->updateScreen(screen);
+    }
+
+    QString exportScreenOne(Controller* c, const QString& file)
+    {
+        c->exportImport()->checkAll(false);
+        byName<Screen>(c->screens(), "Screen one")->setChecked(true);
+        c->exportImport()->doExport("file://" + file);
+        return file + ".bex";
+    }
+
+    QString user(const QString& name) const
+    {
+        return FileSystemUtil::UserDataDir + "/" + kDomain + "/" + name;
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        SystemVars* vars = SystemVars::GetInstance();
+        vars->domain = kDomain;
+        vars->contentUrl = QStringLiteral("http://127.0.0.1:9/content/");
+        vars->ipEndpoints = {QStringLiteral("http://127.0.0.1:9/ip")};
+        QVERIFY(QDir::setCurrent(QStringLiteral(ZARVO_BIN_DIR)));
+    }
+
+    void cleanup() { m_env.reset(); }
+
+    // One checked screen takes its workspaces and their proxy along; the
+    // file is one cipher block around a zip holding only "db.sqlite".
+    void exportedFileHoldsTheSelection()
+    {
+        auto source = installation("source");
+        populate(source.get());
+        const QString bex = exportScreenOne(source.get(), m_env->root() + "/out");
+
+        QFile file(bex);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(2);
+        QCOMPARE(head, QByteArray::fromHex("0305"));
+        file.close();
+
+        const QString zipPath = m_env->root() + "/plain.zip";
+        QVERIFY(SimpleCrypt::CreateForBinary().decryptFile(bex, zipPath));
+        QuaZip zip(zipPath);
+        QVERIFY(zip.open(QuaZip::mdUnzip));
+        QCOMPARE(zip.getFileNameList(), QStringList{"db.sqlite"});
+        zip.close();
+        const QString dir = m_env->root() + "/unpacked";
+        QVERIFY(!JlCompress::extractDir(zipPath, dir).isEmpty());
+
+        DatabaseWrapper db(dir + "/db.sqlite");
+        QVariantList proxies = db.loadProxies(nullptr);
+        QVariantList workspaces = db.loadWorkspaces(source.get(), proxies);
+        QVariantList screens = db.loadScreens(source.get(), workspaces);
+        QCOMPARE(names(proxies), QStringList{"Proxy A"});
+        QStringList ws = names(workspaces);
+        ws.sort();
+        QCOMPARE(ws, (QStringList{"Alpha", "Beta"}));
+        QCOMPARE(names(screens), QStringList{"Screen one"});
+        QCOMPARE(rowCount(dir + "/db.sqlite", "regex"), 0);
+        QCOMPARE(byName<Screen>(screens, "Screen one")->id(), byName<Screen>(source->screens(), "Screen one")->id());
+        Util::freeVariantList(screens);
+        Util::freeVariantList(workspaces);
+        Util::freeVariantList(proxies);
+    }
+
+    void exportSuffix_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain") << "x" << "x.bex";
+        QTest::newRow("upper case kept") << "x.BEX" << "x.BEX";
+    }
+
+    void exportSuffix()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, written);
+        auto source = installation("source");
+        populate(source.get());
+        source->exportImport()->checkAll(true);
+        source->exportImport()->doExport("file://" + m_env->root() + "/" + given);
+        QVERIFY(QFileInfo::exists(m_env->root() + "/" + written));
+        QCOMPARE(QDir(m_env->root()).entryList({"x*"}, QDir::Files).size(), 1);
+    }
+
+    // Into a fresh user folder: new ids, every field intact, rows stored.
+    void importIntoFreshFolder()
+    {
+        auto source = installation("source");
+        populate(source.get());
+        const QString bex = exportScreenOne(source.get(), m_env->root() + "/out");
+        QStringList sourceIds;
+        for (const QVariant& v : source->workspaces())
+            sourceIds << at<Workspace>(QVariantList{v}, 0)->id();
+        Proxy* sourceProxy = byName<Proxy>(source->proxies(), "Proxy A");
+        sourceIds << sourceProxy->id() << byName<Screen>(source->screens(), "Screen one")->id();
+        source.reset();
+
+        auto target = installation("target");
+        QCOMPARE(target->exportImport()->doImport("file://" + bex), 4);
+        QCOMPARE(target->exportImport()->lastError(), QString());
+
+        Proxy* proxy = byName<Proxy>(target->proxies(), "Proxy A");
+        QVERIFY(proxy);
+        QVERIFY(!sourceIds.contains(proxy->id()));
+        QCOMPARE(proxy->ip(), QString("10.0.0.1"));
+        QCOMPARE(proxy->port(), QString("1080"));
+        QCOMPARE(proxy->userName(), QString("alice"));
+        QCOMPARE(proxy->password()->plainPassword(), QString("s3cret"));
+        QCOMPARE(proxy->type(), QString("HTTP"));
+        QCOMPARE(proxy->country(), QString("DE"));
+        QCOMPARE(proxy->publicIP(), QString("198.51.100.1"));
+
+        Workspace* alpha = byName<Workspace>(target->workspaces(), "Alpha");
+        QVERIFY(alpha);
+        QVERIFY(!sourceIds.contains(alpha->id()));
+        QCOMPARE(alpha->proxy(), proxy);
+        QVERIFY(alpha->proxyEnabled());
+        QCOMPARE(names(alpha->resources()), (QStringList{"Ungrouped", "Site a", "G", "Site b"}));
+        QVERIFY(at<Resource>(alpha->resources(), 0)->id().isEmpty());
+        Resource* b = at<Resource>(alpha->resources(), 3);
+        QCOMPARE(b->value(), QString("https://b.example/"));
+        QCOMPARE(b->userAgent(), QString("UA-b"));
+        QVERIFY(at<Resource>(alpha->resources(), 2)->isGroup());
+        QVERIFY(byName<Workspace>(target->workspaces(), "Beta"));
+        QVERIFY(!byName<Workspace>(target->workspaces(), "Gamma"));
+
+        Screen* screen = byName<Screen>(target->screens(), "Screen one");
+        QVERIFY(screen);
+        QVERIFY(!sourceIds.contains(screen->id()));
+        QCOMPARE(screen->currentLayout(), QString("twoh"));
+        QCOMPARE(screen->logoType(), 2);
+        QVERIFY(screen->resource0() && screen->resource1());
+        QCOMPARE(screen->resource0(), at<Resource>(alpha->resources(), 1));
+        QCOMPARE(screen->resource1()->name(), QString("Site c"));
+
+        // What is stored reads back the same.
+        DatabaseWrapper db(user("db.sqlite"));
+        QVariantList proxies = db.loadProxies(nullptr);
+        QVariantList workspaces = db.loadWorkspaces(target.get(), proxies);
+        QVariantList screens = db.loadScreens(target.get(), workspaces);
+        QCOMPARE(names(proxies), QStringList{"Proxy A"});
+        QCOMPARE(names(byName<Workspace>(workspaces, "Alpha")->resources()),
+                 (QStringList{"Ungrouped", "Site a", "G", "Site b"}));
+        QCOMPARE(byName<Screen>(screens, "Screen one")->resource1()->id(), screen->resource1()->id());
+        Util::freeVariantList(screens);
+        Util::freeVariantList(workspaces);
+        Util::freeVariantList(proxies);
+    }
+
+    // Importing a file where its objects exist (by name, any case).
+    void duplicatesByName()
+    {
+        auto source = installation("source");
+        populate(source.get());
+        const QString bex = exportScreenOne(source.get(), m_env->root() + "/out");
+
+        // On the exporting installation everything clashes.
+        const int rows = rowCount(user("db.sqlite"), "workspace");
+        QCOMPARE(source->exportImport()->doImport("file://" + bex), 0);
+        QCOMPARE(rowCount(user("db.sqlite"), "workspace"), rows);
+        QCOMPARE(source->workspaces().size(), 3);
+        source.reset();
+
+        // Elsewhere: the proxy is matched by name, the workspace "alpha"
+        // exists, so the screen's cell that showed its resource is empty.
+        auto target = installation("target");
+        target->addProxy("proxy a", "10.9.9.9", "9", "", "", "HTTP", "", "");
+        addWorkspace(target.get(), "ALPHA", nullptr);
+        QCOMPARE(target->exportImport()->doImport("file://" + bex), 2); // Beta and the screen
+        Proxy* existing = byName<Proxy>(target->proxies(), "proxy a");
+        QCOMPARE(target->proxies().size(), 1);
+        QCOMPARE(target->workspaces().size(), 2);
+        Screen* screen = byName<Screen>(target->screens(), "Screen one");
+        QVERIFY(screen);
+        QCOMPARE(screen->resource0(), nullptr);
+        QCOMPARE(screen->resource1()->name(), QString("Site c"));
+        Q_UNUSED(existing)
+        // Storing the screen again must not reach the freed resource.
+        target->database()->updateScreen(screen);
+    }
+
+    void proxyTakenByName()
+    {
+        auto source = installation("source");
+        populate(source.get());
+        const QString bex = exportScreenOne(source.get(), m_env->root() + "/out");
+        source.reset();
+        auto target = installation("target");
+        target->addProxy("PROXY A", "10.9.9.9", "9", "", "", "HTTP", "", "");
+        QCOMPARE(target->exportImport()->doImport("file://" + bex), 3);
+        QCOMPARE(target->proxies().size(), 1);
+        QCOMPARE(byName<Workspace>(target->workspaces(), "Alpha")->proxy(), byName<Proxy>(target->proxies(), "PROXY A"));
+    }
+
+    // Anything that is not a sound export imports nothing and says why.
+    void brokenFilesImportNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("foreign bytes") << "foreign";
+        QTest::newRow("another key") << "key";
+        QTest::newRow("not a zip inside") << "notzip";
+        QTest::newRow("no database entry") << "nodb";
+        QTest::newRow("database entry not sqlite") << "notsqlite";
+        QTest::newRow("entries outside the folder") << "traversal";
+        QTest::newRow("missing file") << "missing";
+    }
+
+    void brokenFilesImportNothing()
+    {
+        QFETCH(QString, kind);
+        auto source = installation("source");
+        populate(source.get());
+        const QString good = exportScreenOne(source.get(), m_env->root() + "/good");
+        source.reset();
+        const QString work = m_env->root() + "/work";
+        QDir().mkpath(work);
+        const QString bad = m_env->root() + "/bad.bex";
+        QFile goodFile(good);
+        QVERIFY(goodFile.open(QIODevice::ReadOnly));
+        const QByteArray goodBytes = goodFile.readAll();
+        const QString plainZip = work + "/plain.zip";
+        QVERIFY(SimpleCrypt::CreateForBinary().decryptFile(good, plainZip));
+
+        auto writeBytes = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        auto zipOf = [&](const QList<QPair<QString, QByteArray>>& entries) {
+            const QString path = work + "/made.zip";
+            QFile::remove(path);
+            QuaZip zip(path);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            for (const auto& e : entries) {
+                QuaZipFile f(&zip);
+                QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(e.first)));
+                f.write(e.second);
+                f.close();
+            }
+            zip.close();
+            QVERIFY(SimpleCrypt::CreateForBinary().encryptFile(path, bad));
+        };
+        if (kind == "truncated")
+            writeBytes(bad, goodBytes.left(goodBytes.size() / 2));
+        else if (kind == "foreign")
+            writeBytes(bad, QByteArray("PK\x03\x04 this is not an export at all", 34));
+        else if (kind == "key")
+            QVERIFY(SimpleCrypt(0x1234567890ULL).encryptFile(plainZip, bad));
+        else if (kind == "notzip") {
+            writeBytes(work + "/text", "plain text, no archive");
+            QVERIFY(SimpleCrypt::CreateForBinary().encryptFile(work + "/text", bad));
+        } else if (kind == "nodb")
+            zipOf({{"other.txt", "hello"}});
+        else if (kind == "notsqlite")
+            zipOf({{"db.sqlite", "not a database"}});
+        else if (kind == "traversal")
+            zipOf({{"../../escaped.sqlite", "SQLite format 3"}, {"/tmp/zarvo-abs.sqlite", "x"}});
+
+        auto target = installation("target");
+        target->addProxy("Mine", "10.1.1.1", "1", "", "", "HTTP", "", "");
+        QTest::qWait(150);
+        const int workspaceRows = rowCount(user("db.sqlite"), "workspace");
+        const int proxyRows = rowCount(user("db.sqlite"), "proxy");
+        QCOMPARE(target->exportImport()->doImport("file://" + (kind == "missing" ? m_env->root() + "/none.bex" : bad)), 0);
+        QVERIFY(!target->exportImport()->lastError().isEmpty());
+        QCOMPARE(target->workspaces().size(), 0);
+        QCOMPARE(target->screens().size(), 0);
+        QCOMPARE(target->proxies().size(), 1);
+        QCOMPARE(rowCount(user("db.sqlite"), "workspace"), workspaceRows);
+        QCOMPARE(rowCount(user("db.sqlite"), "proxy"), proxyRows);
+        QVERIFY(!QFileInfo::exists(m_env->root() + "/escaped.sqlite"));
+        QVERIFY(!QFileInfo::exists("/tmp/zarvo-abs.sqlite"));
+    }
+
+    // [placeholder, a, G, b, c] gives four objects with the short keys.
+    void resourceListRoundTrip()
+    {
+        auto c = installation("source");
+        Workspace* w = addWorkspace(c.get(), "Lists", nullptr);
+        addEntry(c.get(), w, "a", false, nullptr, "https://a/", "UA1");
+        Resource* g = addEntry(c.get(), w, "G", true);
+        Resource* cc = addEntry(c.get(), w, "c", false, g, "https://c/", "UA3");
+        addEntry(c.get(), w, "b", false, g, "https://b/", "UA2");
+        QCOMPARE(names(w->resources()), (QStringList{"Ungrouped", "a", "G", "b", "c"}));
+        Q_UNUSED(cc)
+
+        const QString file = m_env->root() + "/list";
+        c->exportImport()->doExportCsv("file://" + file, QVariant::fromValue(w));
+        QFile f(file + ".json");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonArray list = QJsonDocument::fromJson(f.readAll()).array();
+        const QJsonArray expected{
+            QJsonObject{{"!", 0}, {"n", "a"}, {"g", "a"}, {"v", "https://a/"}, {"u", "UA1"}},
+            QJsonObject{{"!", 1}, {"?", true}, {"n", "G"}},
+            QJsonObject{{"!", 2}, {"n", "b"}, {"g", "b"}, {"v", "https://b/"}, {"u", "UA2"}},
+            QJsonObject{{"!", 3}, {"n", "c"}, {"g", "c"}, {"v", "https://c/"}, {"u", "UA3"}},
+        };
+        QCOMPARE(list, expected);
+
+        Workspace* other = addWorkspace(c.get(), "Other", nullptr);
+        addEntry(c.get(), other, "z", false, nullptr, "https://z/", "");
+        QCOMPARE(c->exportImport()->doImportCsv("file://" + file + ".json", QVariant::fromValue(other)), 4);
+        QCOMPARE(names(other->resources()), (QStringList{"Ungrouped", "a", "z", "G", "c", "b"}));
+        Resource* b = byName<Resource>(other->resources(), "b");
+        QCOMPARE(b->value(), QString("https://b/"));
+        QCOMPARE(b->userAgent(), QString("UA2"));
+
+        // Again: every name exists, nothing is added.
+        QCOMPARE(c->exportImport()->doImportCsv("file://" + file + ".json", QVariant::fromValue(other)), 0);
+        QCOMPARE(other->resources().size(), 6);
+        // What the import stored reads back in the same order.
+        DatabaseWrapper db(user("db.sqlite"));
+        QVariantList workspaces = db.loadWorkspaces(c.get(), QVariantList());
+        QCOMPARE(names(byName<Workspace>(workspaces, "Other")->resources()),
+                 (QStringList{"Ungrouped", "a", "z", "G", "c", "b"}));
+        Util::freeVariantList(workspaces);
+    }
+
+    void resourceListSkipsExistingGroup()
+    {
+        auto c = installation("source");
+        Workspace* w = addWorkspace(c.get(), "W", nullptr);
+        addEntry(c.get(), w, "Old", true);
+        const QString file = m_env->root() + "/groups.json";
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(QJsonArray{QJsonObject{{"?", true}, {"n", "New"}}, QJsonObject{{"n", "r1"}},
+                                         QJsonObject{{"?", true}, {"n", "old"}}, QJsonObject{{"n", "r2"}}})
+                    .toJson());
+        f.close();
+        QCOMPARE(c->exportImport()->doImportCsv("file://" + file, QVariant::fromValue(w)), 3);
+        QCOMPARE(names(w->resources()), (QStringList{"Ungrouped", "Old", "New", "r2", "r1"}));
+        QCOMPARE(c->exportImport()->doImportCsv("file://" + m_env->root() + "/missing.json", QVariant::fromValue(w)), 0);
+    }
+
+    void resourceListSuffix_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("kept") << "x.json" << "x.json";
+        QTest::newRow("added") << "x" << "x.json";
+        QTest::newRow("other suffix") << "x.csv" << "x.csv.json";
+    }
+
+    void resourceListSuffix()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, written);
+        auto c = installation("source");
+        Workspace* w = addWorkspace(c.get(), "W", nullptr);
+        c->exportImport()->doExportCsv("file://" + m_env->root() + "/" + given, QVariant::fromValue(w));
+        QVERIFY(QFileInfo::exists(m_env->root() + "/" + written));
+    }
+};
+
+QTEST_MAIN(TestExportImport)
+#include "tst_exportimport.moc"
