@@ -64,6 +64,27 @@ bool processAlive(qint64 pid)
     return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
 }
 
+// Opens the stream splitter to a table of inputs.
+struct Splitter : BrowserInstance {
+    using BrowserProcess::splitUnits;
+    using BrowserProcess::Unit;
+};
+
+// One letter per unit: + - or J<id> for an object with "id".
+QString describe(const QList<Splitter::Unit>& units)
+{
+    QStringList out;
+    for (const Splitter::Unit& u : units) {
+        if (u.kind == Splitter::Unit::Plus)
+            out << "+";
+        else if (u.kind == Splitter::Unit::Minus)
+            out << "-";
+        else
+            out << "J" + QString::number(u.object.value("id").toInt());
+    }
+    return out.join(' ');
+}
+
 } // namespace
 
 class TestBrowserLink : public QObject
@@ -260,6 +281,43 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!messagesOf(link.log).isEmpty(), 5000);
         qunsetenv("ZARVO_STANDIN_NOINJECT");
         stopLink(link);
+    }
+
+    // Reads arrive in pieces: units come out whole, in order, once.
+    void streamSplitsIntoUnits_data()
+    {
+        QTest::addColumn<QByteArrayList>("reads");
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<int>("skipped");
+        const QByteArray a = "{\n    \"action\": \"inject\",\n    \"id\": 1\n}\n";
+        QTest::newRow("counts") << QByteArrayList{"++-"} << "+ + -" << 0;
+        QTest::newRow("count then json") << QByteArrayList{"+" + a} << "+ J1" << 0;
+        QTest::newRow("two in one read") << QByteArrayList{a + a} << "J1 J1" << 0;
+        QTest::newRow("json then count") << QByteArrayList{a + "-"} << "J1 -" << 0;
+        QTest::newRow("split anywhere") << QByteArrayList{a.left(5), a.mid(5, 9), a.mid(14)} << "J1" << 0;
+        QTest::newRow("braces in strings")
+            << QByteArrayList{"{\"action\": \"x}{\", \"id\": 2, \"s\": \"a\\\"}\"}"} << "J2" << 0;
+        QTest::newRow("nested") << QByteArrayList{"{\"id\": 3, \"o\": {\"a\": [1, {\"b\": 2}]}}"} << "J3" << 0;
+        QTest::newRow("garbage skipped") << QByteArrayList{"xyz" + a} << "J1" << 3;
+        QTest::newRow("invalid object skipped") << QByteArrayList{"{\"id\": }\n" + a} << "J1" << 8;
+        QTest::newRow("unclosed object resyncs") << QByteArrayList{"{\n    \"id\": [\n", a} << "J1" << 14;
+        QTest::newRow("array is no message") << QByteArrayList{"[1]" + a} << "J1" << 3;
+    }
+    void streamSplitsIntoUnits()
+    {
+        QFETCH(QByteArrayList, reads);
+        QFETCH(QString, units);
+        QFETCH(int, skipped);
+        QByteArray buffer;
+        QList<Splitter::Unit> got;
+        int skippedBytes = 0;
+        for (const QByteArray& r : reads) {
+            buffer.append(r);
+            got += Splitter::splitUnits(buffer, &skippedBytes);
+        }
+        QCOMPARE(describe(got), units);
+        QCOMPARE(skippedBytes, skipped);
+        QVERIFY(buffer.isEmpty());
     }
 
     // Only the started child may talk on the link.
