@@ -1,0 +1,364 @@
+// The controller's settings operations: script files kept inside their
+// folders, regular expressions with their name rule, proxies stored and
+// deleted with the workspaces that used them, the proxy test through a
+// loopback proxy, and the two user settings.
+#include "controller.h"
+#include "databasewrapper.h"
+#include "filesystemutil.h"
+#include "password.h"
+#include "proxy.h"
+#include "regex.h"
+#include "systemvars.h"
+#include "testenv.h"
+#include "util.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString kDomain = QStringLiteral("zarvo.test");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// An HTTP proxy on loopback that answers every request itself with the
+// public-address JSON, and remembers the request lines it saw.
+class AnsweringProxy : public QTcpServer
+{
+public:
+    QStringList requests;
+    AnsweringProxy()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray data = s->readAll();
+                    requests << QString::fromUtf8(data.left(data.indexOf('\r')));
+                    const QByteArray body = R"({"ip":"192.0.2.44","ciso2":"NL"})";
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                             + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+};
+} // namespace
+
+class TestControllerSettings : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<Controller> m_controller;
+
+    QString user(const QString& name) const { return FileSystemUtil::UserDataDir + "/" + kDomain + "/" + name; }
+    QString scripts(const QString& name = QString()) const
+    {
+        return user("User Scripts") + (name.isEmpty() ? QString() : "/" + name);
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        FileSystemUtil::UserDataDir = m_env->documents();
+        FileSystemUtil::AppDataDir = m_env->home();
+        SystemVars* vars = SystemVars::GetInstance();
+        vars->domain = kDomain;
+        vars->contentUrl = QStringLiteral("http://127.0.0.1:9/content/");
+        vars->ipEndpoints = {QStringLiteral("http://127.0.0.1:9/ip")};
+        QDir().mkpath(user(QString()));
+        writeAll(user("config.json"), R"({"mykey": "kept"})");
+        QVERIFY(QDir::setCurrent(QStringLiteral(ZARVO_BIN_DIR)));
+        m_controller = std::make_unique<Controller>(nullptr, nullptr);
+        m_controller->Init(nullptr);
+    }
+
+    void cleanup()
+    {
+        m_controller.reset();
+        m_env.reset();
+    }
+
+    void addScripts()
+    {
+        Controller& c = *m_controller;
+        QVERIFY(c.addBookmarklet(QString(), "first", true, 0, "one();") >= 0);
+        QCOMPARE(readAll(scripts("first.js")), QByteArray("one();"));
+        // Next to an existing file, and as Python.
+        QVERIFY(c.addBookmarklet(scripts("first.js"), "second", true, 1, "print(2)") >= 0);
+        QCOMPARE(readAll(scripts("second.py")), QByteArray("print(2)"));
+        // A group, then a script inside it through a file address with "#".
+        QVERIFY(c.addBookmarklet(QString(), "C# tools", false, 0, QString()) >= 0);
+        QVERIFY(QFileInfo(scripts("C# tools")).isDir());
+        const QString url = QUrl::fromLocalFile(scripts("C# tools")).toString();
+        QVERIFY(url.contains("%23"));
+        QVERIFY(c.addBookmarklet(url, "inside 100%", true, 0, "x();") >= 0);
+        QCOMPARE(readAll(scripts("C# tools/inside 100%.js")), QByteArray("x();"));
+    }
+
+    void addScriptFailures_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isFile");
+        QTest::newRow("existing script") << "" << "taken" << true;
+        QTest::newRow("existing group") << "" << "Group" << false;
+        QTest::newRow("empty name") << "" << "" << true;
+        QTest::newRow("name with a slash") << "" << "a/b" << true;
+        QTest::newRow("name going up") << "" << ".." << false;
+        QTest::newRow("name with dots") << "" << "../../../escape" << true;
+        QTest::newRow("folder outside") << "OUTSIDE" << "x" << true;
+    }
+
+    void addScriptFailures()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(bool, isFile);
+        writeAll(scripts("taken.js"), "original");
+        QDir().mkpath(scripts("Group"));
+        const QString outside = m_env->root() + "/outside";
+        QDir().mkpath(outside);
+        const QStringList before = QDir(scripts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QCOMPARE(m_controller->addBookmarklet(folder == "OUTSIDE" ? outside : folder, name, isFile, 0, "new"), -1);
+        QCOMPARE(readAll(scripts("taken.js")), QByteArray("original"));
+        QCOMPARE(QDir(scripts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(QDir(outside).isEmpty());
+        QVERIFY(!QFileInfo::exists(m_env->root() + "/escape.js"));
+    }
+
+    void updateScripts()
+    {
+        Controller& c = *m_controller;
+        writeAll(scripts("x.js"), "old");
+        // Only the kind changes: x.js moves to x.py with the new text.
+        QVERIFY(c.updateBookmarklet(scripts("x.js"), "x", "new", true, 1));
+        QVERIFY(!QFileInfo::exists(scripts("x.js")));
+        QCOMPARE(readAll(scripts("x.py")), QByteArray("new"));
+        // Another script may not take the name of x.py.
+        writeAll(scripts("y.js"), "y");
+        QVERIFY(!c.updateBookmarklet(scripts("y.js"), "x", "clash", true, 1)); // x.py taken
+        QCOMPARE(readAll(scripts("y.js")), QByteArray("y"));
+        QCOMPARE(readAll(scripts("x.py")), QByteArray("new"));
+        // Same name in another letter case keeps the file, new content.
+        QVERIFY(c.updateBookmarklet(scripts("y.js"), "Y", "yy", true, 0));
+        QCOMPARE(readAll(scripts("y.js")), QByteArray("yy"));
+        QVERIFY(!c.updateBookmarklet(scripts("y.js"), "", "z", true, 0));
+        QVERIFY(!c.updateBookmarklet(scripts("y.js"), "../y", "z", true, 0));
+
+        // Groups: a rename onto a taken name fails and says so.
+        QDir().mkpath(scripts("A"));
+        QDir().mkpath(scripts("B"));
+        QVERIFY(!c.updateBookmarklet(scripts("A"), "B", QString(), false, 0));
+        QVERIFY(QFileInfo(scripts("A")).isDir());
+        QVERIFY(c.updateBookmarklet(scripts("A"), "C", QString(), false, 0));
+        QVERIFY(QFileInfo(scripts("C")).isDir() && !QFileInfo::exists(scripts("A")));
+        // Nothing outside the script folders is renamed.
+        const QString outside = m_env->root() + "/outside.js";
+        writeAll(outside, "keep");
+        QVERIFY(!c.updateBookmarklet(outside, "moved", "over", true, 0));
+        QCOMPARE(readAll(outside), QByteArray("keep"));
+    }
+
+    void deleteScripts()
+    {
+        Controller& c = *m_controller;
+        writeAll(scripts("G/one.js"), "1");
+        writeAll(scripts("two.js"), "2");
+        const QString outside = m_env->root() + "/outside";
+        writeAll(outside + "/precious.txt", "keep");
+        QVERIFY(QFile::link(outside, scripts("link")));
+
+        c.deleteBookmarklet(scripts("two.js"));
+        QVERIFY(!QFileInfo::exists(scripts("two.js")));
+        c.deleteBookmarklet(QUrl::fromLocalFile(scripts("G")).toString());
+        QVERIFY(!QFileInfo::exists(scripts("G")));
+        // A link goes, what it points at stays.
+        c.deleteBookmarklet(scripts("link"));
+        QVERIFY(!QFileInfo(scripts("link")).isSymLink());
+        QCOMPARE(readAll(outside + "/precious.txt"), QByteArray("keep"));
+        // Never outside, never the folders themselves.
+        c.deleteBookmarklet(scripts("../../../outside"));
+        c.deleteBookmarklet(outside);
+        c.deleteBookmarklet(scripts());
+        c.deleteBookmarklet(QString());
+        QCOMPARE(readAll(outside + "/precious.txt"), QByteArray("keep"));
+        QVERIFY(QFileInfo(scripts()).isDir());
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("noExt");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("plain") << "/a/b.js" << "b" << "js";
+        QTest::newRow("repeated suffix") << "/a/b.js.js" << "b" << "js";
+        QTest::newRow("double suffix") << "/a/b.tar.gz" << "b.tar" << "gz";
+        QTest::newRow("no suffix") << "/a/README" << "README" << "";
+        QTest::newRow("file address") << "file:///a/c%23.py" << "c#" << "py";
+    }
+
+    void fileNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, noExt);
+        QFETCH(QString, ext);
+        QCOMPARE(m_controller->fileNameNoExt(path), noExt);
+        if (!path.startsWith("file:"))
+            QCOMPARE(m_controller->fileNameExt(path), ext);
+    }
+
+    void regexNames()
+    {
+        Controller& c = *m_controller;
+        // A built-in one as the start-up download leaves it.
+        Regex builtIn;
+        builtIn.setName("Email");
+        builtIn.setValue("@");
+        builtIn.setBuildIn(true);
+        QVERIFY(c.database()->updateRegex(&builtIn, false, false));
+        QVariantList user, builtIns;
+        c.database()->loadRegexes(&c, user, builtIns);
+        c.setRegexesBuildIn(builtIns);
+
+        QSignalSpy changed(&c, &Controller::regexesUserChanged);
+        QVERIFY(!c.addRegex("EMAIL", "x", true, QVariant()));
+        QVERIFY(c.addRegex("phone", "[0-9]+", true, QVariant()));
+        QVERIFY(c.addRegex("Alpha", "a", false, QVariant()));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(qobject_cast<Regex*>(c.regexesUser().first().value<QObject*>())->name(), QString("Alpha"));
+        Regex* phone = qobject_cast<Regex*>(c.regexesUser().last().value<QObject*>());
+        QVERIFY(c.addRegex("PHONE", "[0-9 ]+", false, QVariant::fromValue(phone))); // own name, other case
+        QCOMPARE(phone->name(), QString("PHONE"));
+        QVERIFY(!c.addRegex("alpha", "b", false, QVariant::fromValue(phone)));
+        QCOMPARE(phone->value(), QString("[0-9 ]+"));
+
+        QVariantList storedUser, storedBuiltIn;
+        c.database()->loadRegexes(nullptr, storedUser, storedBuiltIn);
+        QCOMPARE(storedUser.size(), 2);
+        Util::freeVariantList(storedUser);
+        Util::freeVariantList(storedBuiltIn);
+
+        c.deleteRegex(QVariant::fromValue(phone));
+        QCOMPARE(c.regexesUser().size(), 1);
+        c.database()->loadRegexes(nullptr, storedUser, storedBuiltIn);
+        QCOMPARE(storedUser.size(), 1);
+        Util::freeVariantList(storedUser);
+        Util::freeVariantList(storedBuiltIn);
+    }
+
+    void proxiesStoredAndDeleted()
+    {
+        Controller& c = *m_controller;
+        QSignalSpy proxiesChanged(&c, &Controller::proxiesChanged);
+        c.addProxy("Office", "10.0.0.5", "3128", "bob", "pw", "HTTP", "FR", "198.51.100.9");
+        QCOMPARE(proxiesChanged.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(proxiesChanged.count(), 1, 1000);
+        Proxy* proxy = qobject_cast<Proxy*>(c.proxies().first().value<QObject*>());
+        QCOMPARE(proxy->password()->plainPassword(), QString("pw"));
+
+        for (const char* name : {"One", "Two", "Three"})
+            c.addWorkspace(name, QByteArray(name) != "Three", QByteArray(name) != "Three" ? QVariant::fromValue(proxy)
+                                                                                          : QVariant(),
+                           QString(), 0, false, false, false, false, 0, 0, false, QString());
+        QVariantList stored = c.database()->loadProxies(nullptr);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(qobject_cast<Proxy*>(stored.first().value<QObject*>())->userName(), QString("bob"));
+        Util::freeVariantList(stored);
+
+        QSignalSpy workspacesChanged(&c, &Controller::workspacesChanged);
+        c.deleteProxy(QVariant::fromValue(proxy));
+        QCOMPARE(workspacesChanged.count(), 1);
+        QVERIFY(c.proxies().isEmpty());
+        for (const QVariant& v : c.workspaces()) {
+            Workspace* w = qobject_cast<Workspace*>(v.value<QObject*>());
+            QCOMPARE(w->proxy(), nullptr);
+            QVERIFY(!w->proxyEnabled());
+        }
+        // The rows agree with memory.
+        QVariantList proxies = c.database()->loadProxies(nullptr);
+        QVERIFY(proxies.isEmpty());
+        QVariantList rows = c.database()->loadWorkspaces(nullptr, proxies);
+        QCOMPARE(rows.size(), 3);
+        for (const QVariant& v : rows) {
+            WorkspaceBase* w = qobject_cast<WorkspaceBase*>(v.value<QObject*>());
+            QVERIFY2(!w->proxyEnabled(), qPrintable(w->name()));
+            QCOMPARE(w->proxy(), nullptr);
+        }
+        Util::freeVariantList(rows);
+    }
+
+    void proxyTest_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("passes") << true;
+        QTest::newRow("fails") << false;
+    }
+
+    // The look-up asks a name that only the proxy can answer, so a pass
+    // proves the request went through it.
+    void proxyTest()
+    {
+        QFETCH(bool, reachable);
+        AnsweringProxy server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const quint16 port = reachable ? server.serverPort() : quint16(1);
+        SystemVars::GetInstance()->ipEndpoints = {QStringLiteral("http://exit.proxy.invalid/ip")};
+        Controller& c = *m_controller;
+        QSignalSpy status(&c, &Controller::connectionStatusChanged);
+        c.checkConnection("127.0.0.1", QString::number(port), "u", "p", "HTTP");
+        QCOMPARE(c.connectionStatus(), -2);
+        QTRY_VERIFY_WITH_TIMEOUT(c.connectionStatus() != -2, 15000);
+        QCOMPARE(c.connectionStatus(), reachable ? 1 : 0);
+        QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+        if (reachable) {
+            QCOMPARE(c.proxy()->publicIP(), QString("192.0.2.44"));
+            QVERIFY(!server.requests.isEmpty());
+            QVERIFY(server.requests.first().contains("exit.proxy.invalid"));
+        }
+        c.clearProxy();
+        QCOMPARE(c.connectionStatus(), -1);
+        QCOMPARE(c.proxy()->publicIP(), QString("Not connected"));
+    }
+
+    void userSettings()
+    {
+        Controller& c = *m_controller;
+        QSignalSpy url(&c, &Controller::defaultUrlChanged);
+        QSignalSpy python(&c, &Controller::pythonDirectoryChanged);
+        c.setDefaultUrl("https://home.example/");
+        c.setDefaultUrl("https://home.example/");
+        c.setPythonDirectory("/usr/bin/python3");
+        QCOMPARE(url.count(), 1);
+        QCOMPARE(python.count(), 1);
+        const QJsonObject config = QJsonDocument::fromJson(readAll(user("config.json"))).object();
+        QCOMPARE(config.value("defaulturl").toString(), QString("https://home.example/"));
+        QCOMPARE(config.value("python").toString(), QString("/usr/bin/python3"));
+        QCOMPARE(config.value("mykey").toString(), QString("kept"));
+    }
+};
+
+QTEST_MAIN(TestControllerSettings)
+#include "tst_controllersettings.moc"
