@@ -227,8 +227,7 @@ void WorkspaceBase::removeResource(Resource *resource)
 
 void WorkspaceBase::addUngroupedGroup()
 {
-    auto *group = new Resource(this);
-    group->setId(QString());
+    auto *group = new Resource(QString(), this);
     group->setName(UngroupedName);
     group->setIsGroup(true);
     group->setWorkspace(this);

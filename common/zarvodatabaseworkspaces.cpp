@@ -72,8 +72,10 @@ QString ZarvoDatabase::composeStatement(Statement statement) const
                              colAddLocationHeads, colWorkspaceId}
                      .join(QStringLiteral(", ")));
     case SelectHeadersOfWorkspace:
-        return QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM %5 h JOIN %6 r ON h.%4 = r.%1 "
-                              "WHERE r.%7 = :%7 ORDER BY h.rowid")
+        // Walks the resource index, then the header index, whose entries of one
+        // resource are in insertion order: no sort is needed.
+        return QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM %6 r JOIN %5 h ON h.%4 = r.%1 "
+                              "WHERE r.%7 = :%7")
             .arg(colUid, colName, colHeader, colResourceId, tableHeader, tableResource, colWorkspaceId);
     case SelectHeadersOfResource:
         return QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = :%5 ORDER BY rowid")
