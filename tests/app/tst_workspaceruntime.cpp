@@ -9,13 +9,18 @@
 #include "databasewrapper.h"
 #include "filesystemutil.h"
 #include "processutil.h"
+#include "proxy.h"
 #include "resource.h"
 #include "systemvars.h"
 #include "telemetry.h"
 #include "workspace.h"
 #include "workspaceview.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -369,6 +374,38 @@ private slots:
         QVERIFY(ws->hasSavedState());
         QVERIFY(other->isRunning());
         stop(other);
+    }
+
+    // A workspace whose proxy cannot be reached is not opened: the user is
+    // told, and the interface is no longer busy. Proxy use without a proxy
+    // opens it directly.
+    void proxyProbeGatesTheOpen()
+    {
+        Proxy proxy(QStringLiteral("127.0.0.1"), QStringLiteral("1"));
+        Workspace* ws = addWorkspace("Proxied");
+        ws->setProxy(&proxy);
+        ws->setProxyEnabled(true);
+        QString boxText;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&]() {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxText = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answer.start(50);
+        nextLog();
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        answer.stop();
+        QCOMPARE(boxText, QStringLiteral("Proxy of this workspace is not reachable"));
+        QVERIFY(!ws->isRunning());
+        QVERIFY(!m_controller->isBusy());
+        ws->setProxy(nullptr);
+
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(ws->isRunning());
+        QVERIFY(waitConnected(ws));
+        stop(ws);
     }
 
     // A workspace stopped or deleted while its start still waits leaves no
