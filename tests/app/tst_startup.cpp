@@ -98,7 +98,7 @@ private:
         return p;
     }
 
-    // The program writes its arguments a second time once it holds the lock.
+    // The program writes its arguments a second time once past the lock.
     bool waitUntilLocked(QProcess *p, const QStringList &before, QString *logName)
     {
         QElapsedTimer t;
@@ -283,6 +283,13 @@ private slots:
         QProcess *third = startProgram();
         QString thirdLog;
         QVERIFY2(waitUntilLocked(third, beforeThird, &thirdLog), "a crashed instance's lock refused the next start");
+
+        // A restart skips the lock: it runs beside the instance that holds it.
+        const QStringList beforeRestart = logFiles();
+        QProcess *restarted = startProgram({"RESTART=1"});
+        QString restartLog;
+        QVERIFY2(waitUntilLocked(restarted, beforeRestart, &restartLog), "a restart was refused");
+        QVERIFY(!readLog(restartLog).contains("exiting only one instance allowed"));
     }
 };
 
