@@ -18,6 +18,15 @@
 #include <memory>
 
 namespace {
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+void collectMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    g_messages << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
 // A port nothing listens on.
 quint16 closedPort()
 {
@@ -317,10 +326,15 @@ private slots:
         }
         setEndpoints({behind("/ip")});
         const int logBefore = program.log().size();
+        g_messages.clear();
+        g_previousHandler = qInstallMessageHandler(collectMessages);
         bool ok = !success;
         // The program's own way: the application proxy around the look-up.
         QVERIFY(lookUp(proxy, [&] { NetworkUtil::SetProxy(&proxy, true); proxy.retrieveExitNode(); }, ok));
         NetworkUtil::RemoveProxy();
+        qInstallMessageHandler(g_previousHandler);
+        QVERIFY(g_messages.join('\n').contains("setting proxy")); // the log was seen
+        QVERIFY2(password.isEmpty() || !g_messages.join('\n').contains(password), "a proxy password reached the log");
         QCOMPARE(ok, success);
         const QString proxyLog = program.log().mid(logBefore);
         if (success) {
