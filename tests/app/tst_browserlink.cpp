@@ -1,5 +1,6 @@
 // The local-socket link to a real stand-in browser: start, environment,
 // messages both ways, stream reading, peer check, loss and shut-down.
+#include "standinbrowserlog.h"
 #include "testenv.h"
 
 #include "browserinstance.h"
@@ -28,41 +29,9 @@
 
 namespace {
 
-QList<QJsonObject> logEvents(const QString& path)
-{
-    QList<QJsonObject> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            out.append(QJsonDocument::fromJson(line).object());
-    }
-    return out;
-}
-
-QList<QJsonObject> messagesOf(const QString& path)
-{
-    QList<QJsonObject> out;
-    for (const QJsonObject& e : logEvents(path)) {
-        if (e.value("event").toString() == "message")
-            out.append(e.value("message").toObject());
-    }
-    return out;
-}
-
-// Alive and not a zombie waiting to be reaped.
-bool processAlive(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
-}
+using StandInBrowserLog::events;
+using StandInBrowserLog::messages;
+using StandInBrowserLog::processAlive;
 
 // Opens the stream splitter to a table of inputs.
 struct Splitter : BrowserInstance {
@@ -171,8 +140,8 @@ private slots:
         Link link = makeLink(QStringLiteral("ws: Alpha"));
         startLink(link, 1, true);
         QVERIFY(waitConnected(link.instance));
-        QTRY_VERIFY_WITH_TIMEOUT(!logEvents(link.log).isEmpty(), 5000);
-        const QJsonObject start = logEvents(link.log).first();
+        QTRY_VERIFY_WITH_TIMEOUT(!events(link.log).isEmpty(), 5000);
+        const QJsonObject start = events(link.log).first();
         QCOMPARE(start.value("args").toArray(), QJsonArray{"ws: Alpha"});
 
         const QJsonObject env = start.value("env").toObject();
@@ -218,9 +187,9 @@ private slots:
         link.instance->update(BrowserProcess::UpdateBookmarklets);
         link.instance->update(BrowserProcess::UpdateRegex);
         link.instance->update(BrowserProcess::UpdateAction(7));
-        QTRY_COMPARE_WITH_TIMEOUT(messagesOf(link.log).size(), 5, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(messages(link.log).size(), 5, 5000);
         QStringList actions;
-        for (const QJsonObject& m : messagesOf(link.log))
+        for (const QJsonObject& m : messages(link.log))
             actions << m.value("action").toString();
         QCOMPARE(actions, (QStringList{"update", "updateTheme", "UpdateBookmarklets", "UpdateRegex", "updateTheme"}));
 
@@ -232,7 +201,7 @@ private slots:
         const qint64 pid = link.instance->processId();
         link.instance->destroy();
         QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 5000);
-        QCOMPARE(messagesOf(link.log).last().value("action").toString(), "close");
+        QCOMPARE(messages(link.log).last().value("action").toString(), "close");
         link.owner.reset();
     }
 
@@ -278,7 +247,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(link.owner->notificationCount(), 2, 5000);
         // The link still carries messages to the child.
         link.instance->update(BrowserProcess::UpdateRegex);
-        QTRY_VERIFY_WITH_TIMEOUT(!messagesOf(link.log).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages(link.log).isEmpty(), 5000);
         qunsetenv("ZARVO_STANDIN_NOINJECT");
         stopLink(link);
     }

@@ -1,6 +1,7 @@
 // Workspaces with real stand-in browsers through the controller: open,
 // activate, sleep, close, loss and restart, browser messages, and the stored
 // rows of the workspace, resource and group operations.
+#include "standinbrowserlog.h"
 #include "testenv.h"
 #include "standinhttpserver.h"
 
@@ -35,40 +36,9 @@
 
 namespace {
 
-QList<QJsonObject> logEvents(const QString& path)
-{
-    QList<QJsonObject> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            out.append(QJsonDocument::fromJson(line).object());
-    }
-    return out;
-}
-
-QList<QJsonObject> eventsOf(const QString& path, const QString& kind)
-{
-    QList<QJsonObject> out;
-    for (const QJsonObject& e : logEvents(path)) {
-        if (e.value("event").toString() == kind)
-            out.append(e);
-    }
-    return out;
-}
-
-bool processAlive(qint64 pid)
-{
-    if (pid <= 0)
-        return false;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close > 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
-}
+using StandInBrowserLog::events;
+using StandInBrowserLog::messages;
+using StandInBrowserLog::processAlive;
 
 Workspace* asWorkspace(const QVariant& v)
 {
@@ -224,7 +194,7 @@ private slots:
         QCOMPARE(dbValue("SELECT rating FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toInt(), 1);
         QVERIFY(waitConnected(ws));
 
-        const QJsonObject env = eventsOf(log, "start").first().value("env").toObject();
+        const QJsonObject env = events(log, "start").first().value("env").toObject();
         QCOMPARE(env.value("MOVAN_X").toString(), "40");
         QCOMPARE(env.value("MOVAN_Y").toString(), "50");
         QCOMPARE(env.value("MOVAN_WIDTH").toString(), "640");
@@ -232,12 +202,12 @@ private slots:
         QCOMPARE(env.value("MOVAN_FOOTEXPANDED").toString(), "0");
         QCOMPARE(env.value("MOVAN_ISRESTORED").toString(), "0");
         QCOMPARE(env.value("MOVAN_WORKSPACE_ID").toString(), ws->id());
-        QCOMPARE(eventsOf(log, "start").first().value("args").toArray(), QJsonArray{"ws: Open me"});
+        QCOMPARE(events(log, "start").first().value("args").toArray(), QJsonArray{"ws: Open me"});
 
         m_controller->openWorkspace(QVariant::fromValue(ws));
         ws->Show(0, 0, 1, 1, 7);
-        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(log, "message").size(), 2, 5000);
-        const QList<QJsonObject> msgs = eventsOf(log, "message");
+        QTRY_COMPARE_WITH_TIMEOUT(events(log, "message").size(), 2, 5000);
+        const QList<QJsonObject> msgs = events(log, "message");
         for (int i = 0; i < 2; ++i) {
             const QJsonObject m = msgs.at(i).value("message").toObject();
             QCOMPARE(m.value("action").toString(), "activate");
@@ -245,7 +215,7 @@ private slots:
             QCOMPARE(m.value("footExpanded").toInt(), i);
         }
         QCOMPARE(ws->rating(), 1);
-        QCOMPARE(eventsOf(log, "start").size(), 1);
+        QCOMPARE(events(log, "start").size(), 1);
         stop(ws);
     }
 
@@ -268,7 +238,7 @@ private slots:
         const QString log = nextLog();
         m_controller->openWorkspace(QVariant::fromValue(ws));
         QVERIFY(waitConnected(ws));
-        QCOMPARE(eventsOf(log, "start").first().value("env").toObject().value("MOVAN_ISRESTORED").toString(), "0");
+        QCOMPARE(events(log, "start").first().value("env").toObject().value("MOVAN_ISRESTORED").toString(), "0");
 
         const qint64 pid = ws->browserInstance()->processId();
         m_controller->closeWorkspace(QVariant::fromValue(ws));
@@ -277,7 +247,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker(ws)), 5000);
         QVERIFY(!QFileInfo(cache + "/cache").exists());
-        QCOMPARE(eventsOf(log, "message").last().value("message").toObject().value("action").toString(), "close");
+        QCOMPARE(events(log, "message").last().value("message").toObject().value("action").toString(), "close");
     }
 
     // A killed browser is found by the memory poll and restarted once, with
@@ -303,13 +273,13 @@ private slots:
                 QTest::qWait(30);
             }
             QVERIFY(waitConnected(ws));
-            QTRY_COMPARE_WITH_TIMEOUT(eventsOf(log, "start").size(), 1, 5000);
-            const QJsonObject env = eventsOf(log, "start").first().value("env").toObject();
+            QTRY_COMPARE_WITH_TIMEOUT(events(log, "start").size(), 1, 5000);
+            const QJsonObject env = events(log, "start").first().value("env").toObject();
             QCOMPARE(env.value("MOVAN_ISRESTORED").toString(), "1");
             QCOMPARE(env.value("MOVAN_FOOTEXPANDED").toString(), "0");
             QTest::qWait(300);
             m_controller->updateMemoryCounters();
-            QCOMPARE(eventsOf(log, "start").size(), 1);
+            QCOMPARE(events(log, "start").size(), 1);
             QCOMPARE(tabCrashes().size(), round);
             QVERIFY(tabCrashes().last().body.contains("workspace"));
         }
@@ -355,8 +325,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(other->isRunning(), 5000);
         QVERIFY(!other->isAcquiring());
         QVERIFY(waitConnected(other));
-        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(targetLog, "start").size(), 1, 5000);
-        const QJsonObject targetEnv = eventsOf(targetLog, "start").first().value("env").toObject();
+        QTRY_COMPARE_WITH_TIMEOUT(events(targetLog, "start").size(), 1, 5000);
+        const QJsonObject targetEnv = events(targetLog, "start").first().value("env").toObject();
         QCOMPARE(targetEnv.value("MOVAN_WORKSPACE_ID").toString(), other->id());
         QCOMPARE(targetEnv.value("MOVAN_FOOTEXPANDED").toString(), "1");
         QCOMPARE(targetEnv.value("MOVAN_X").toString(), "5");
@@ -365,8 +335,8 @@ private slots:
         QCOMPARE(targetEnv.value("MOVAN_HEIGHT").toString(), "500");
 
         // The second "open_workspace" reaches the running target as it was sent.
-        QTRY_COMPARE_WITH_TIMEOUT(eventsOf(targetLog, "message").size(), 1, 5000);
-        const QJsonObject relayed = eventsOf(targetLog, "message").first();
+        QTRY_COMPARE_WITH_TIMEOUT(events(targetLog, "message").size(), 1, 5000);
+        const QJsonObject relayed = events(targetLog, "message").first();
         QCOMPARE(relayed.value("message").toObject(), open);
         QCOMPARE(relayed.value("raw").toString().toUtf8(), BrowserProcess::encode(open).trimmed());
 
