@@ -170,9 +170,7 @@ void WorkspaceBase::addResource(Resource *resource)
 {
     if (!resource)
         return;
-    if (resource->parent() != this)
-        resource->setParent(this);
-    resource->setWorkspace(this);
+    adopt(resource);
     m_resources.append(QVariant::fromValue(resource));
     emitUnlessImporting(&WorkspaceBase::resourcesChanged);
     if (resource->isGroup()) {
@@ -181,13 +179,23 @@ void WorkspaceBase::addResource(Resource *resource)
     }
 }
 
+void WorkspaceBase::adopt(Resource *resource)
+{
+    // Still listed by the workspace it comes from: take it out there, or both
+    // lists would free it.
+    WorkspaceBase *previous = resource->workspace();
+    if (previous && previous != this)
+        previous->removeResource(resource);
+    if (resource->parent() != this)
+        resource->setParent(this);
+    resource->setWorkspace(this);
+}
+
 void WorkspaceBase::insertResource(int index, Resource *resource)
 {
     if (!resource)
         return;
-    if (resource->parent() != this)
-        resource->setParent(this);
-    resource->setWorkspace(this);
+    adopt(resource);
     m_resources.insert(qBound(0, index, int(m_resources.size())), QVariant::fromValue(resource));
     emitUnlessImporting(&WorkspaceBase::resourcesChanged);
     if (resource->isGroup()) {

@@ -122,6 +122,7 @@ signals:
 
 private:
     void rebuildGroups();
+    void adopt(Resource *resource);
     void emitUnlessImporting(void (WorkspaceBase::*signal)());
 
     bool m_isLocalPasswordManager = false;

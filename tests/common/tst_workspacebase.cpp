@@ -52,6 +52,7 @@ private slots:
     void getObjectIndex();
     void removeHeader();
     void addHeaderSignalsLater();
+    void movedResourceIsFreedOnce_data();
     void movedResourceIsFreedOnce();
     void removedResourceStaysOwned();
 };
@@ -245,14 +246,32 @@ void TestWorkspaceBase::addHeaderSignalsLater()
     QVERIFY(timer.elapsed() >= 90);
 }
 
+void TestWorkspaceBase::movedResourceIsFreedOnce_data()
+{
+    QTest::addColumn<bool>("removedFirst");
+    QTest::addColumn<bool>("inserted");
+    QTest::newRow("removed, then added") << true << false;
+    QTest::newRow("removed, then inserted") << true << true;
+    QTest::newRow("added while still listed") << false << false;
+    QTest::newRow("inserted while still listed") << false << true;
+}
+
 void TestWorkspaceBase::movedResourceIsFreedOnce()
 {
+    QFETCH(bool, removedFirst);
+    QFETCH(bool, inserted);
     auto *from = new WorkspaceBase();
     auto *to = new WorkspaceBase();
     auto *moved = new Resource(from); // made under its first workspace, as an editor does
     from->addResource(moved);
-    from->removeResource(moved);
-    to->addResource(moved);
+    if (removedFirst)
+        from->removeResource(moved);
+    if (inserted)
+        to->insertResource(1, moved);
+    else
+        to->addResource(moved);
+    QCOMPARE(from->resources().size(), 1);
+    QCOMPARE(to->resources().size(), 2);
     QPointer<Resource> watch(moved);
     QCOMPARE(moved->parent(), to);
     QCOMPARE(moved->workspace(), to);

@@ -310,6 +310,7 @@ void TestZarvoDatabase::reopeningChangesNothing()
     QVERIFY(again.isValid());
     Inspector inspect(dbPath());
     QCOMPARE(inspect.one("SELECT name FROM workspace").toString(), QStringLiteral("Kept"));
+    QVERIFY(inspect.one("SELECT proxy_id FROM workspace").isNull()); // no proxy is NULL, not ""
     QCOMPARE(inspect.columns("workspace").size(), 17);
 }
 
