@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QtConcurrent>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -76,6 +77,19 @@ TableRegex::TableRegex(ZarvoDatabase *settings, QObject *parent)
                         .arg(DBTable_RegexMatch, id, DBField_Match, DBField_RegexID, DBTable_Regex, DBField_PageID,
                              DBTable_RegexSource)))
             qCritical() << DBTable_RegexMatch << q.lastError().text();
+    }
+    {
+        // Counting, listing and the cascading deletes look matches up by page,
+        // by regex and pages by tab: without these every look-up scans.
+        const QString indexSql = QStringLiteral("CREATE INDEX IF NOT EXISTS `%1_%2` ON `%1` (`%2`)");
+        const QStringList indexes[] = {{DBTable_RegexMatch, DBField_PageID},
+                                       {DBTable_RegexMatch, DBField_RegexID},
+                                       {DBTable_RegexSource, WorkspaceDatabase::DBField_TabID}};
+        for (const QStringList &index : indexes) {
+            QSqlQuery q(db);
+            if (!q.exec(indexSql.arg(index.at(0), index.at(1))))
+                qCritical() << "TableRegex::TableRegex index" << index.at(0) << q.lastError().text();
+        }
     }
     ReInit();
 }
@@ -330,7 +344,6 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
         collectBase64(source);
         return;
     }
-    clear(type);
 
     Snapshot snapshot;
     if (type == Enums::Comments) {
@@ -342,10 +355,16 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
                 snapshot.append(qMakePair(entry->id(), entry->pattern()));
     }
 
+    // The matching needs no database: it runs while the old rows are cleared.
+    auto found = std::make_shared<QList<Spans>>();
+    QFuture<void> matching = m_workspace->startTask([found, snapshot, source] { *found = matchAll(snapshot, source); });
+    clear(type);
+    matching.waitForFinished();
+
     // Wait without serving events: nothing can destroy this table or start
     // another write under the running task.
-    m_workspace->startTask([this, url, source, resourceUid, tabUid, snapshot] {
-                   storePage(url, source, resourceUid, tabUid, snapshot);
+    m_workspace->startTask([this, url, source, resourceUid, tabUid, snapshot, found] {
+                   storePage(url, source, resourceUid, tabUid, snapshot, *found);
                })
         .waitForFinished();
 
@@ -356,8 +375,25 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
     setIsLoading(false);
 }
 
+QList<TableRegex::Spans> TableRegex::matchAll(const Snapshot &snapshot, const QString &text)
+{
+    // Expressions are independent: run them side by side on the pool.
+    return QtConcurrent::blockingMapped<QList<Spans>>(snapshot, [&text](const QPair<int, QString> &regex) {
+        Spans spans;
+        const QRegularExpression re(regex.second);
+        if (!re.isValid())
+            return spans;
+        QRegularExpressionMatchIterator it = re.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            spans.append(qMakePair(match.capturedStart(0), match.capturedLength(0)));
+        }
+        return spans;
+    });
+}
+
 void TableRegex::storePage(const QString &url, const QString &source, const QString &resourceUid,
-                           const QString &tabUid, const Snapshot &snapshot)
+                           const QString &tabUid, const Snapshot &snapshot, const QList<Spans> &found)
 {
     if (!m_workspace->mutexedTransaction())
         return;
@@ -380,24 +416,19 @@ void TableRegex::storePage(const QString &url, const QString &source, const QStr
             QSqlQuery insert(db);
             insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                                .arg(DBTable_RegexMatch, DBField_Match, DBField_RegexID, DBField_PageID));
-            for (const auto &regex : snapshot)
-                addRegex(insert, regex.second, regex.first, source, pageId);
+            for (int i = 0; i < snapshot.size() && i < found.size(); ++i)
+                addRegex(insert, found.at(i), snapshot.at(i).first, source, pageId);
         }
     }
     if (!m_workspace->mutexedTransactionCommit())
         qCritical() << "TableRegex::AddPage::commit " << m_workspace->database().lastError().text();
 }
 
-void TableRegex::addRegex(QSqlQuery &insert, const QString &pattern, const int &regexId, const QString &text,
+void TableRegex::addRegex(QSqlQuery &insert, const Spans &spans, const int &regexId, const QString &text,
                           const int &pageId)
 {
-    const QRegularExpression re(pattern);
-    if (!re.isValid())
-        return;
-    QRegularExpressionMatchIterator it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        insert.bindValue(0, match.captured(0));
+    for (const auto &span : spans) {
+        insert.bindValue(0, text.mid(span.first, span.second));
         insert.bindValue(1, regexId);
         insert.bindValue(2, pageId);
         if (!insert.exec()) {

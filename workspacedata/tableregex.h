@@ -29,6 +29,7 @@ class TableRegex : public QObject {
 
 public:
     using Snapshot = QList<QPair<int, QString>>; // (regex id, pattern)
+    using Spans = QList<QPair<qsizetype, qsizetype>>; // (offset, length) of each match
 
     TableRegex(ZarvoDatabase *settings, QObject *parent);
 
@@ -92,10 +93,11 @@ private:
     void loadRegexes(QSqlDatabase &db, const QString &table, const QString &nameColumn, const QString &patternColumn,
                      const QString &idColumn);
     QSqlQuery createQuery(const int &regexId);
+    // Every expression of the snapshot over the text, in snapshot order.
+    static QList<Spans> matchAll(const Snapshot &snapshot, const QString &text);
     void storePage(const QString &url, const QString &source, const QString &resourceUid, const QString &tabUid,
-                   const Snapshot &snapshot);
-    void addRegex(QSqlQuery &insert, const QString &pattern, const int &regexId, const QString &text,
-                  const int &pageId);
+                   const Snapshot &snapshot, const QList<Spans> &found);
+    void addRegex(QSqlQuery &insert, const Spans &spans, const int &regexId, const QString &text, const int &pageId);
     void freeMatches();
     void freeEntries();
 
