@@ -41,7 +41,7 @@ void Controller::openWorkspace(QVariant object)
     if (!workspace)
         return;
     QPointer<Workspace> guard(workspace);
-    if (workspace->proxyEnabled() && !workspace->isRunning()) {
+    if (workspace->proxyEnabled()) {
         Proxy* proxy = workspace->proxy();
         if (!proxy) {
             qWarning().noquote() << "Controller::openWorkspace" << workspace->name()
