@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include <array>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -72,7 +74,8 @@ private:
 #endif
 };
 
-constexpr qint64 BlockSize = 8 * 1024 * 1024;
+constexpr qint64 BlockSize = 2 * 1024 * 1024;
+constexpr int SlotCount = 8;
 
 } // namespace
 
@@ -92,35 +95,64 @@ bool HashInfo::digestFile(const QString& path, QString& md5, QString& sha2_256, 
         std::make_unique<Digest>(Digest::Sha2_256),
         std::make_unique<Digest>(Digest::Sha3_256)};
 
-    // Two buffers: the next block is read while the three digests work on the
-    // current one, so the file is read once and no digest waits for the disk.
-    std::array<std::vector<char>, 2> buffers = {std::vector<char>(BlockSize), std::vector<char>(BlockSize)};
-    std::vector<std::thread> workers;
-    auto joinAll = [&workers] {
-        for (auto& w : workers)
-            w.join();
-        workers.clear();
+    // The file is read once into a ring of blocks; each digest runs on its
+    // own thread and walks the ring at its own pace, so the slowest digest
+    // alone sets the time and a block is reused once all three are done.
+    struct Slot {
+        std::vector<char> data;
+        qint64 size = 0;
+        int pending = 0;
+        bool last = false;
     };
+    std::array<Slot, SlotCount> ring;
+    for (Slot& slot : ring)
+        slot.data.resize(BlockSize);
+    std::mutex mutex;
+    std::condition_variable changed;
+    qint64 produced = 0;
+
+    std::vector<std::thread> workers;
+    for (auto& d : digests) {
+        Digest* digest = d.get();
+        workers.emplace_back([&, digest] {
+            for (qint64 k = 0;; ++k) {
+                Slot* slot = nullptr;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return produced > k; });
+                    slot = &ring[size_t(k % SlotCount)];
+                    if (slot->last)
+                        return;
+                }
+                digest->add(slot->data.data(), slot->size);
+                std::lock_guard<std::mutex> lock(mutex);
+                if (--slot->pending == 0)
+                    changed.notify_all();
+            }
+        });
+    }
 
     bool ok = true;
-    int current = 0;
-    for (;;) {
-        const qint64 n = file.read(buffers[current].data(), BlockSize);
-        if (n < 0) {
+    for (qint64 k = 0;; ++k) {
+        Slot& slot = ring[size_t(k % SlotCount)];
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return slot.pending == 0; });
+        }
+        const qint64 n = file.read(slot.data.data(), BlockSize);
+        std::lock_guard<std::mutex> lock(mutex);
+        slot.size = n;
+        slot.last = n <= 0;
+        slot.pending = slot.last ? 0 : int(digests.size());
+        if (n < 0)
             ok = false;
+        produced = k + 1;
+        changed.notify_all();
+        if (slot.last)
             break;
-        }
-        joinAll();
-        if (n == 0)
-            break;
-        const char* data = buffers[current].data();
-        for (auto& d : digests) {
-            Digest* digest = d.get();
-            workers.emplace_back([digest, data, n] { digest->add(data, n); });
-        }
-        current ^= 1;
     }
-    joinAll();
+    for (auto& w : workers)
+        w.join();
     if (!ok || !file.atEnd())
         return false;
 
