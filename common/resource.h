@@ -46,7 +46,7 @@ public:
     void addHeader(ObjectBase *header);
     // Takes a header out of the list without deleting it; false when it is not ours.
     bool takeHeader(ObjectBase *header);
-    Q_INVOKABLE QVariant getHeaderByName(const QString &name) const;
+    QVariant getHeaderByName(const QString &name) const;
     void freeHeaders();
     // Makes the list exactly these headers (a reload): headers that drop out
     // are deleted from the event loop, as an open editor may still show them.

@@ -128,6 +128,7 @@ private slots:
     void cascades();
     void workspacesRoundTrip();
     void unsequencedResourceLoadsFirst();
+    void sequenceFollowsAMove();
     void failedSaveChangesNothingOnDisk();
     void nonSqliteFileIsRefusedUntouched();
     void lockedFileIsRefusedUntouched();
@@ -458,6 +459,33 @@ void TestZarvoDatabase::unsequencedResourceLoadsFirst()
     QVERIFY(db.loadWorkspace(&copy, {}, nullptr));
     QCOMPARE(resourceAt(&copy, 1)->name(), QStringLiteral("Late"));
     QCOMPARE(resourceAt(&copy, 2)->name(), QStringLiteral("Sequenced"));
+}
+
+void TestZarvoDatabase::sequenceFollowsAMove()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase first;
+    WorkspaceBase second;
+    Resource *a = makeResource("A");
+    Resource *b = makeResource("B");
+    Resource *c = makeResource("C");
+    first.addResource(a);
+    first.addResource(b);
+    second.addResource(c);
+    QVERIFY(db.storeWorkspaces({QVariant::fromValue(&first), QVariant::fromValue(&second)}));
+
+    // Dragged into the other workspace, in front of C.
+    second.insertResource(1, b);
+    QVERIFY(db.updateResourceSequence(first.resources()));
+    QVERIFY(db.updateResourceSequence(second.resources()));
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.rows("SELECT workspace_id, sequence FROM resource WHERE uid = ?", {b->id()}),
+             (QList<QVariantList>{{second.id(), 0}}));
+    QCOMPARE(inspect.one("SELECT sequence FROM resource WHERE uid = ?", {c->id()}).toInt(), 1);
+    QCOMPARE(inspect.one("SELECT sequence FROM resource WHERE uid = ?", {a->id()}).toInt(), 0);
+
+    WorkspaceBase empty;
+    QVERIFY(db.updateResourceSequence(empty.resources()));
 }
 
 void TestZarvoDatabase::failedSaveChangesNothingOnDisk()
