@@ -207,9 +207,12 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
     }
     resQuery.finish();
 
+    // A caller that already holds the signals back (an import) ends that itself.
+    const bool wasImporting = workspace->isImporting();
     workspace->setIsImporting(true);
     workspace->replaceResources(entries);
-    workspace->setIsImporting(false);
+    if (!wasImporting)
+        workspace->setIsImporting(false);
 }
 
 bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent)
@@ -231,9 +234,11 @@ bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &
         ok = true;
     } else {
         qCritical() << "ZarvoDatabase::loadWorkspace no result " << workspace->id();
+        const bool wasImporting = workspace->isImporting();
         workspace->setIsImporting(true);
         workspace->replaceResources({});
-        workspace->setIsImporting(false);
+        if (!wasImporting)
+            workspace->setIsImporting(false);
     }
     query.finish();
     if (batch)
