@@ -37,6 +37,7 @@ void Workspace::Show(const int& x, const int& y, const int& width, const int& he
         }
         return;
     }
+    ++m_showCount;
     setHasSavedState(ProcessUtil::ManageState(Enum::Create, crc(), true));
     delete m_view;
     m_view = nullptr;
@@ -60,9 +61,10 @@ void Workspace::Destroy(const Enum::ManageStateAction& action)
     // clean only afterwards, and not when the workspace was shown again.
     setHasSavedState(false);
     const QString id = crc();
+    const int shows = m_showCount;
     QPointer<Workspace> self(this);
-    m_browserInstance->whenEnded(qApp, [self, id, action]() {
-        if (self && self->isRunning())
+    m_browserInstance->whenEnded(qApp, [self, id, action, shows]() {
+        if (self && self->m_showCount != shows)
             return;
         const bool state = ProcessUtil::ManageState(action, id, true);
         if (self)

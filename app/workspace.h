@@ -36,4 +36,7 @@ private:
     BrowserInstance* m_browserInstance = nullptr;
     Controller* m_controller = nullptr;
     WorkspaceView* m_view = nullptr;
+    // Counts the shows: a clean-up that waits for an old browser to end is
+    // dropped when the workspace was shown again meanwhile.
+    int m_showCount = 0;
 };

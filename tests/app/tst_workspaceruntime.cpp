@@ -250,6 +250,32 @@ private slots:
         QCOMPARE(events(log, "message").last().value("message").toObject().value("action").toString(), "close");
     }
 
+    // The clean-up of a close waits for the old browser to end; a show in the
+    // meantime makes it moot, also when the workspace is slept again.
+    void cleanUpOfAnOldCloseSparesANewState()
+    {
+        Workspace* ws = addWorkspace("Reopened");
+        nextLog();
+        qputenv("ZARVO_STANDIN_IGNORE_CLOSE", "1");
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(waitConnected(ws));
+        qunsetenv("ZARVO_STANDIN_IGNORE_CLOSE");
+        const qint64 hung = ws->browserInstance()->processId();
+        m_controller->closeWorkspace(QVariant::fromValue(ws));
+        QVERIFY(!ws->hasSavedState());
+        QVERIFY(processAlive(hung));
+        QVERIFY(QFile::exists(marker(ws))); // not while its browser may still write
+
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(waitConnected(ws));
+        stop(ws);
+        QVERIFY(ws->hasSavedState());
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(hung), BrowserProcess::closeGraceMs() + 5000);
+        QTest::qWait(200);
+        QVERIFY(QFile::exists(marker(ws)));
+        QVERIFY(ws->hasSavedState());
+    }
+
     // A killed browser is found by the memory poll and restarted once, with
     // MOVAN_ISRESTORED "1" after a TabCrash event; one that keeps dying soon
     // after each start is left closed.
