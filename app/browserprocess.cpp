@@ -14,6 +14,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -23,6 +26,8 @@ namespace {
 constexpr int kMaxUnitBytes = 8 * 1024 * 1024;
 // sun_path holds 108 bytes including the terminating zero.
 constexpr int kMaxSocketPath = 107;
+constexpr int kMaxStderrTail = 64 * 1024;
+const char* const kStderrTail = "zarvoStderrTail";
 }
 
 BrowserProcess::BrowserProcess(BrowserInstanceBase* owner)
@@ -166,6 +171,13 @@ void BrowserProcess::startOnGuiThread(const QProcessEnvironment& envIn, quint64 
         const QByteArray out = process->readAllStandardOutput();
         if (!out.isEmpty())
             qDebug().noquote() << "browser:" << QString::fromUtf8(out).trimmed();
+    });
+    // The error stream is kept (its tail) for the log line of a failure.
+    connect(process, &QProcess::readyReadStandardError, process, [process]() {
+        QByteArray tail = process->property(kStderrTail).toByteArray() + process->readAllStandardError();
+        if (tail.size() > kMaxStderrTail)
+            tail = tail.right(kMaxStderrTail);
+        process->setProperty(kStderrTail, tail);
     });
     m_process = process;
     ++m_startCount;
@@ -356,7 +368,8 @@ void BrowserProcess::browserErrorOccurred(QProcess::ProcessError error)
     qInfo() << "Browser finished with error";
     qCritical() << error;
     if (m_process)
-        qCritical().noquote() << QString::fromUtf8(m_process->readAllStandardError());
+        qCritical().noquote() << QString::fromUtf8(m_process->property(kStderrTail).toByteArray()
+                                                   + m_process->readAllStandardError());
     emit exited();
 }
 
