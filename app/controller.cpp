@@ -809,6 +809,7 @@ void Controller::setWindow(QVariant obj)
         m_mainWindow->removeEventFilter(this);
     m_mainWindow = window;
     window->installEventFilter(this);
+    qDebug() << "Controller::setWindow main window registered";
 }
 
 void Controller::copyToClipboard(QString data)
