@@ -1,6 +1,7 @@
 #include "browserprocess.h"
 
 #include "browserinstancebase.h"
+#include "systemvars.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -184,7 +185,7 @@ void BrowserProcess::startOnGuiThread(const QProcessEnvironment& envIn, quint64 
     m_ended = false;
     m_pid = 0;
 
-    const QString windowNameKey = QStringLiteral("MOVAN_WINDOW_NAME");
+    const QString windowNameKey = SystemVars::GetInstance()->keys.windowName;
     qDebug().noquote() << windowNameKey << m_instanceName;
     env.insert(windowNameKey, m_instanceName);
     process->setProcessEnvironment(env);
