@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -392,6 +393,14 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
     const double nWidth = w / 15;
     const double rest = w - nWidth;
     const QString screenshotKey = Enums::keyName(Enums::EvidenceType::Screenshot);
+    // The first screenshot of each evidence id, so the list is walked once.
+    QHash<QString, Evidence*> screenshots;
+    for (QObject* so : acquisition->evidences()) {
+        auto* candidate = qobject_cast<Evidence*>(so);
+        if (candidate && candidate->type().compare(screenshotKey, Qt::CaseInsensitive) == 0
+            && !screenshots.contains(candidate->uid().toLower()))
+            screenshots.insert(candidate->uid().toLower(), candidate);
+    }
     int i = 0;
     for (QObject* o : acquisition->evidencesArchive()) {
         auto* e = qobject_cast<Evidence*>(o);
@@ -416,15 +425,7 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
             lineRow(QStringLiteral("UA Right:") + e->ua2());
         }
 
-        Evidence* shot = nullptr;
-        for (QObject* so : acquisition->evidences()) {
-            auto* candidate = qobject_cast<Evidence*>(so);
-            if (candidate && candidate->uid().compare(e->uid(), Qt::CaseInsensitive) == 0
-                && candidate->type().compare(screenshotKey, Qt::CaseInsensitive) == 0) {
-                shot = candidate;
-                break;
-            }
-        }
+        Evidence* shot = screenshots.value(e->uid().toLower());
         if (!shot)
             continue;
         const double top = _y - lineHeight() + _rowOffset;
