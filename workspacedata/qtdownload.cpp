@@ -16,6 +16,13 @@ QtDownload::QtDownload()
     , m_manager(new QNetworkAccessManager(this))
 {
     connect(m_manager, &QNetworkAccessManager::finished, this, &QtDownload::downloadFinished);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        // A server that keeps trickling bytes never trips the silence bound.
+        if (errorCode == 0)
+            errorCode = QNetworkReply::TimeoutError;
+        abort();
+    });
 }
 
 QtDownload::~QtDownload() = default;
@@ -42,6 +49,7 @@ void QtDownload::download()
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
     m_reply = m_manager->get(request);
+    m_deadline.start(4 * m_timeoutMs);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &QtDownload::downloadProgress);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &QtDownload::errorOccurred);
 }
@@ -58,6 +66,7 @@ void QtDownload::errorOccurred(QNetworkReply::NetworkError err)
 
 void QtDownload::downloadFinished(QNetworkReply *data)
 {
+    m_deadline.stop();
     body = data->readAll();
     data->deleteLater();
     if (data == m_reply)

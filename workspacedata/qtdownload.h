@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QNetworkAccessManager;
 
@@ -21,7 +22,8 @@ public:
     QString target() const { return m_target; }
     void setLocal(const QString &local) { m_local = local; }
     void setDomain(const QString &domain) { m_domain = domain; }
-    // Longest silence (ms) and largest body (bytes) before the download fails.
+    // Longest silence (ms) and largest body (bytes) before the download fails;
+    // the whole download may take at most four times the silence.
     void setLimits(int timeoutMs, qint64 maxBytes);
     void abort();
 
@@ -48,4 +50,5 @@ private:
     int m_timeoutMs = DefaultTimeoutMs;
     qint64 m_maxBytes = DefaultMaxBytes;
     bool m_done = false;
+    QTimer m_deadline;
 };

@@ -70,8 +70,14 @@ TableSpecPages::TableSpecPages(QObject *parent)
 
 TableSpecPages::~TableSpecPages()
 {
-    for (const QPointer<QtDownload> &d : std::as_const(m_downloads))
+    // Cut the completions first: an aborted download must not reach a table
+    // that is going away.
+    for (const QPointer<QtDownload> &d : std::as_const(m_downloads)) {
+        if (!d)
+            continue;
+        QObject::disconnect(d.data(), nullptr, this, nullptr);
         delete d.data();
+    }
 }
 
 void TableSpecPages::setHttpsPort(int port)

@@ -15,6 +15,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -289,6 +292,36 @@ private slots:
             QCOMPARE(QFile::exists(local), c.ok);
             QVERIFY(timer.elapsed() < 8000);
         }
+    }
+
+    void downloadThatTricklesIsCut()
+    {
+        // Headers, then one byte every 100 ms: never silent, never done.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> clients;
+        QTimer drip;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *s = server.nextPendingConnection();
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            clients << s;
+        });
+        connect(&drip, &QTimer::timeout, this, [&] {
+            for (QTcpSocket *s : std::as_const(clients))
+                s->write("x");
+        });
+        drip.start(100);
+        QtDownload d;
+        d.setTarget(QString("http://127.0.0.1:%1/slow").arg(server.serverPort()));
+        d.setLimits(300, 1000000);
+        QSignalSpy done(&d, &QtDownload::done);
+        QElapsedTimer timer;
+        timer.start();
+        d.download();
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+        QVERIFY(d.errorCode != 0);
+        QVERIFY(d.body.isEmpty());
+        QVERIFY(timer.elapsed() < 5000);
     }
 };
 
