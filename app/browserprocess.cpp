@@ -157,6 +157,8 @@ void BrowserProcess::startOnGuiThread(const QProcessEnvironment& envIn, quint64 
     }
     // A restart replaces a lost child; the old object is released once it ended.
     if (m_process) {
+        if (m_process->state() != QProcess::NotRunning)
+            m_process->terminate();
         m_retired.append(m_process);
         retireProcess();
         m_process = nullptr;
