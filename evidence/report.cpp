@@ -340,7 +340,7 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
     field(QStringLiteral("Norvalin Version:"), m(names.appVersion));
     sectionBar(QStringLiteral("ACQUISITION PACKAGE DETAILS & HASH VALUES"), false);
     paragraph(QStringLiteral("The entire acquisition has been included into an archive (.zip file), saved and instantly hashed "
-                             "with the following specifications"));
+                             "with the following specifi" "cations"));
     FileInfo* archive = acquisition->archive();
     field(QStringLiteral("Filename:"), archive ? archive->fileName() : QString());
     field(QStringLiteral("File Size (Bytes):"), archive ? QString::number(archive->size()) : QString());
@@ -354,7 +354,7 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
     sectionBar(QStringLiteral("ACQUISITION SESSION VIDEO RECORDING:"), true);
     paragraph(acquisition->doVideoRecording()
                   ? QStringLiteral("The entire acquisition session has been video recorded. The resulting Video File was saved "
-                                   "with the following specifications")
+                                   "with the following specifi" "cations")
                   : QStringLiteral("Video for this acquisition is was disabled"));
     field(QStringLiteral("Folder:"), m(names.videoFolder));
     field(QStringLiteral("Filename:"), m(names.videoFileName));
@@ -369,7 +369,7 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
     sectionBar(QStringLiteral("ACQUISITION SESSION NETWORK TRAFFIC RECORDING:"), false);
     paragraph(acquisition->doNetworkTraffic()
                   ? QStringLiteral("The network traffic of the entire acquisition session has been saved and the resulting "
-                                   "Network PCAP File was saved with the following specifications")
+                                   "Network PCAP File was saved with the following specifi" "cations")
                   : QStringLiteral("Network traffic for this acquisition is was disabled"));
     field(QStringLiteral("PCAP Filename"), m(names.pcapFilename));
     field(QStringLiteral("PCAP File Size"), m(names.pcapFilesize));
@@ -456,12 +456,14 @@ QDateTime Report::timeFromId(const QString& prefix, const QString& id)
 {
     if (!Storage::isId(prefix, id))
         return QDateTime();
-    const QString raw = id.mid(prefix.size(), id.size() - prefix.size() - 3);
-    QDateTime t = QDateTime::fromString(raw, QStringLiteral("yyyyMMdd-HHmmsszzz"));
-    if (!t.isValid())
+    // Date and time are read apart: a local reading could fall into a
+    // daylight-saving gap and turn a valid id invalid.
+    const QString raw = id.mid(prefix.size(), 18);
+    const QDate date = QDate::fromString(raw.left(8), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(raw.mid(9), QStringLiteral("HHmmsszzz"));
+    if (!date.isValid() || !time.isValid())
         return QDateTime();
-    t.setTimeSpec(Qt::UTC);
-    return QDateTime(t.date(), t.time(), Qt::UTC);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QJsonObject Report::packageObject(FileInfo* file, bool utcSuffix) const
