@@ -12,7 +12,9 @@
 #include "resource.h"
 #include "screen.h"
 #include "screenview.h"
+#include "standinhttpserver.h"
 #include "systemvars.h"
+#include "telemetry.h"
 #include "workspacebase.h"
 
 #include <QFile>
@@ -95,6 +97,8 @@ private:
     bool showsItsCells(ScreenView* view, const QString& layout, QString* why) const;
 
     std::unique_ptr<TestEnv> m_env;
+    StandInHttpServer m_telemetryServer;
+    std::unique_ptr<Telemetry> m_telemetry;
     std::unique_ptr<Controller> m_controller;
     WorkspaceBase* m_workspace = nullptr;
     QList<Resource*> m_resources;
@@ -113,7 +117,12 @@ void TestScreenView::initTestCase()
     QDir::setCurrent(QStringLiteral(ZARVO_BIN_DIR));
     m_log = m_env->root() + "/browsers.log";
     qputenv("ZARVO_STANDIN_LOG", m_log.toUtf8());
-    m_controller = std::make_unique<Controller>(nullptr, nullptr);
+    // Restart telemetry goes to a loopback endpoint of the test.
+    QVERIFY(m_telemetryServer.listen());
+    m_telemetryServer.setFallback([](const StandInRequest&) { return StandInResponse::json("{}"); });
+    SystemVars::GetInstance()->telemetryUrl = m_telemetryServer.baseUrl() + "/telemetry";
+    m_telemetry = std::make_unique<Telemetry>("m", "b", "l", "1", "hw", "session");
+    m_controller = std::make_unique<Controller>(m_telemetry.get(), nullptr);
     DatabaseWrapper* db = m_controller->database();
     QVERIFY(db && db->isValid());
 
@@ -265,6 +274,7 @@ void TestScreenView::killedPaneRestartsAlone()
     }
     QVERIFY(!pids.contains(0));
     const int startsBefore = startEvents(m_log).size();
+    m_telemetryServer.clearRequests();
     // Live panes are measured and left alone.
     QVERIFY(screen->getMemoryUsage() > 0);
     QCOMPARE(startEvents(m_log).size(), startsBefore);
@@ -293,6 +303,11 @@ void TestScreenView::killedPaneRestartsAlone()
     QCOMPARE(env.value("MOVAN_WINDOW_NAME").toString(), QStringLiteral("%1-3").arg(screen->crc()));
     QCOMPARE(env.value("MOVAN_ISRESTORED").toString(), QStringLiteral("1"));
     QCOMPARE(env.value("MOVAN_RESOURCE_ID").toString(), m_resources.at(2)->id());
+    // One crash report for the pane's resource.
+    QCOMPARE(m_telemetryServer.requests().size(), 1);
+    const StandInRequest report = m_telemetryServer.requests().first();
+    QCOMPARE(report.header("X-Action_type"), QByteArray("TabCrash"));
+    QCOMPARE(QJsonDocument::fromJson(report.body).object().value("X-Crash_Details").toString(), QStringLiteral("resource"));
     m_controller->closeScreen(QVariant::fromValue(screen.get()));
 }
 
