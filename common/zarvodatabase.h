@@ -174,6 +174,11 @@ public slots:
     bool updateWorkspace(WorkspaceBase *workspace);
 
 protected:
+    // While a bulk load is open, loadWorkspaceFromQuery takes the resources
+    // and headers from two whole-table reads made here instead of two
+    // selects per workspace (loading every workspace at start).
+    bool beginBulkLoad();
+    void endBulkLoad();
     // A statement prepared once per connection and reused.
     QSqlQuery &cachedQuery(const QString &sql);
     bool failInvalid(const char *operation) const;
@@ -187,7 +192,21 @@ private:
     // Column positions of a select on the resource table, read once per select.
     struct ResourceColumns {
         explicit ResourceColumns(const ZarvoDatabase &db, const QSqlRecord &record);
-        int uid, name, url, initialScript, executeInitialScript, userAgent, isGroup, addLocationHeads, workspaceId;
+        int uid, name, url, initialScript, executeInitialScript, userAgent, isGroup, addLocationHeads, workspaceId,
+            sequence;
+    };
+    struct ResourceRow {
+        QString uid;
+        QString name;
+        QString url;
+        QString initialScript;
+        QString userAgent;
+        QString workspaceId;
+        bool executeInitialScript = false;
+        bool isGroup = false;
+        bool addLocationHeads = false;
+        bool hasSequence = false;
+        qint64 sequence = 0;
     };
     enum Statement {
         UpsertWorkspace,
@@ -196,6 +215,8 @@ private:
         UpsertHeader,
         UpsertProxy,
         SelectResourcesOfWorkspace,
+        SelectAllResources,
+        SelectAllHeaders,
         SelectHeadersOfWorkspace,
         SelectHeadersOfResource,
         UpdateSequence,
@@ -207,8 +228,8 @@ private:
     void openConnection();
     bool createSchema();
     bool writeResource(Resource *resource, int sequence);
-    void fillResource(Resource *resource, const QSqlQuery &row, const ResourceColumns &columns,
-                      const QList<HeaderRow> &headers);
+    static ResourceRow readResourceRow(const QSqlQuery &row, const ResourceColumns &columns);
+    void fillResource(Resource *resource, const ResourceRow &row, const QList<HeaderRow> &headers);
     void reconcileHeaders(Resource *resource, const QList<HeaderRow> &headers);
     QList<HeaderRow> readHeaders(const QString &resourceId);
 
@@ -220,6 +241,9 @@ private:
     QString m_errorText;
     int m_batchDepth = 0;
     bool m_batchFailed = false;
+    bool m_bulkLoad = false;
+    QHash<QString, QList<ResourceRow>> m_bulkResources;
+    QHash<QString, QList<HeaderRow>> m_bulkHeaders;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_cache;
     std::shared_ptr<QSqlQuery> m_prepared[StatementCount];
 };

@@ -5,6 +5,7 @@
 #include "zarvodatabase.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -43,6 +44,7 @@ ZarvoDatabase::ResourceColumns::ResourceColumns(const ZarvoDatabase &db, const Q
     , isGroup(record.indexOf(db.colIsGroup))
     , addLocationHeads(record.indexOf(db.colAddLocationHeads))
     , workspaceId(record.indexOf(db.colWorkspaceId))
+    , sequence(record.indexOf(db.colSequence))
 {
 }
 
@@ -71,6 +73,13 @@ QString ZarvoDatabase::composeStatement(Statement statement) const
                  QStringList{colUid, colName, colUrl, colUserAgent, colIsGroup, colInitialScript, colExecInitialScript,
                              colAddLocationHeads, colWorkspaceId}
                      .join(QStringLiteral(", ")));
+    case SelectAllResources:
+        return QStringLiteral("SELECT %2 FROM %1")
+            .arg(tableResource, QStringList{colUid, colName, colUrl, colUserAgent, colIsGroup, colInitialScript,
+                                            colExecInitialScript, colAddLocationHeads, colWorkspaceId, colSequence}
+                                    .join(QStringLiteral(", ")));
+    case SelectAllHeaders:
+        return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5").arg(colUid, colName, colHeader, colResourceId, tableHeader);
     case SelectHeadersOfWorkspace:
         // Walks the resource index, then the header index, whose entries of one
         // resource are in insertion order: no sort is needed.
@@ -133,13 +142,66 @@ QVariantList ZarvoDatabase::loadWorkspaces(QObject *parent, const QVariantList &
     QVariantList result;
     if (failInvalid("loadWorkspaces"))
         return result;
+    const bool bulk = beginBulkLoad();
     QSqlQuery query = createQuery(tableWorkspace);
     while (query.next()) {
         auto *workspace = new WorkspaceBase(parent);
         loadWorkspaceFromQuery(workspace, query, proxies, parent);
         result.append(QVariant::fromValue(workspace));
     }
+    if (bulk)
+        endBulkLoad();
     return result;
+}
+
+bool ZarvoDatabase::beginBulkLoad()
+{
+    if (failInvalid("beginBulkLoad") || m_bulkLoad)
+        return false;
+    m_bulkResources.clear();
+    m_bulkHeaders.clear();
+    QSqlQuery &resources = prepared(SelectAllResources);
+    QSqlQuery &headers = prepared(SelectAllHeaders);
+    bool ok = resources.exec();
+    if (ok) {
+        const ResourceColumns columns(*this, resources.record());
+        while (resources.next()) {
+            ResourceRow row = readResourceRow(resources, columns);
+            m_bulkResources[row.workspaceId].append(row);
+        }
+    }
+    ok = ok && headers.exec();
+    if (ok) {
+        while (headers.next())
+            m_bulkHeaders[headers.value(3).toString()].append(
+                {headers.value(0).toString(), headers.value(1).toString(), headers.value(2).toString()});
+    }
+    if (!ok)
+        qWarning() << "ZarvoDatabase::beginBulkLoad" << resources.lastError().text() << headers.lastError().text();
+    resources.finish();
+    headers.finish();
+    if (!ok) {
+        m_bulkResources.clear();
+        m_bulkHeaders.clear();
+        return false;
+    }
+    // The order of the per-workspace select: by sequence, never-sequenced
+    // rows first, equal ones in table order.
+    for (auto it = m_bulkResources.begin(); it != m_bulkResources.end(); ++it)
+        std::stable_sort(it->begin(), it->end(), [](const ResourceRow &a, const ResourceRow &b) {
+            if (a.hasSequence != b.hasSequence)
+                return !a.hasSequence;
+            return a.sequence < b.sequence;
+        });
+    m_bulkLoad = true;
+    return true;
+}
+
+void ZarvoDatabase::endBulkLoad()
+{
+    m_bulkLoad = false;
+    m_bulkResources.clear();
+    m_bulkHeaders.clear();
 }
 
 void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
@@ -166,18 +228,35 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
     workspace->setImageByteArray(value(colLogo).toByteArray());
     workspace->setProxy(ObjectBase::find(proxies, value(colProxyId).toString()).value<Proxy *>());
 
-    // Every header of the workspace in one select, handed out per resource.
+    QList<ResourceRow> rows;
     QHash<QString, QList<HeaderRow>> headers;
-    QSqlQuery &headerQuery = prepared(SelectHeadersOfWorkspace);
-    headerQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
-    if (!headerQuery.exec()) {
-        qWarning() << "ZarvoDatabase::loadWorkspaceFromQuery" << headerQuery.lastError().text();
+    if (m_bulkLoad) {
+        rows = m_bulkResources.take(workspace->id());
     } else {
-        while (headerQuery.next())
-            headers[headerQuery.value(3).toString()].append(
-                {headerQuery.value(0).toString(), headerQuery.value(1).toString(), headerQuery.value(2).toString()});
+        // Every header of the workspace in one select, handed out per resource.
+        QSqlQuery &headerQuery = prepared(SelectHeadersOfWorkspace);
+        headerQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
+        if (!headerQuery.exec()) {
+            qWarning() << "ZarvoDatabase::loadWorkspaceFromQuery" << headerQuery.lastError().text();
+        } else {
+            while (headerQuery.next())
+                headers[headerQuery.value(3).toString()].append({headerQuery.value(0).toString(),
+                                                                 headerQuery.value(1).toString(),
+                                                                 headerQuery.value(2).toString()});
+        }
+        headerQuery.finish();
+
+        QSqlQuery &resQuery = prepared(SelectResourcesOfWorkspace);
+        resQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
+        if (!resQuery.exec()) {
+            qCritical() << "loadWorkspaces resQuery " << resQuery.lastError().text();
+        } else {
+            const ResourceColumns columns(*this, resQuery.record());
+            while (resQuery.next())
+                rows.append(readResourceRow(resQuery, columns));
+        }
+        resQuery.finish();
     }
-    headerQuery.finish();
 
     QHash<QString, Resource *> existing;
     for (const QVariant &entry : workspace->resources()) {
@@ -185,27 +264,18 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
         if (resource && !resource->id().isEmpty())
             existing.insert(resource->id(), resource);
     }
-
     QList<Resource *> entries;
-    QSqlQuery &resQuery = prepared(SelectResourcesOfWorkspace);
-    resQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
-    if (!resQuery.exec()) {
-        qCritical() << "loadWorkspaces resQuery " << resQuery.lastError().text();
-    } else {
-        const ResourceColumns columns(*this, resQuery.record());
-        while (resQuery.next()) {
-            const QString uid = resQuery.value(columns.uid).toString();
-            Resource *resource = existing.take(uid);
-            // Made under the workspace that owns it from here on: made under a
-            // parent with thousands of children, the move to the workspace
-            // would search that parent's whole child list every time.
-            if (!resource)
-                resource = new Resource(uid, workspace);
-            fillResource(resource, resQuery, columns, headers.value(uid));
-            entries.append(resource);
-        }
+    entries.reserve(rows.size());
+    for (const ResourceRow &row : qAsConst(rows)) {
+        Resource *resource = existing.take(row.uid);
+        // Made under the workspace that owns it from here on: made under a
+        // parent with thousands of children, the move to the workspace
+        // would search that parent's whole child list every time.
+        if (!resource)
+            resource = new Resource(row.uid, workspace);
+        fillResource(resource, row, m_bulkLoad ? m_bulkHeaders.take(row.uid) : headers.value(row.uid));
+        entries.append(resource);
     }
-    resQuery.finish();
 
     // A caller that already holds the signals back (an import) ends that itself.
     const bool wasImporting = workspace->isImporting();
@@ -286,17 +356,36 @@ void ZarvoDatabase::reconcileHeaders(Resource *resource, const QList<HeaderRow> 
     emit resource->headersChanged();
 }
 
-void ZarvoDatabase::fillResource(Resource *resource, const QSqlQuery &row, const ResourceColumns &columns,
-                                 const QList<HeaderRow> &headers)
+ZarvoDatabase::ResourceRow ZarvoDatabase::readResourceRow(const QSqlQuery &row, const ResourceColumns &columns)
 {
-    resource->setId(row.value(columns.uid).toString());
-    resource->setName(row.value(columns.name).toString());
-    resource->setValue(row.value(columns.url).toString());
-    resource->setInitialScript(row.value(columns.initialScript).toString());
-    resource->setExecuteInitialScript(readBool(row.value(columns.executeInitialScript)));
-    resource->setUserAgent(row.value(columns.userAgent).toString());
-    resource->setIsGroup(readBool(row.value(columns.isGroup)));
-    resource->setAddLocatioHeaders(readBool(row.value(columns.addLocationHeads)));
+    ResourceRow result;
+    result.uid = row.value(columns.uid).toString();
+    result.name = row.value(columns.name).toString();
+    result.url = row.value(columns.url).toString();
+    result.initialScript = row.value(columns.initialScript).toString();
+    result.userAgent = row.value(columns.userAgent).toString();
+    result.workspaceId = row.value(columns.workspaceId).toString();
+    result.executeInitialScript = readBool(row.value(columns.executeInitialScript));
+    result.isGroup = readBool(row.value(columns.isGroup));
+    result.addLocationHeads = readBool(row.value(columns.addLocationHeads));
+    if (columns.sequence >= 0) {
+        const QVariant sequence = row.value(columns.sequence);
+        result.hasSequence = !sequence.isNull();
+        result.sequence = sequence.toLongLong();
+    }
+    return result;
+}
+
+void ZarvoDatabase::fillResource(Resource *resource, const ResourceRow &row, const QList<HeaderRow> &headers)
+{
+    resource->setId(row.uid);
+    resource->setName(row.name);
+    resource->setValue(row.url);
+    resource->setInitialScript(row.initialScript);
+    resource->setExecuteInitialScript(row.executeInitialScript);
+    resource->setUserAgent(row.userAgent);
+    resource->setIsGroup(row.isGroup);
+    resource->setAddLocatioHeaders(row.addLocationHeads);
     reconcileHeaders(resource, headers);
 }
 
@@ -304,9 +393,9 @@ QString ZarvoDatabase::loadResourceFromQuery(Resource *resource, const QSqlQuery
 {
     if (!resource || failInvalid("loadResourceFromQuery"))
         return QString();
-    const ResourceColumns columns(*this, row.record());
-    fillResource(resource, row, columns, readHeaders(row.value(columns.uid).toString()));
-    return row.value(columns.workspaceId).toString();
+    const ResourceRow fields = readResourceRow(row, ResourceColumns(*this, row.record()));
+    fillResource(resource, fields, readHeaders(fields.uid));
+    return fields.workspaceId;
 }
 
 QString ZarvoDatabase::loadResource(Resource *resource)

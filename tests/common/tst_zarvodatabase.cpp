@@ -459,6 +459,12 @@ void TestZarvoDatabase::unsequencedResourceLoadsFirst()
     QVERIFY(db.loadWorkspace(&copy, {}, nullptr));
     QCOMPARE(resourceAt(&copy, 1)->name(), QStringLiteral("Late"));
     QCOMPARE(resourceAt(&copy, 2)->name(), QStringLiteral("Sequenced"));
+    // Loading every workspace at once reads whole tables: the same order.
+    QObject owner;
+    const QVariantList all = db.loadWorkspaces(&owner, {});
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(resourceAt(all[0].value<WorkspaceBase *>(), 1)->name(), QStringLiteral("Late"));
+    QCOMPARE(resourceAt(all[0].value<WorkspaceBase *>(), 2)->name(), QStringLiteral("Sequenced"));
 }
 
 void TestZarvoDatabase::sequenceFollowsAMove()
