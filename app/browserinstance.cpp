@@ -1,7 +1,5 @@
 #include "browserinstance.h"
 
-#include <QWindow>
-
 #include "controller.h"
 #include "databasewrapper.h"
 #include "util.h"

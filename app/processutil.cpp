@@ -1,5 +1,3 @@
-#include <QWindow>
-
 #include "processutil.h"
 
 #include "browserinstance.h"

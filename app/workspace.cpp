@@ -1,5 +1,3 @@
-#include <QWindow>
-
 #include "workspace.h"
 
 #include "browserinstance.h"

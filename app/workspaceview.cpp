@@ -1,5 +1,3 @@
-#include <QWindow>
-
 #include "workspaceview.h"
 
 #include "browserinstance.h"
