@@ -199,6 +199,24 @@ private slots:
         QCOMPARE(docs()->resultsIds().size(), 4000);
     }
 
+    void pendingAddsLandBeforeTheFileCloses()
+    {
+        for (int i = 0; i < 200; ++i)
+            docs()->add("h", QString("page %1 zebra").arg(i), "u", QString("P-%1").arg(i));
+        docs()->setQuery("zebra");
+        db.reset(); // waits for every task started on it
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Documents_FTS_0_1"), 200);
+
+        // Pool threads that served the first file now serve a second one.
+        const QString other = env->root() + "/other.sqlite";
+        db = std::make_unique<WorkspaceDatabase>(other, settings.get());
+        for (int i = 0; i < 50; ++i)
+            docs()->add("h", "second file", "u", QString("S-%1").arg(i));
+        db->waitForTasks();
+        QCOMPARE(sqliteInt(other, "SELECT COUNT(*) FROM Documents_FTS_0_1"), 50);
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Documents_FTS_0_1"), 200);
+    }
+
     void splitting_data()
     {
         QTest::addColumn<QString>("text");
