@@ -116,7 +116,7 @@ bool QuaZipWrapper::compressSubDir(QuaZip* zip, QString dir, QString origDir, bo
     return true;
 }
 
-bool QuaZipWrapper::compressDir(QString fileCompressed, QString dir, bool recursive, QDir::Filters filters)
+bool QuaZipWrapper::createArchive(const QString& fileCompressed, const std::function<bool(QuaZip*)>& add)
 {
     QDir().mkpath(QFileInfo(fileCompressed).absolutePath());
     QuaZip zip(fileCompressed);
@@ -124,17 +124,19 @@ bool QuaZipWrapper::compressDir(QString fileCompressed, QString dir, bool recurs
         QFile::remove(fileCompressed);
         return false;
     }
-    if (!compressSubDir(&zip, dir, dir, recursive, filters)) {
-        zip.close();
-        QFile::remove(fileCompressed);
-        return false;
-    }
+    const bool added = add(&zip);
     zip.close();
-    if (zip.getZipError() != 0) {
+    // No half-written archive stays behind.
+    if (!added || zip.getZipError() != 0) {
         QFile::remove(fileCompressed);
         return false;
     }
     return true;
+}
+
+bool QuaZipWrapper::compressDir(QString fileCompressed, QString dir, bool recursive, QDir::Filters filters)
+{
+    return createArchive(fileCompressed, [&](QuaZip* zip) { return compressSubDir(zip, dir, dir, recursive, filters); });
 }
 
 bool QuaZipWrapper::compressDir(QString fileCompressed, QString dir, bool recursive)
@@ -144,47 +146,21 @@ bool QuaZipWrapper::compressDir(QString fileCompressed, QString dir, bool recurs
 
 bool QuaZipWrapper::compressFile(QString fileCompressed, QString file)
 {
-    QDir().mkpath(QFileInfo(fileCompressed).absolutePath());
-    QuaZip zip(fileCompressed);
-    if (!zip.open(QuaZip::mdCreate)) {
-        QFile::remove(fileCompressed);
-        return false;
-    }
-    if (!compressFile(&zip, file, QFileInfo(file).fileName(), nullptr)) {
-        zip.close();
-        QFile::remove(fileCompressed);
-        return false;
-    }
-    zip.close();
-    if (zip.getZipError() != 0) {
-        QFile::remove(fileCompressed);
-        return false;
-    }
-    return true;
+    return createArchive(fileCompressed, [&](QuaZip* zip) {
+        return compressFile(zip, file, QFileInfo(file).fileName(), nullptr);
+    });
 }
 
 bool QuaZipWrapper::compressFiles(QString fileCompressed, QStringList files, const char* password)
 {
-    QDir().mkpath(QFileInfo(fileCompressed).absolutePath());
-    QuaZip zip(fileCompressed);
-    if (!zip.open(QuaZip::mdCreate)) {
-        QFile::remove(fileCompressed);
-        return false;
-    }
-    for (const QString& file : files) {
-        const QFileInfo info(file);
-        if (!info.exists() || !compressFile(&zip, info.absoluteFilePath(), info.fileName(), password)) {
-            zip.close();
-            QFile::remove(fileCompressed);
-            return false;
+    return createArchive(fileCompressed, [&](QuaZip* zip) {
+        for (const QString& file : files) {
+            const QFileInfo info(file);
+            if (!info.exists() || !compressFile(zip, info.absoluteFilePath(), info.fileName(), password))
+                return false;
         }
-    }
-    zip.close();
-    if (zip.getZipError() != 0) {
-        QFile::remove(fileCompressed);
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool QuaZipWrapper::extractFile(QuaZip* zip, QString fileName, QString fileDest, const char* password)

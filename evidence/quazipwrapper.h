@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QIODevice;
 class QTextCodec;
 class QuaZip;
@@ -45,6 +47,8 @@ public:
     static bool removeFile(QStringList listFile);
 
 private:
+    // Creates the archive, lets `add` fill it and removes it on any failure.
+    static bool createArchive(const QString& fileCompressed, const std::function<bool(QuaZip*)>& add);
     // The absolute target for an entry name inside `root` (ending in "/"),
     // or an empty text when the name would lead outside it.
     static QString safeTarget(const QString& root, const QString& entryName);
