@@ -60,7 +60,6 @@ public:
     void setBase64(const QString &text);
 
     RegexEntry *commentEntry() const { return m_commentEntry; }
-    QString currentTab() const { return m_tab; }
 
     const QString CommentRegexName = QStringLiteral("Movan-Comments");
     const QString CommentRegexPattern = QStringLiteral("<!--(?!-?>)(?!.--!>)(?!.<!--(?!>)).*?(?<!<!-)-->");
