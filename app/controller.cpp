@@ -209,7 +209,7 @@ void Controller::storeDownloadedRegexes(const QByteArray& body)
         return;
     }
     const QJsonArray list = QJsonDocument::fromJson(body).array();
-    const bool batch = m_database->beginTransaction();
+    const bool batch = m_database->beginBatch();
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
         Regex regex;
@@ -220,7 +220,7 @@ void Controller::storeDownloadedRegexes(const QByteArray& body)
         m_database->updateRegex(&regex, true, true);
     }
     if (batch)
-        m_database->commitTransaction();
+        m_database->endBatch(true);
 }
 
 QJsonObject Controller::mergeConfiguration(const QJsonObject& user, const QJsonObject& downloaded)

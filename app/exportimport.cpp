@@ -134,13 +134,9 @@ bool ExportImport::store(DatabaseWrapper* db, bool onlyChecked, const QVariantLi
         WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
         if (!workspace || (onlyChecked && !workspace->checked()))
             continue;
-        ok = db->updateWorkspace(workspace) && ok;
-        for (const QVariant& r : workspace->resources()) {
-            Resource* resource = objectOf<Resource>(r);
-            if (resource && !resource->id().isEmpty())
-                ok = db->updateResource(resource) && ok;
-        }
-        ok = db->updateResourceSequence(workspace->resources()) && ok;
+        // The workspace row, then every resource row (not the placeholder)
+        // with its headers and its place in the list, in one pass.
+        ok = db->storeWorkspace(workspace) && ok;
     }
     for (const QVariant& v : screens) {
         Screen* screen = objectOf<Screen>(v);
@@ -167,10 +163,11 @@ void ExportImport::doExport(QString path)
     const QString dbPath = temp.filePath(FileSystemUtil::DatabaseFileName);
     {
         DatabaseWrapper db(dbPath, nullptr);
-        const bool batch = db.beginTransaction();
-        const bool ok = store(&db, true, m_controller->screens(), m_controller->workspaces(), m_controller->proxies());
+        // One batch: the writes join it instead of each opening its own.
+        const bool batch = db.beginBatch();
+        bool ok = store(&db, true, m_controller->screens(), m_controller->workspaces(), m_controller->proxies());
         if (batch)
-            db.commitTransaction();
+            ok = db.endBatch(ok) && ok;
         if (!ok)
             qWarning() << "ExportImport::doExport not every object was written to" << dbPath;
     }
@@ -327,16 +324,17 @@ int ExportImport::doImport(QString path)
                 generateNewIds(resource->headers());
     }
 
-    // One transaction: the import lands whole or not at all.
+    // One batch (a transaction of its own): the import lands whole or not
+    // at all, and the single writes join it.
     DatabaseWrapper* target = m_controller->database();
-    if (!target || !target->beginTransaction()) {
+    if (!target || !target->beginBatch()) {
         m_lastError = tr("The settings database cannot take the import.");
         qWarning().noquote() << "ExportImport::doImport" << m_lastError;
         freeAll(screens, workspaces, proxies);
         return 0;
     }
-    if (!store(target, false, screens, workspaces, proxies) || !target->commitTransaction()) {
-        target->rollbackTransaction();
+    const bool stored = store(target, false, screens, workspaces, proxies);
+    if (!target->endBatch(stored) || !stored) {
         m_lastError = tr("The import could not be stored; nothing was imported.");
         qWarning().noquote() << "ExportImport::doImport" << m_lastError;
         freeAll(screens, workspaces, proxies);
