@@ -8,7 +8,6 @@
 #include "screen.h"
 
 #include <QQmlApplicationEngine>
-#include <QTimer>
 #include <QtDebug>
 
 bool Controller::openScreen(QVariant object)
@@ -83,5 +82,5 @@ void Controller::deleteScreen(QVariant object)
     m_database->deleteScreen(screen->id());
     screen->Destroy(Enum::Destroy);
     delete screen;
-    QTimer::singleShot(100, this, [this]() { emit screensChanged(); });
+    emitScreensChangedLater();
 }

@@ -121,6 +121,16 @@ void Screen::setResourceAt(int index, Resource* resource)
     if (m_resource[i].data() == resource)
         return;
     m_resource[i] = resource;
+    // A resource freed elsewhere (a reload of its workspace) reads as none at
+    // once; the signal lets the interface follow.
+    disconnect(m_resourceWatch[i]);
+    if (resource)
+        m_resourceWatch[i] = connect(resource, &QObject::destroyed, this, [this, i]() { emitResourceChanged(i); });
+    emitResourceChanged(i);
+}
+
+void Screen::emitResourceChanged(int i)
+{
     switch (i) {
     case 0:
         emit resource0Changed();
@@ -360,19 +370,13 @@ void Screen::resourceDeleted(Resource* resource)
         if (m_resource[i].data() == resource)
             setResourceAt(i, nullptr);
     }
-    bool changed = false;
+    // The stored cells go with the resource row through the foreign keys.
     for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
         for (QPointer<Resource>& cell : *it) {
-            if (cell.data() == resource) {
+            if (cell.data() == resource)
                 cell.clear();
-                changed = true;
-            }
         }
     }
-    // The row's cells also go with the resource row through the foreign keys;
-    // writing them here keeps the row right when that row is not deleted.
-    if (changed && m_controller && m_controller->database())
-        m_controller->database()->updateScreen(this);
 }
 
 void Screen::markWorkspacesForExport()

@@ -105,6 +105,7 @@ signals:
 
 private:
     void setResourceAt(int index, Resource* resource);
+    void emitResourceChanged(int index);
     void paneReady(BrowserInstance* instance, int windowId);
 
     struct PaneTarget {
@@ -119,6 +120,7 @@ private:
     bool m_isSaved = true;
     int m_logoType = 0;
     QPointer<Resource> m_resource[4];
+    QMetaObject::Connection m_resourceWatch[4];
     QString m_currentLayout;
     QList<BrowserInstance*> m_instances;
     // Where each instance's window goes on its latest start; its report is

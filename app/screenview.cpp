@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLayoutItem>
 #include <QSplitter>
 #include <QThread>
@@ -401,7 +402,8 @@ void ScreenView::BrowserAcquired(QObject* widget, int controlId, qlonglong windo
     QWidget* container = ProcessUtil::CreateWidgetFromWindowId(window);
     if (!container) {
         qWarning() << "ScreenView::BrowserAcquired window" << window << "of pane" << pane
-                   << "cannot be embedded on this platform; the pane keeps its placeholder";
+                   << "cannot be embedded on the platform" << QGuiApplication::platformName()
+                   << "(no foreign windows or no such window); the pane keeps its placeholder";
         return;
     }
     if (p.splitter) {

@@ -316,6 +316,7 @@ void TestScreenStorage::deletedResourceClearsCell()
     delete kept;
     QVERIFY(!screen.cellResource(QStringLiteral("four"), 1));
     QVERIFY(!screen.resource1());
+    QCOMPARE(r1.count(), 1);
     QVERIFY(!screen.Validate());
 }
 
