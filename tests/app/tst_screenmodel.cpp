@@ -7,6 +7,7 @@
 
 #include "browserinstance.h"
 #include "controller.h"
+#include "databasewrapper.h"
 #include "filesystemutil.h"
 #include "hash.h"
 #include "resource.h"
@@ -17,6 +18,9 @@
 #include "workspacebase.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -49,6 +53,9 @@ private slots:
     void strayReportsDoNotShiftPanes();
     void footerSwap();
     void closeButtonKeepsSavedState();
+    void restoreReplacesOnlyThatPane_data();
+    void restoreReplacesOnlyThatPane();
+    void controllerOperations();
 
 private:
     Resource* res(int workspace, int index) const
@@ -56,9 +63,31 @@ private:
         return m_workspaces.at(workspace)->resources().at(1 + index).value<Resource*>();
     }
 
+    // The environment of every browser start of that instance name, in order.
+    QList<QJsonObject> startsOf(const QString& instanceName) const
+    {
+        QList<QJsonObject> out;
+        QFile f(m_log);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            const QJsonObject env = o.value("env").toObject();
+            if (o.value("event").toString() == "start" && env.value("MOVAN_WINDOW_NAME").toString() == instanceName)
+                out << env;
+        }
+        return out;
+    }
+    int screenRows() const
+    {
+        QSqlQuery q(m_controller->database()->connection());
+        return q.exec(QStringLiteral("SELECT COUNT(*) FROM screen")) && q.next() ? q.value(0).toInt() : -1;
+    }
+
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<Controller> m_controller;
     QList<WorkspaceBase*> m_workspaces;
+    QString m_log;
 };
 
 void TestScreenModel::initTestCase()
@@ -71,7 +100,10 @@ void TestScreenModel::initTestCase()
     QVERIFY(QDir().mkpath(FileSystemUtil::UserDataDir + "/screens.test"));
     // The program's folder, with its busy image.
     QDir::setCurrent(QStringLiteral(ZARVO_BIN_DIR));
+    m_log = m_env->root() + "/browsers.log";
+    qputenv("ZARVO_STANDIN_LOG", m_log.toUtf8());
     m_controller = std::make_unique<Controller>(nullptr, nullptr);
+    QVERIFY(m_controller->database() && m_controller->database()->isValid());
 }
 
 void TestScreenModel::init()
@@ -482,6 +514,100 @@ void TestScreenModel::closeButtonKeepsSavedState()
     QCOMPARE(screen.rating(), 2);
     m_controller->closeScreen(QVariant::fromValue(&screen));
     QVERIFY(!screen.hasSavedState());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker), 15000);
+}
+
+void TestScreenModel::restoreReplacesOnlyThatPane_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QString>("restored");
+    QTest::newRow("twov right") << "twov" << 2 << "1";
+    QTest::newRow("threetop first") << "threetop" << 1 << "1";
+    QTest::newRow("four last") << "four" << 4 << "1";
+    // The single layout rebuilds its pane as at the first start.
+    QTest::newRow("single") << "single" << 1 << "0";
+}
+
+void TestScreenModel::restoreReplacesOnlyThatPane()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, pane);
+    QFETCH(QString, restored);
+    Screen screen(m_controller.get());
+    const int panes = Screen::cellCount(layout);
+    for (int i = 0; i < panes; ++i)
+        screen.setCellResource(layout, i, res(0, i));
+    screen.setCurrentLayout(layout);
+    QVERIFY(m_controller->openScreen(QVariant::fromValue(&screen)));
+    ScreenView* view = screen.window();
+    const QString name = QStringLiteral("%1-%2").arg(screen.crc()).arg(pane);
+    QTRY_COMPARE_WITH_TIMEOUT(startsOf(name).size(), 1, 20000);
+    QCOMPARE(startsOf(name).first().value("MOVAN_ISRESTORED").toString(), QStringLiteral("0"));
+    QList<QPointer<QWidget>> before;
+    for (int p = 1; p <= panes; ++p)
+        before << view->paneWidget(p);
+
+    view->restoreBrowser(pane);
+    QTRY_COMPARE_WITH_TIMEOUT(startsOf(name).size(), 2, 20000);
+    const QJsonObject env = startsOf(name).last();
+    QCOMPARE(env.value("MOVAN_ISRESTORED").toString(), restored);
+    QCOMPARE(env.value("MOVAN_RESOURCE_ID").toString(), res(0, pane - 1)->id());
+    QVERIFY(view->paneWidget(pane) != before.at(pane - 1));
+    QVERIFY(view->isPaneWaiting(pane));
+    for (int p = 1; p <= panes; ++p) {
+        if (p != pane) {
+            QCOMPARE(view->paneWidget(p), before.at(p - 1).data());
+            QCOMPARE(startsOf(QStringLiteral("%1-%2").arg(screen.crc()).arg(p)).size(), 1);
+        }
+    }
+    m_controller->closeScreen(QVariant::fromValue(&screen));
+}
+
+// The controller's screen operations keep the list, the rows and the
+// remembered screen in step.
+void TestScreenModel::controllerOperations()
+{
+    const int rows = screenRows();
+    const int listed = m_controller->screens().size();
+    QSignalSpy changed(m_controller.get(), &Controller::screensChanged);
+    m_controller->addScreen(QStringLiteral("Added"), QString(), 2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_controller->screens().size(), listed + 1);
+    Screen* added = m_controller->screens().last().value<Screen*>();
+    QVERIFY(added);
+    QCOMPARE(added->name(), QStringLiteral("Added"));
+    QCOMPARE(added->logoType(), 2);
+    QCOMPARE(added->currentLayout(), QStringLiteral("single"));
+    QVERIFY(!added->parent());
+    QCOMPARE(screenRows(), rows + 1);
+
+    // An empty cell: not opened, remembered once for the editor.
+    QVERIFY(!m_controller->openScreen(QVariant::fromValue(added)));
+    QVERIFY(!added->window());
+    QCOMPARE(m_controller->getScreenToEdit(), listed);
+    QCOMPARE(m_controller->getScreenToEdit(), -1);
+
+    // Sleeping keeps the saved state, closing removes it.
+    added->setCell(0, res(0, 0)->id());
+    QVERIFY(m_controller->openScreen(QVariant::fromValue(added)));
+    const QString marker = FileSystemUtil::GetCacheDirectory(added->crc(), false) + "/" + added->crc();
+    m_controller->sleepScreen(QVariant::fromValue(added));
+    QVERIFY(!added->isRunning());
+    QVERIFY(added->hasSavedState());
+    QVERIFY(QFile::exists(marker));
+    QVERIFY(m_controller->openScreen(QVariant::fromValue(added)));
+    m_controller->hideScreen(QVariant::fromValue(added));
+    QCOMPARE(added->window()->windowState(), Qt::WindowMinimized);
+
+    changed.clear();
+    QPointer<Screen> guard(added);
+    m_controller->deleteScreen(QVariant::fromValue(added));
+    QVERIFY(guard.isNull());
+    QCOMPARE(m_controller->screens().size(), listed);
+    QCOMPARE(screenRows(), rows);
+    QCOMPARE(changed.count(), 0);
+    QTRY_COMPARE(changed.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker), 15000);
 }
 
