@@ -65,52 +65,55 @@ int main(int argc, char **argv)
     qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}%{if-warning}%{message}%{endif}"));
     std::printf("%-6s %6s %8s %8s %6s\n", "case", "N", "ms", "base_ms", "ratio");
     QHash<QString, double> perWorkspace;
+    // Each case runs a few times on fresh files and keeps its best time, so
+    // other load on the machine disturbs the figures less.
+    const int repeats = 3;
     for (int n : sizes) {
-        QTemporaryDir dir;
         const auto rows = SettingsDbBaseline::makeRows(n);
+        qint64 storeMs = -1, loadMs = -1, baseStore = -1, baseLoad = -1;
+        auto best = [](qint64 &slot, qint64 value) {
+            if (slot < 0 || (value >= 0 && value < slot))
+                slot = value;
+        };
+        for (int repeat = 0; repeat < repeats; ++repeat) {
+            QTemporaryDir dir;
+            {
+                QObject owner;
+                const QVariantList workspaces = toObjects(rows, &owner);
+                ZarvoDatabase db(dir.path() + QStringLiteral("/db.sqlite"));
+                QElapsedTimer timer;
+                timer.start();
+                if (!db.storeWorkspaces(workspaces))
+                    std::fprintf(stderr, "store failed\n");
+                best(storeMs, timer.elapsed());
+            }
+            {
+                ZarvoDatabase db(dir.path() + QStringLiteral("/db.sqlite"));
+                QObject owner;
+                QElapsedTimer timer;
+                timer.start();
+                const QVariantList workspaces = db.loadWorkspaces(&owner, {});
+                best(loadMs, timer.elapsed());
+                if (workspaces.size() != n)
+                    std::fprintf(stderr, "loaded %d of %d workspaces\n", int(workspaces.size()), n);
+            }
 
-        qint64 storeMs = 0;
-        {
-            QObject owner;
-            const QVariantList workspaces = toObjects(rows, &owner);
-            ZarvoDatabase db(dir.path() + QStringLiteral("/db.sqlite"));
-            QElapsedTimer timer;
-            timer.start();
-            if (!db.storeWorkspaces(workspaces))
-                std::fprintf(stderr, "store failed\n");
-            storeMs = timer.elapsed();
+            const QString basePath = dir.path() + QStringLiteral("/baseline.sqlite");
+            {
+                ZarvoDatabase schema(basePath); // the same tables and indexes
+            }
+            {
+                auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("baseline"));
+                db.setDatabaseName(basePath);
+                db.open();
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+                best(baseStore, SettingsDbBaseline::store(db, rows));
+                QList<SettingsDbBaseline::WorkspaceRow> back;
+                best(baseLoad, SettingsDbBaseline::load(db, &back));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("baseline"));
         }
-        qint64 loadMs = 0;
-        int loaded = 0;
-        {
-            ZarvoDatabase db(dir.path() + QStringLiteral("/db.sqlite"));
-            QObject owner;
-            QElapsedTimer timer;
-            timer.start();
-            const QVariantList workspaces = db.loadWorkspaces(&owner, {});
-            loadMs = timer.elapsed();
-            loaded = int(workspaces.size());
-        }
-        if (loaded != n)
-            std::fprintf(stderr, "loaded %d of %d workspaces\n", loaded, n);
-
-        const QString basePath = dir.path() + QStringLiteral("/baseline.sqlite");
-        {
-            ZarvoDatabase schema(basePath); // the same tables and indexes
-        }
-        qint64 baseStore = 0;
-        qint64 baseLoad = 0;
-        {
-            auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("baseline"));
-            db.setDatabaseName(basePath);
-            db.open();
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-            baseStore = SettingsDbBaseline::store(db, rows);
-            QList<SettingsDbBaseline::WorkspaceRow> back;
-            baseLoad = SettingsDbBaseline::load(db, &back);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("baseline"));
 
         line("store", n, storeMs, baseStore);
         line("load", n, loadMs, baseLoad);
