@@ -1,0 +1,177 @@
+// The real program against the services stand-in: it runs its content
+// downloads in order up to the main window, and a refused second instance
+// leaves the running one's files alone.
+#include "servicesprocess.h"
+#include "testenv.h"
+#include "util.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QThread>
+#include <QtTest>
+#include <memory>
+
+namespace {
+bool copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + "/" + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(file, target))
+            return false;
+        QFile::setPermissions(target, QFile::permissions(file));
+    }
+    return true;
+}
+
+QByteArray digestOfTree(const QString& folder)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString& f : files) {
+        QFile file(f);
+        hash.addData(f.toUtf8());
+        if (file.open(QIODevice::ReadOnly))
+            hash.addData(file.readAll());
+    }
+    return hash.result();
+}
+} // namespace
+
+class TestControllerProgram : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> m_env;
+    ServicesProcess m_services;
+    QString m_app;
+    QString m_domain;
+    QList<QProcess*> m_running;
+
+    QString user(const QString& name) const { return m_env->documents() + "/" + m_domain + "/" + name; }
+
+    QProcess* start(const QStringList& args = {})
+    {
+        auto* p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MOVAN_LOG", "1");
+        env.insert("ZARVO_BOX_TIMEOUT_MS", "300");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(m_app);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(m_app + "/zarvo", args);
+        m_running << p;
+        return p;
+    }
+
+    bool waitForMainWindow(QProcess* p)
+    {
+        const QString logDir = m_env->home() + "/" + m_domain + "/log";
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 120000 && p->state() != QProcess::NotRunning) {
+            for (const QString& name : QDir(logDir).entryList({"*-main-log.txt"}, QDir::Files)) {
+                QFile log(logDir + "/" + name);
+                if (log.open(QIODevice::ReadOnly) && log.readAll().contains("Controller::setWindow main window registered"))
+                    return true;
+            }
+            QTest::qWait(100);
+        }
+        qWarning().noquote() << "no main window:" << p->state() << p->exitCode() << p->readAll().right(2000);
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QThread::idealThreadCount() < 4 || Util::totalRAM() < 8000)
+            QSKIP("this machine is below the program's minimum of 4 threads and 8000 MiB");
+        const QString bin = QStringLiteral(ZARVO_BIN_DIR);
+        if (!QFile::exists(bin + "/zarvo"))
+            QSKIP("the program is not built");
+        m_env = std::make_unique<TestEnv>();
+        m_app = m_env->root() + "/app";
+        QVERIFY(copyTree(bin + "/jsons", m_app + "/jsons"));
+        for (const char* file : {"zarvo", "maintenancetool", "loader.gif"})
+            QVERIFY(QFile::copy(bin + "/" + file, m_app + "/" + file));
+        QFile::setPermissions(m_app + "/zarvo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+
+        QFile configFile(m_app + "/jsons/config.json");
+        QVERIFY(configFile.open(QIODevice::ReadOnly));
+        QJsonObject config = QJsonDocument::fromJson(configFile.readAll()).object();
+        configFile.close();
+        m_domain = config.value("domain").toString();
+        config["content_host"] = m_services.baseUrl();
+        config["connectivity_url"] = m_services.url("/");
+        QVERIFY(configFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        configFile.write(QJsonDocument(config).toJson());
+    }
+
+    void cleanupTestCase()
+    {
+        for (QProcess* p : m_running) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+        QSharedMemory probe("zarvo");
+        if (probe.attach(QSharedMemory::ReadOnly))
+            probe.detach();
+    }
+
+    void startsAndRefusesSecondInstance()
+    {
+        // The user's own configuration, with a key the program does not know.
+        QDir().mkpath(user(QString()));
+        QFile userConfig(user("config.json"));
+        QVERIFY(userConfig.open(QIODevice::WriteOnly));
+        userConfig.write(R"({"mykey": "kept", "useragent": "Old UA"})");
+        userConfig.close();
+
+        QProcess* first = start();
+        QVERIFY(waitForMainWindow(first));
+        QStringList paths;
+        for (const QJsonObject& e : m_services.logEntries("content"))
+            paths << e.value("path").toString();
+        QCOMPARE(paths, (QStringList{"/content/desktop_domains_settings.json", "/content/scripts/LatestScripts.zip",
+                                     "/content/desktop_config_osint.json", "/content/config.json",
+                                     "/content/scripts/regex.json"}));
+        QVERIFY(userConfig.open(QIODevice::ReadOnly));
+        const QJsonObject merged = QJsonDocument::fromJson(userConfig.readAll()).object();
+        userConfig.close();
+        QCOMPARE(merged.value("mykey").toString(), QString("kept"));
+        QVERIFY(!merged.contains("useragent"));
+        QVERIFY(merged.contains("search.engines"));
+
+        // A second start is refused before it writes anything of the user's.
+        QTest::qWait(500);
+        const QByteArray before = digestOfTree(m_env->documents() + "/" + m_domain);
+        const int contentRequests = m_services.logEntries("content").size();
+        QProcess* second = start();
+        QVERIFY(second->waitForFinished(60000));
+        QCOMPARE(second->exitCode(), 214); // -42 as the shell sees it
+        QCOMPARE(m_services.logEntries("content").size(), contentRequests);
+        QCOMPARE(digestOfTree(m_env->documents() + "/" + m_domain), before);
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+};
+
+QTEST_MAIN(TestControllerProgram)
+#include "tst_controllerprogram.moc"
