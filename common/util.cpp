@@ -5,7 +5,7 @@
 #include "workspacebase.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -174,11 +174,15 @@ void Util::SqlUpdateField(const QSqlDatabase &db, const QString &table, const QS
 
 void Util::saveJson(const QString &path, const QJsonDocument &document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // Replaced only once complete: a failed write never leaves half a file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qWarning() << "Util::saveJson cannot write" << path << file.errorString();
         return;
+    }
     file.write(document.toJson(QJsonDocument::Indented));
-    file.close();
+    if (!file.commit())
+        qWarning() << "Util::saveJson cannot write" << path << file.errorString();
 }
 
 void Util::AddXmlJson(const QString &key, const QString &value, QJsonObject *json, QXmlStreamWriter *xml)

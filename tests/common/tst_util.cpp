@@ -5,6 +5,7 @@
 #include "util.h"
 #include "workspacebase.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSqlQuery>
@@ -63,6 +64,7 @@ private slots:
     void totalRAM();
     void sqlHelpers();
     void addXmlJson();
+    void saveJson();
 };
 
 void TestUtil::findById()
@@ -316,6 +318,28 @@ void TestUtil::addXmlJson()
     Util::AddXmlJson("other", "c", &json, nullptr);
     QCOMPARE(json, (QJsonObject{{"key", "a<b"}, {"other", "c"}}));
     QCOMPARE(xmlText, QStringLiteral("<key>a&lt;b</key>"));
+}
+
+void TestUtil::saveJson()
+{
+    TestEnv env;
+    const QString path = env.root() + "/config.json";
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(4096, 'x')); // longer than the new content
+    }
+    const QJsonDocument document(QJsonObject{{"domain", "example"}, {"list", QJsonArray{1, 2}}});
+    Util::saveJson(path, document);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QCOMPARE(QJsonDocument::fromJson(written), document);
+    QVERIFY(written.contains("\n    \"domain\""));
+    // A folder that does not exist: nothing is written, nothing breaks.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Util::saveJson cannot write"));
+    Util::saveJson(env.root() + "/missing/config.json", document);
+    QVERIFY(!QFile::exists(env.root() + "/missing/config.json"));
 }
 
 QTEST_GUILESS_MAIN(TestUtil)
