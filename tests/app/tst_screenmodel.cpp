@@ -18,6 +18,9 @@
 #include "workspacebase.h"
 
 #include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -56,6 +59,7 @@ private slots:
     void restoreReplacesOnlyThatPane_data();
     void restoreReplacesOnlyThatPane();
     void controllerOperations();
+    void reachableFromQml();
 
 private:
     Resource* res(int workspace, int index) const
@@ -600,6 +604,8 @@ void TestScreenModel::controllerOperations()
     m_controller->hideScreen(QVariant::fromValue(added));
     QCOMPARE(added->window()->windowState(), Qt::WindowMinimized);
 
+    // Opening re-sorts the list; let those signals pass first.
+    QTest::qWait(300);
     changed.clear();
     QPointer<Screen> guard(added);
     m_controller->deleteScreen(QVariant::fromValue(added));
@@ -609,6 +615,38 @@ void TestScreenModel::controllerOperations()
     QCOMPARE(changed.count(), 0);
     QTRY_COMPARE(changed.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker), 15000);
+}
+
+// The pages reach screens and their storage only through the meta-object
+// system: the calls they make must arrive.
+void TestScreenModel::reachableFromQml()
+{
+    Screen screen(m_controller.get());
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("controller"), m_controller.get());
+    engine.rootContext()->setContextProperty(QStringLiteral("screen"), &screen);
+    engine.rootContext()->setContextProperty(QStringLiteral("cellId"), res(1, 1)->id());
+    // The cell's resource must be stored: the row refers to it.
+    QVERIFY(m_controller->database()->updateWorkspace(m_workspaces.at(1)));
+    QVERIFY(m_controller->database()->updateResource(res(1, 1)));
+    const int rows = screenRows();
+    QQmlExpression edit(engine.rootContext(), nullptr,
+                        QStringLiteral("screen.currentLayout = 'twoh'; screen.setCell(1, cellId); "
+                                       "controller.database.updateScreen(screen); "
+                                       "[screen.resource1.name, controller.openScreen(screen)]"));
+    const QVariantList result = edit.evaluate().toList();
+    QVERIFY2(!edit.hasError(), qPrintable(edit.error().toString()));
+    QCOMPARE(result.value(0).toString(), res(1, 1)->name());
+    QCOMPARE(result.value(1).toBool(), false);
+    QCOMPARE(screenRows(), rows + 1);
+    QSqlQuery q(m_controller->database()->connection());
+    q.prepare(QStringLiteral("SELECT resource_twoh_1_id, type FROM screen WHERE uid = :uid"));
+    q.bindValue(QStringLiteral(":uid"), screen.id());
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toString(), res(1, 1)->id());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("twoh"));
+    m_controller->database()->deleteScreen(screen.id());
+    m_controller->database()->deleteWorkspace(m_workspaces.at(1)->id());
 }
 
 QTEST_MAIN(TestScreenModel)
