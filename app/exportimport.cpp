@@ -20,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <quazip/JlCompress.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -55,8 +56,11 @@ ExportImport::ExportImport(Controller* controller, QObject* parent)
 
 QString ExportImport::toLocalPath(const QString& pathOrUrl)
 {
-    QString path = pathOrUrl;
-    return QStringLiteral("/") + path.remove(QStringLiteral("file:///"));
+    // The file dialog gives encoded addresses: decoding them as URLs keeps
+    // "#", "?" and "%" in names instead of cutting or garbling them.
+    if (pathOrUrl.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(pathOrUrl).toLocalFile();
+    return pathOrUrl;
 }
 
 // ---- Selection

@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QtTest>
 #include <memory>
 #include <quazip/JlCompress.h>
@@ -216,6 +217,27 @@ private slots:
         source->exportImport()->doExport("file://" + m_env->root() + "/" + given);
         QVERIFY(QFileInfo::exists(m_env->root() + "/" + written));
         QCOMPARE(QDir(m_env->root()).entryList({"x*"}, QDir::Files).size(), 1);
+    }
+
+    // Addresses of the file dialog reach files whose names hold "#", "?", "%".
+    void fileAddressesKeepTheirNames()
+    {
+        auto source = installation("source");
+        populate(source.get());
+        source->exportImport()->checkAll(true);
+        const QString path = m_env->root() + "/odd #1? 100%.bex";
+        const QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+        QVERIFY(url.contains("%23") && url.contains("%25"));
+        source->exportImport()->doExport(url);
+        QVERIFY(QFileInfo::exists(path));
+        source.reset();
+        auto target = installation("target");
+        QCOMPARE(target->exportImport()->doImport(url), 7);
+
+        Workspace* w = byName<Workspace>(target->workspaces(), "Alpha");
+        const QString list = m_env->root() + "/list #2?.json";
+        target->exportImport()->doExportCsv(QUrl::fromLocalFile(list).toString(QUrl::FullyEncoded), QVariant::fromValue(w));
+        QVERIFY(QFileInfo::exists(list));
     }
 
     // Into a fresh user folder: new ids, every field intact, rows stored.
