@@ -337,6 +337,33 @@ private slots:
         target->database()->updateScreen(screen);
     }
 
+    // A write that fails part-way leaves no row and no object of the import.
+    void importIsAllOrNothing()
+    {
+        auto source = installation("source");
+        populate(source.get());
+        const QString bex = exportScreenOne(source.get(), m_env->root() + "/out");
+        source.reset();
+        auto target = installation("target");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "trigger");
+            db.setDatabaseName(user("db.sqlite"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON screen BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("trigger");
+        QCOMPARE(target->exportImport()->doImport("file://" + bex), 0);
+        QVERIFY(!target->exportImport()->lastError().isEmpty());
+        QCOMPARE(rowCount(user("db.sqlite"), "proxy"), 0);
+        QCOMPARE(rowCount(user("db.sqlite"), "workspace"), 0);
+        QCOMPARE(rowCount(user("db.sqlite"), "resource"), 0);
+        QVERIFY(target->workspaces().isEmpty());
+        QVERIFY(target->proxies().isEmpty());
+        QVERIFY(target->screens().isEmpty());
+    }
+
     void proxyTakenByName()
     {
         auto source = installation("source");
