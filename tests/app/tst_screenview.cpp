@@ -162,13 +162,19 @@ Screen* TestScreenView::openScreen(const QString& layout)
     if (!m_controller->openScreen(QVariant::fromValue(screen)))
         return screen;
     ScreenView* view = screen->window();
-    view->move(0, 0);
+    // Towards the bottom right, away from where other windows usually open.
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    view->move(qMax(0, desk.width() - 1250), qMax(0, desk.height() - 850));
     view->resize(1200, 800);
     return screen;
 }
 
 QImage TestScreenView::grab(ScreenView* view) const
 {
+    // Other tests may show windows on the same X server at the same time: keep
+    // this one on top (there is no window manager to stack them).
+    view->raise();
+    QCoreApplication::processEvents();
     // From the root window: that picture holds the embedded windows too.
     const QPoint origin = view->mapToGlobal(QPoint(0, 0));
     return QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), view->width(), view->height()).toImage();
