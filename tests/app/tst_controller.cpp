@@ -278,6 +278,19 @@ private slots:
         QCOMPARE(qobject_cast<Regex*>(controller.regexesUser().first().value<QObject*>())->name(), QString("My pattern"));
     }
 
+    void noCloudConfiguration()
+    {
+        useServices();
+        const QJsonObject config{{"update.from.cloud", false}, {"useragent", "UA"}, {"useragents_win", "w"},
+                                 {"password.managers", QJsonArray{"Mine"}}, {"search.engines", QJsonArray{"s"}}};
+        writeJson(user("config.json"), config);
+        Controller controller(nullptr, nullptr);
+        QVERIFY(!contentRequests().contains("config.json"));
+        QCOMPARE(contentRequests().size(), 4);
+        QCOMPARE(readJson(user("config.json")), config);
+        QCOMPARE(controller.passwordManagers(), QStringList{"Mine"});
+    }
+
     // A body that is not what is expected leaves the user's files alone.
     void badDownloadsKeepUserFiles_data()
     {
