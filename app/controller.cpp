@@ -537,10 +537,9 @@ QString Controller::checkUpdate()
                   QIODevice::ReadWrite);
     const bool finished = process.waitForStarted(m_updateCheckTimeoutMs) && process.waitForFinished(m_updateCheckTimeoutMs);
     if (!finished || process.exitStatus() == QProcess::CrashExit || process.error() != QProcess::UnknownError) {
-        const QProcess::ProcessError error = finished && process.error() == QProcess::UnknownError
-                                                 ? QProcess::Crashed
-                                                 : (process.error() == QProcess::UnknownError ? QProcess::Timedout
-                                                                                               : process.error());
+        QProcess::ProcessError error = process.error();
+        if (error == QProcess::UnknownError)
+            error = finished ? QProcess::Crashed : QProcess::Timedout;
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished(1000);

@@ -333,7 +333,7 @@ private:
     QTimer* m_storageTimer = nullptr;
     bool m_destroyed = false;
     bool m_quitOnUpdate = true;
-    int m_updateCheckTimeoutMs = 30000;
+    int m_updateCheckTimeoutMs = updateCheckTimeoutMs;
     QString m_maintenanceToolDir;
     std::function<QMessageBox::StandardButton()> m_closePromptHook;
 };
