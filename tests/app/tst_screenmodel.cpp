@@ -60,6 +60,7 @@ private slots:
     void restoreReplacesOnlyThatPane();
     void controllerOperations();
     void reachableFromQml();
+    void closedBeforeStartStartsNothing();
 
 private:
     Resource* res(int workspace, int index) const
@@ -647,6 +648,27 @@ void TestScreenModel::reachableFromQml()
     QCOMPARE(q.value(1).toString(), QStringLiteral("twoh"));
     m_controller->database()->deleteScreen(screen.id());
     m_controller->database()->deleteWorkspace(m_workspaces.at(1)->id());
+}
+
+// A screen closed while its pane starts are still pending starts no browser.
+void TestScreenModel::closedBeforeStartStartsNothing()
+{
+    Screen screen(m_controller.get());
+    for (int i = 0; i < 2; ++i)
+        screen.setCellResource(QStringLiteral("twoh"), i, res(0, i));
+    screen.setCurrentLayout(QStringLiteral("twoh"));
+    QVERIFY(m_controller->openScreen(QVariant::fromValue(&screen)));
+    m_controller->sleepScreen(QVariant::fromValue(&screen));
+    // Shown again at once: only the new window's panes start, once each.
+    QVERIFY(m_controller->openScreen(QVariant::fromValue(&screen)));
+    const QString first = QStringLiteral("%1-1").arg(screen.crc());
+    QTRY_COMPARE_WITH_TIMEOUT(startsOf(first).size(), 1, 20000);
+    QTest::qWait(500);
+    QCOMPARE(startsOf(first).size(), 1);
+    QCOMPARE(startsOf(QStringLiteral("%1-2").arg(screen.crc())).size(), 1);
+    m_controller->sleepScreen(QVariant::fromValue(&screen));
+    QTest::qWait(500);
+    QCOMPARE(startsOf(first).size(), 1);
 }
 
 QTEST_MAIN(TestScreenModel)
