@@ -149,8 +149,9 @@ void Controller::checkConnection(QString proxyIp, QString proxyPort, QString pro
     m_proxy->setUserName(proxyUserName);
     m_proxy->password()->setPassword(proxyPassword);
     m_proxy->setType(proxyType);
-    NetworkUtil::SetProxy(m_proxy.data(), true);
-    m_proxy->retrieveExitNode();
+    // The probe carries its own route: the rest of the program's traffic
+    // (telemetry with the machine id above all) never goes out through it.
+    m_proxy->retrieveExitNode(NetworkUtil::toNetworkProxy(m_proxy.data()));
 }
 
 void Controller::clearProxy()

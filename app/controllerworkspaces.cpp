@@ -53,12 +53,12 @@ void Controller::openWorkspace(QVariant object)
             QTimer bound;
             bound.setSingleShot(true);
             connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-            NetworkUtil::SetProxy(proxy, true);
-            proxy->retrieveExitNode();
+            // The probe carries its own route, so nothing else the program
+            // sends meanwhile goes out through this workspace's proxy.
+            proxy->retrieveExitNode(NetworkUtil::toNetworkProxy(proxy));
             bound.start(kProxyProbeBoundMs);
             QPointer<Proxy> proxyGuard(proxy);
             loop.exec();
-            NetworkUtil::RemoveProxy();
             setIsBusy(false);
             const bool reached = proxyGuard && bound.isActive() && proxyGuard->isExitNodeAcquired();
             if (!reached) {

@@ -330,6 +330,8 @@ private slots:
         QSignalSpy status(&c, &Controller::connectionStatusChanged);
         c.checkConnection("127.0.0.1", QString::number(port), "u", "p", "HTTP");
         QCOMPARE(c.connectionStatus(), -2);
+        // While the probe runs, the rest of the program keeps its own route.
+        QVERIFY(QNetworkProxy::applicationProxy().type() != QNetworkProxy::HttpProxy);
         QTRY_VERIFY_WITH_TIMEOUT(c.connectionStatus() != -2, 15000);
         QCOMPARE(c.connectionStatus(), reachable ? 1 : 0);
         QCOMPARE(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
