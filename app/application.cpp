@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "systemvars.h"
+
 #include <QDebug>
 #include <QSharedMemory>
 #include <QTimer>
@@ -42,9 +44,8 @@ bool Application::lock()
 void Application::critical(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-    bool ok = false;
-    const int timeoutMs = qEnvironmentVariableIntValue("ZARVO_BOX_TIMEOUT_MS", &ok);
-    if (ok && timeoutMs >= 0)
+    const int timeoutMs = SystemVars::boxTimeoutMs();
+    if (timeoutMs >= 0)
         QTimer::singleShot(timeoutMs, &box, [&box] { box.done(QMessageBox::Ok); });
     box.exec();
 }

@@ -67,8 +67,15 @@ void FileSystemUtil::copyDefaultUserFile(const QString &name)
     const QString target = getUserFileName(name);
     if (QFileInfo::exists(target))
         return;
+    const QString source = getInstallDirJsonPath(name);
+    // An installation may ship no default for a file (the settings database
+    // is then created empty by its first user): nothing to copy, no fault.
+    if (!QFileInfo::exists(source)) {
+        qDebug() << "FileSystemUtil::copyDefaultUserFile no installed default for" << name;
+        return;
+    }
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!QFile::copy(getInstallDirJsonPath(name), target))
+    if (!QFile::copy(source, target))
         qWarning() << "FileSystemUtil::copyDefaultUserFile could not copy" << name;
 }
 

@@ -13,6 +13,7 @@
 #include <QMetaObject>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QTimer>
 #include <QtDebug>
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +221,9 @@ void SystemVars::Load(const QString &domain, const Enums::AppTypes &appType, con
             QMetaObject::invokeMethod(window, "closeWindow");
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok);
+            const int timeoutMs = boxTimeoutMs();
+            if (timeoutMs >= 0)
+                QTimer::singleShot(timeoutMs, &box, [&box] { box.done(QMessageBox::Ok); });
             box.exec();
         }
         endProcess();
@@ -230,6 +234,13 @@ void SystemVars::Load(const QString &domain, const Enums::AppTypes &appType, con
     else
         QMetaObject::invokeMethod(app, report, Qt::BlockingQueuedConnection);
     endProcess();
+}
+
+int SystemVars::boxTimeoutMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ZARVO_BOX_TIMEOUT_MS", &ok);
+    return ok && ms >= 0 ? ms : -1;
 }
 
 void SystemVars::readIcon(LogosEntryStruct &entry, const QString &text)

@@ -76,6 +76,11 @@ public:
     // "content_host" as set, else "https://content." + domain.
     QString contentHostUrl() const;
 
+    // Milliseconds after which a start-up failure box answers itself with Ok,
+    // from the environment variable ZARVO_BOX_TIMEOUT_MS (unattended runs and
+    // tests); -1 when it is unset or not a number: the box waits for the user.
+    static int boxTimeoutMs();
+
     static void readIcon(LogosEntryStruct &entry, const QString &text);
     QPixmap getQIcon() const;
 

@@ -184,6 +184,30 @@ private slots:
         QCOMPARE(m_services.logEntries("domain").size(), domainRequests);
     }
 
+    // Without domain information the failure box answers itself and the
+    // program ends with status 0 before it sends anything or writes the cache.
+    void domainInfoFailure()
+    {
+        QVERIFY(m_services.set("domaininfo", "404"));
+        const QString cache = m_env->documents() + "/" + m_domain + "/domains_info.json";
+        QFile::remove(cache);
+        const int telemetryRequests = m_services.logEntries("telemetry").size();
+        const QStringList before = logFiles();
+        QProcess *p = startProgram();
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        QString log;
+        for (const QString &name : logFiles())
+            if (!before.contains(name))
+                log += readLog(name);
+        QVERIFY2(log.contains(QStringLiteral("Domain %1 not found, please check internet connection! (error: ContentNotFoundError)")
+                                  .arg(m_domain)),
+                 qPrintable(log.right(2000)));
+        QVERIFY(!QFile::exists(cache));
+        QCOMPARE(m_services.logEntries("telemetry").size(), telemetryRequests);
+    }
+
     // A normal start: main log, cached domain information, telemetry Start;
     // then a second instance is refused, and after the first one is killed the
     // segment it left behind does not refuse the next start.

@@ -88,7 +88,9 @@ void TestFileSystemUtil::defaultUserFiles()
     QCOMPARE(contents(userConfig), QByteArray("{\"mine\": true}"));
     QCOMPARE(contents(FileSystemUtil::getUserFileName("db.sqlite")), QByteArray("installed db"));
 
-    // A missing installed file leaves the user file missing, nothing else.
+    // A missing installed file leaves the user file missing, nothing else:
+    // an installation without a default is normal, not worth a warning.
+    QTest::failOnWarning(QRegularExpression("copyDefaultUserFile"));
     FileSystemUtil::copyDefaultUserFile("theme-blue.json");
     QVERIFY(!QFileInfo::exists(FileSystemUtil::getUserFileName("theme-blue.json")));
 }
