@@ -644,7 +644,7 @@ void Controller::Destroy()
 
 QString Controller::loader() const
 {
-    return QStringLiteral("file:///") + QDir::currentPath() + QStringLiteral("/loader.gif");
+    return QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/loader.gif")).toString();
 }
 
 double Controller::x() const
@@ -840,12 +840,12 @@ bool Controller::hasDuplicate(QString name, QVariantList objects)
 
 void Controller::openDataFolder()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + appDataFolder()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(appDataFolder()));
 }
 
 void Controller::openLogsFolder()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + appDataFolder() + QStringLiteral("/log")));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(appDataFolder() + QStringLiteral("/log")));
 }
 
 void Controller::showMainScreen()

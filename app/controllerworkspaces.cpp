@@ -98,7 +98,7 @@ void Controller::openWspaceLogsFolder(QVariant obj)
     const QString path = QStringLiteral("%1%2%3%2w%2%4%2log")
                              .arg(FileSystemUtil::AppDataDir, QStringLiteral("/"), SystemVars::GetInstance()->domain,
                                   workspace->crc());
-    QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + path));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void Controller::addWorkspace(QString name, bool proxyEnabled, QVariant proxy, QString image, int logoType,

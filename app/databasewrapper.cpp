@@ -5,11 +5,11 @@
 #include "processutil.h"
 #include "resource.h"
 #include "screen.h"
-#include "util.h"
 #include "workspace.h"
 #include "workspacebase.h"
 
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -42,8 +42,8 @@ bool DatabaseWrapper::updateScreen(Screen* screen)
 {
     if (!screen)
         return false;
-    if (!isValid())
-        return failInvalid("updateScreen");
+    if (failInvalid("updateScreen"))
+        return false;
     // Columns 2 to 28 of the row, in the order the statements name them.
     QStringList columns{colName, colLogo, colLogoType, colType};
     columns << screenCellColumns;
@@ -97,6 +97,19 @@ QVariantList DatabaseWrapper::loadScreens(Controller* controller, const QVariant
         failInvalid("loadScreens");
         return screens;
     }
+    // Every cell resolves by id: index the loaded resources once rather than
+    // scanning all workspaces per cell.
+    QHash<QString, Resource*> resourcesById;
+    for (const QVariant& entry : workspaces) {
+        const WorkspaceBase* workspace = entry.value<WorkspaceBase*>();
+        if (!workspace)
+            continue;
+        for (const QVariant& item : workspace->resources()) {
+            Resource* resource = item.value<Resource*>();
+            if (resource && !resourcesById.contains(resource->id()))
+                resourcesById.insert(resource->id(), resource);
+        }
+    }
     QSqlQuery query = createQuery(tableScreen);
     while (query.next()) {
         const QSqlRecord row = query.record();
@@ -109,7 +122,7 @@ QVariantList DatabaseWrapper::loadScreens(Controller* controller, const QVariant
         for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i) {
             const QString id = row.value(screenCellColumns.at(i)).toString();
             screen->setCellResource(QString::fromLatin1(kCells[i].layout), kCells[i].index,
-                                    id.isEmpty() ? nullptr : Util::findResourceById(id, workspaces));
+                                    id.isEmpty() ? nullptr : resourcesById.value(id, nullptr));
         }
         screen->setCurrentLayout(row.value(colType).toString());
         screen->setHasSavedState(ProcessUtil::ManageState(Enum::Check, screen->crc(), false));
@@ -126,6 +139,8 @@ QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList
         failInvalid("loadWorkspaces");
         return workspaces;
     }
+    // Resources and headers come from two whole-table reads, not two selects per workspace.
+    const bool bulk = beginBulkLoad();
     QSqlQuery query = createQuery(tableWorkspace);
     while (query.next()) {
         auto* workspace = new Workspace(controller);
@@ -133,5 +148,7 @@ QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList
         workspace->setHasSavedState(ProcessUtil::ManageState(Enum::Check, workspace->crc(), true));
         workspaces.append(QVariant::fromValue(workspace));
     }
+    if (bulk)
+        endBulkLoad();
     return workspaces;
 }

@@ -367,6 +367,15 @@ private slots:
         QCOMPARE(spy.count(), steps.size());
     }
 
+    void loaderIsAFileUrl()
+    {
+        freshFolders(QStringLiteral("http://127.0.0.1:9/content/"));
+        Controller controller(nullptr, nullptr);
+        const QUrl url(controller.loader());
+        QVERIFY2(url.isLocalFile(), qPrintable(controller.loader()));
+        QCOMPARE(url.toLocalFile(), QDir::currentPath() + "/loader.gif");
+    }
+
     void ratingSortAndDelayedSignal()
     {
         freshFolders(QStringLiteral("http://127.0.0.1:9/content/"));

@@ -85,6 +85,7 @@ private slots:
     void staleCellLoadsEmpty();
     void deletedResourceClearsCell();
     void transactionHoldsTheRow();
+    void unusableDatabaseStoresNothing();
 
 private:
     // Stores one workspace with four resources and returns it (owned by the test).
@@ -333,6 +334,16 @@ void TestScreenStorage::transactionHoldsTheRow()
     db.updateScreen(&screen);
     db.commitTransaction();
     QCOMPARE(screenRowCount(m_path), 1);
+}
+
+// A database that cannot be opened reports the store as failed.
+void TestScreenStorage::unusableDatabaseStoresNothing()
+{
+    DatabaseWrapper db(m_env->root()); // a folder, not a file
+    QVERIFY(!db.isValid());
+    Screen screen(nullptr);
+    QVERIFY(!db.updateScreen(&screen));
+    QVERIFY(db.loadScreens(nullptr, QVariantList()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestScreenStorage)
