@@ -413,21 +413,44 @@ void TableRegex::storePage(const QString &url, const QString &source, const QStr
             qCritical() << "TableRegex::AddPage " << page.lastError().text() << page.lastQuery() << tabId;
         } else {
             const int pageId = page.lastInsertId().toInt();
+            const QString insertSql = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES ")
+                                          .arg(DBTable_RegexMatch, DBField_Match, DBField_RegexID, DBField_PageID);
             QSqlQuery insert(db);
-            insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                               .arg(DBTable_RegexMatch, DBField_Match, DBField_RegexID, DBField_PageID));
+            insert.prepare(insertSql + QStringLiteral("(?, ?, ?)"));
+            // The driver's cost per execution outweighs SQLite's per row on
+            // pages dense with matches: full batches go in one statement.
+            QStringList rows;
+            for (int i = 0; i < MatchBatchRows; ++i)
+                rows << QStringLiteral("(?, ?, ?)");
+            QSqlQuery batch(db);
+            batch.prepare(insertSql + rows.join(QLatin1Char(',')));
             for (int i = 0; i < snapshot.size() && i < found.size(); ++i)
-                addRegex(insert, found.at(i), snapshot.at(i).first, source, pageId);
+                addRegex(insert, batch, found.at(i), snapshot.at(i).first, source, pageId);
         }
     }
     if (!m_workspace->mutexedTransactionCommit())
         qCritical() << "TableRegex::AddPage::commit " << m_workspace->database().lastError().text();
 }
 
-void TableRegex::addRegex(QSqlQuery &insert, const Spans &spans, const int &regexId, const QString &text,
-                          const int &pageId)
+void TableRegex::addRegex(QSqlQuery &insert, QSqlQuery &batch, const Spans &spans, const int &regexId,
+                          const QString &text, const int &pageId)
 {
-    for (const auto &span : spans) {
+    qsizetype next = 0;
+    while (spans.size() - next >= MatchBatchRows) {
+        for (int row = 0; row < MatchBatchRows; ++row) {
+            const auto &span = spans.at(next + row);
+            batch.bindValue(3 * row, text.mid(span.first, span.second));
+            batch.bindValue(3 * row + 1, regexId);
+            batch.bindValue(3 * row + 2, pageId);
+        }
+        // A failed batch stores none of its rows; the rows below find the
+        // first match that cannot be stored, as one row at a time would.
+        if (!batch.exec())
+            break;
+        next += MatchBatchRows;
+    }
+    for (; next < spans.size(); ++next) {
+        const auto &span = spans.at(next);
         insert.bindValue(0, text.mid(span.first, span.second));
         insert.bindValue(1, regexId);
         insert.bindValue(2, pageId);

@@ -96,7 +96,11 @@ private:
     static QList<Spans> matchAll(const Snapshot &snapshot, const QString &text);
     void storePage(const QString &url, const QString &source, const QString &resourceUid, const QString &tabUid,
                    const Snapshot &snapshot, const QList<Spans> &found);
-    void addRegex(QSqlQuery &insert, const Spans &spans, const int &regexId, const QString &text, const int &pageId);
+    // Stores the matches of one regex: full batches through batch (a
+    // statement of MatchBatchRows rows), the rest through insert (one row).
+    void addRegex(QSqlQuery &insert, QSqlQuery &batch, const Spans &spans, const int &regexId, const QString &text,
+                  const int &pageId);
+    static constexpr int MatchBatchRows = 100;
     void freeMatches();
     void freeEntries();
 

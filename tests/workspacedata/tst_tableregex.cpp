@@ -236,6 +236,42 @@ private slots:
         QVERIFY(db->mutexedTransactionCommit());
     }
 
+    // Pages dense with matches go in batches: every occurrence in text order,
+    // and a refused match still keeps the ones before it and the next regex.
+    void denseMatchesStoredInOrder_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("all") << "" << 250;
+        QTest::newRow("refused in the second batch") << "249" << 149;
+        QTest::newRow("refused in the tail") << "345" << 245;
+    }
+    void denseMatchesStoredInOrder()
+    {
+        QFETCH(QString, refused);
+        QFETCH(int, stored);
+        QStringList numbers;
+        for (int i = 100; i < 350; ++i)
+            numbers << QString::number(i);
+        const QString page = numbers.join(' ') + " XYZ";
+
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("t");
+        if (!refused.isEmpty())
+            sqlite(path, QString("CREATE TRIGGER refuse BEFORE INSERT ON Regex_Match WHEN NEW.Match = '%1' "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refused));
+        LogCatcher log;
+        t->AddPage("u", page, "r", "t", Enums::Common);
+        QCOMPARE(log.contains("TableRegex::AddPage::AddRegexMatch "), !refused.isEmpty());
+        const QString a = QString::number(byName(t->regexEntries(), "a")->id());
+        QCOMPARE(sqlite(path, "SELECT group_concat(Match, ' ') FROM (SELECT Match FROM Regex_Match WHERE Regex_ID = " + a
+                                  + " ORDER BY ID)"),
+                 numbers.mid(0, stored).join(' '));
+        QCOMPARE(byName(t->regexEntries(), "a")->count(), stored);
+        QCOMPARE(byName(t->regexEntries(), "A")->count(), 1);
+    }
+
     void base64Collection_data()
     {
         QTest::addColumn<QString>("text");
