@@ -1,20 +1,18 @@
 #include "blockchain.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrl>
 
 #include "blockchaininfo.h"
+#include "boundedget.h"
 #include "enums.h"
 #include "filesystemutil.h"
 #include "systemvars.h"
@@ -99,7 +97,6 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
         errorText = QStringLiteral("Time-stamp service address is not https: ") + url.toDisplayString(QUrl::RemoveUserInfo);
     } else {
         QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setRawHeader("X-Hash", hash.toUtf8());
         request.setRawHeader("X-Timestamp-Api",
             (vars->appType == Enums::Norvalin ? g_keyNorvalin : g_keyDefault).toUtf8());
@@ -107,36 +104,20 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
         request.setRawHeader("X-Filesize", QByteArray::number(file.size()));
         request.setRawHeader("X-RequestID", requestId.toUtf8());
 
-        QNetworkAccessManager manager;
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        bool timedOut = false;
-        QNetworkReply* reply = manager.get(request);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            reply->abort();
-        });
-        timer.start(g_timeoutMs);
-        if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        timer.stop();
-
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (timedOut) {
+        BoundedGet get;
+        get.run(request, g_timeoutMs);
+        if (get.timedOut) {
             errorText = QStringLiteral("Time-stamp service did not answer within %1 ms").arg(g_timeoutMs);
-        } else if (reply->error() != QNetworkReply::NoError) {
-            errorText = reply->errorString();
+        } else if (get.error != QNetworkReply::NoError) {
+            errorText = get.errorString;
             qDebug().noquote() << "HashData::SubmitBlockchain "
-                    + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()));
-        } else if (status < 200 || status > 299) {
-            errorText = QStringLiteral("Time-stamp service answered with status %1").arg(status);
+                    + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
+        } else if (get.status < 200 || get.status > 299) {
+            errorText = QStringLiteral("Time-stamp service answered with status %1").arg(get.status);
         } else {
-            body = reply->readAll();
+            body = get.body;
             ok = true;
         }
-        delete reply;
     }
 
     if (ok) {

@@ -1,7 +1,6 @@
 #include "report.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -10,18 +9,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrl>
 
 #include "acquisition.h"
 #include "blockchain.h"
+#include "boundedget.h"
 #include "case.h"
 #include "evidence.h"
 #include "fileinfo.h"
@@ -597,39 +595,23 @@ bool Report::generateInCloud(const QString& pdfPath, const QString& jsonPath, co
         qCritical().noquote() << "Report::generateInCloud refused: the report service address is not https: "
                 + url.toDisplayString(QUrl::RemoveUserInfo);
     } else {
-        QNetworkAccessManager manager;
         QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setRawHeader("json", reportBody.toBase64());
         request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(_session ? _session->token() : QString()).toUtf8());
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        bool timedOut = false;
-        QNetworkReply* reply = manager.get(request);
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            reply->abort();
-        });
-        timer.start(timeoutMs);
-        if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        timer.stop();
-        answer = reply->readAll();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (timedOut) {
+        BoundedGet get;
+        get.run(request, timeoutMs);
+        answer = get.body;
+        if (get.timedOut) {
             qDebug().noquote() << QStringLiteral("report Fail no answer within %1 ms").arg(timeoutMs);
-        } else if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        } else if (get.error != QNetworkReply::NoError || get.status < 200 || get.status > 299) {
             qDebug().noquote() << "report Fail "
-                    + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()));
+                    + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
             qDebug().noquote() << QString::fromUtf8(answer);
         } else if (!answer.startsWith("%PDF-")) {
             qDebug().noquote() << "report Fail the answer is not a PDF";
         } else {
             ok = writeWhole(pdfPath, answer, "Report::generateInCloud");
         }
-        delete reply;
     }
     writeWhole(jsonPath, QString::fromUtf8(reportBody).toUtf8(), "Report::generateInCloud");
     if (!ok)
