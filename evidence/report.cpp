@@ -233,9 +233,8 @@ void Report::WriteLine(const QString& c1, const QString& c2, const QString& c3, 
     writeCells({c1, c2, c3, c4}, {w1, w2, w3, w4}, fill, flags, bold);
 }
 
-void Report::AddPageRepetitive(const QString& title, const QString& h1, const QString& h2, const QString& h3)
+void Report::writeTableTitle(const QString& title)
 {
-    const double w = writerWidth() - 2 * _margin;
     _painter->setPen(_barTextColor);
     ChageSize(14);
     _fillColor = _darkColor;
@@ -243,6 +242,12 @@ void Report::AddPageRepetitive(const QString& title, const QString& h1, const QS
     _y -= _rowOffset;
     _painter->setPen(Qt::black);
     ChageSize(12);
+}
+
+void Report::AddPageRepetitive(const QString& title, const QString& h1, const QString& h2, const QString& h3)
+{
+    const double w = writerWidth() - 2 * _margin;
+    writeTableTitle(title);
     WriteLine(h1, h2, h3, w / 10, (w - w / 10) / 2, (w - w / 10) / 2, false, Qt::TextWrapAnywhere, true);
 }
 
@@ -250,13 +255,7 @@ void Report::AddPageRepetitive(const QString& title, const QString& h1, const QS
                                const QString& h4)
 {
     const double w = writerWidth() - 2 * _margin;
-    _painter->setPen(_barTextColor);
-    ChageSize(14);
-    _fillColor = _darkColor;
-    WriteLine(title, true, false, QString(), _tableHeadWidth, Qt::TextWrapAnywhere, false);
-    _y -= _rowOffset;
-    _painter->setPen(Qt::black);
-    ChageSize(12);
+    writeTableTitle(title);
     const double n = w / 15;
     const double rest = w - n;
     WriteLine(h1, h2, h3, h4, n, rest / 5, (rest - rest / 5) / 2, (rest - rest / 5) / 2, false, Qt::TextWrapAnywhere, true);

@@ -64,6 +64,8 @@ public:
                            const QString& h4);
 
 private:
+    // The dark title bar of a table, leaving the pen and size for its rows.
+    void writeTableTitle(const QString& title);
     void writeCells(const QStringList& texts, const QList<double>& widths, const bool& fill, const int& flags,
                     const bool& bold);
     void sectionBar(const QString& head, bool first, bool keepOffset = true);
