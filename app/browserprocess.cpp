@@ -91,12 +91,7 @@ int BrowserProcess::closeGraceMs()
 void BrowserProcess::StartServer(const QString& prefix)
 {
     if (m_server) {
-        const QList<QLocalSocket*> sockets = m_server->findChildren<QLocalSocket*>();
-        for (QLocalSocket* s : sockets)
-            disconnect(s, nullptr, this, nullptr);
-        m_server->close();
-        m_server->deleteLater();
-        m_server = nullptr;
+        closeServer();
         m_socket = nullptr;
     }
     m_buffers.clear();
@@ -258,17 +253,21 @@ void BrowserProcess::destroy()
     }
     m_pid = 0;
     m_ended = false;
-    if (m_server) {
-        // Deferred: destroy may run inside a socket's own read handler (a
-        // "close_workspace" message). The old sockets are cut off now.
-        const QList<QLocalSocket*> sockets = m_server->findChildren<QLocalSocket*>();
-        for (QLocalSocket* s : sockets)
-            disconnect(s, nullptr, this, nullptr);
-        m_server->close();
-        m_server->deleteLater();
-        m_server = nullptr;
-    }
+    if (m_server)
+        closeServer();
     m_buffers.clear();
+}
+
+void BrowserProcess::closeServer()
+{
+    // Deferred: this may run inside a socket's own read handler (a
+    // "close_workspace" message). The old sockets are cut off now.
+    const QList<QLocalSocket*> sockets = m_server->findChildren<QLocalSocket*>();
+    for (QLocalSocket* s : sockets)
+        disconnect(s, nullptr, this, nullptr);
+    m_server->close();
+    m_server->deleteLater();
+    m_server = nullptr;
 }
 
 void BrowserProcess::retireProcess()

@@ -117,6 +117,8 @@ protected:
 private:
     void startOnGuiThread(const QProcessEnvironment& env, quint64 epoch);
     void retireProcess();
+    // Closes and drops the local server; its sockets no longer reach this.
+    void closeServer();
     bool peerAllowed(QLocalSocket* socket) const;
 
     QProcess* m_process = nullptr;

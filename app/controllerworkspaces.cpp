@@ -322,36 +322,27 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
             if (auto* ws = qobject_cast<Workspace*>(w))
                 ws->update(BrowserProcess::UpdateData);
         };
+        WorkspaceBase* destination = toResource ? target->workspace() : targetWorkspace.data();
+        destination->setIsImporting(true);
         if (toResource) {
-            WorkspaceBase* destination = target->workspace();
-            destination->setIsImporting(true);
             c->insertResource(dragged, target, 0);
             Resource* previous = dragged;
             for (Resource* m : qAsConst(members)) {
                 c->insertResource(m, previous, 1);
                 previous = m;
             }
-            store(source);
-            notify(source);
-            if (destination->id() != source->id()) {
-                store(destination);
-                notify(destination);
-            }
-            destination->setIsImporting(false);
         } else {
-            WorkspaceBase* destination = targetWorkspace;
-            destination->setIsImporting(true);
             destination->addResource(dragged);
             for (Resource* m : qAsConst(members))
                 destination->addResource(m);
-            store(source);
-            notify(source);
-            if (destination->id() != source->id()) {
-                store(destination);
-                notify(destination);
-            }
-            destination->setIsImporting(false);
         }
+        store(source);
+        notify(source);
+        if (destination->id() != source->id()) {
+            store(destination);
+            notify(destination);
+        }
+        destination->setIsImporting(false);
         source->setIsImporting(false);
     });
 }
