@@ -12,17 +12,12 @@
 #include "evidence.h"
 #include "sessioninfo.h"
 #include "storage.h"
+#include "evidencetestfiles.h"
 #include "testenv.h"
 
-namespace {
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using namespace evidencetest;
 
+namespace {
 QStringList files(const QString& root)
 {
     QStringList out;
@@ -33,13 +28,6 @@ QStringList files(const QString& root)
     return out;
 }
 
-QString digest(const QString& program, const QString& path)
-{
-    QProcess p;
-    p.start(program, {path});
-    p.waitForFinished(30000);
-    return QString::fromLatin1(p.readAllStandardOutput()).section(' ', 0, 0);
-}
 } // namespace
 
 class TestAcquisition : public QObject {
@@ -212,8 +200,8 @@ void TestAcquisition::hashList()
         const QStringList fields = line.split('\t');
         QCOMPARE(fields.size(), 8);
         names << fields[0];
-        QCOMPARE(fields[5], digest("sha256sum", folder + fields[0]));
-        QCOMPARE(fields[7], digest("md5sum", folder + fields[0]));
+        QCOMPARE(fields[5], digestOf("sha256sum", folder + fields[0]));
+        QCOMPARE(fields[7], digestOf("md5sum", folder + fields[0]));
         QCOMPARE(fields[3], QString::number(QFileInfo(folder + fields[0]).size()));
     }
     names.sort();

@@ -8,17 +8,15 @@
 #include "servicesprocess.h"
 #include "standinhttpserver.h"
 #include "systemvars.h"
+#include "evidencetestfiles.h"
 #include "testenv.h"
+
+using namespace evidencetest;
 
 namespace {
 const QByteArray Receipt = R"({"z":{"BlockchainName":"Ethereum","TransactionID":"0xe","ExplorerUrl":"https://e/x","SubmittedHash":"h1","Extra":1},)"
                            R"("a":{"BlockchainName":"Bitcoin","TransactionID":"0xb","ExplorerUrl":"https://b/x","SubmittedHash":"h1"}})";
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestBlockChain : public QObject {

@@ -13,28 +13,12 @@
 #include "sessioninfo.h"
 #include "storage.h"
 #include "systemvars.h"
+#include "evidencetestfiles.h"
 #include "testenv.h"
 
+using namespace evidencetest;
+
 namespace {
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeUser);
-}
-
-QString sha256(const QString& path)
-{
-    QProcess p;
-    p.start("sha256sum", {path});
-    p.waitForFinished(30000);
-    return QString::fromLatin1(p.readAllStandardOutput()).section(' ', 0, 0);
-}
-
 QString realTsharkVersion()
 {
     QProcess p;
@@ -133,19 +117,19 @@ void TestCollectMeta::fullCollection()
     QCOMPARE(map["VideoFolder"], below);
     QCOMPARE(map["VideoFileName"], QString("A-20240102-030405678UTC-Video.mp4"));
     QCOMPARE(map["VideoFileSize"], QString("4321"));
-    QCOMPARE(map["VideoSHA2_256"], sha256(m_storage->VideoPath()));
+    QCOMPARE(map["VideoSHA2_256"], digestOf("sha256sum", m_storage->VideoPath()));
     QCOMPARE(map["VideoLog"], QString("A-20240102-030405678UTC-Video.log"));
     QCOMPARE(map["VideoDuration"], QString("83000"));
     QCOMPARE(map["ProxyIP"], QString("198.51.100.4"));
     QCOMPARE(map["PCAPFilename"], QString("capture.pcap"));
     QCOMPARE(map["PCAPFilesize"], QString("999"));
-    QCOMPARE(map["PCAPSha2_256"], sha256(pcap));
+    QCOMPARE(map["PCAPSha2_256"], digestOf("sha256sum", pcap));
     QCOMPARE(map["TsharkVersion"], realTsharkVersion());
     QVERIFY(map["TsharkVersion"].startsWith("TShark"));
-    QCOMPARE(map["TsharkExeSha2_256"], sha256("/usr/bin/tshark"));
+    QCOMPARE(map["TsharkExeSha2_256"], digestOf("sha256sum", "/usr/bin/tshark"));
     QCOMPARE(map["SSLKeysFile"], QString("Browser-SSLTLS-Keys.log"));
     QCOMPARE(map["SSLKeysFileFolder"], below + "/Artifacts-Network");
-    QCOMPARE(map["SSLKeysFileSha2_256"], sha256(m_storage->ArtifactsBrowserSSLLog()));
+    QCOMPARE(map["SSLKeysFileSha2_256"], digestOf("sha256sum", m_storage->ArtifactsBrowserSSLLog()));
 
     const QVariantMap row = storedRow();
     QCOMPARE(row["rows"].toInt(), 1);
@@ -238,7 +222,7 @@ void TestCollectMeta::tsharkVersion()
     m_acquisition->database()->CollectMeta(m_session, m_storage, m_acquisition.data(), "", program, nullptr);
     QVERIFY(timer.elapsed() < 10000);
     QCOMPARE(m_acquisition->metadata()["TsharkVersion"], version);
-    QCOMPARE(m_acquisition->metadata()["TsharkExeSha2_256"], script.isEmpty() ? QString() : sha256(program));
+    QCOMPARE(m_acquisition->metadata()["TsharkExeSha2_256"], script.isEmpty() ? QString() : digestOf("sha256sum", program));
 }
 
 QTEST_GUILESS_MAIN(TestCollectMeta)

@@ -11,7 +11,10 @@
 #include "fileinfo.h"
 #include "hashinfo.h"
 #include "sessioninfo.h"
+#include "evidencetestfiles.h"
 #include "testenv.h"
+
+using namespace evidencetest;
 
 namespace {
 QString tool(const QString& program, const QStringList& args)
@@ -25,12 +28,6 @@ QString tool(const QString& program, const QStringList& args)
     return out.contains("= ") ? out.section("= ", -1) : out.section(' ', 0, 0);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 } // namespace
 
 class TestFileInfo : public QObject {

@@ -19,24 +19,13 @@
 #include "standinhttpserver.h"
 #include "storage.h"
 #include "systemvars.h"
+#include "evidencetestfiles.h"
 #include "testenv.h"
+
+using namespace evidencetest;
 
 namespace {
 const QString E1 = QStringLiteral("E-20240102-030405001UTC");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList tree(const QString& root)
 {
@@ -50,13 +39,6 @@ QStringList tree(const QString& root)
     return out;
 }
 
-QString tool(const QString& program, const QString& path)
-{
-    QProcess p;
-    p.start(program, {path});
-    p.waitForFinished(30000);
-    return QString::fromLatin1(p.readAllStandardOutput()).section(' ', 0, 0);
-}
 } // namespace
 
 class TestFinalize : public QObject {
@@ -164,8 +146,8 @@ void TestFinalize::finalisesTheAcquisition()
     FileInfo* record = m_acquisition->archive();
     QCOMPARE(record->fileName(), QString("A-20240102-030405678UTC-archive.zip"));
     QCOMPARE(record->size(), QFileInfo(archive).size());
-    QCOMPARE(record->hashInfo()->sha2_256(), tool("sha256sum", archive));
-    QCOMPARE(record->hashInfo()->md5(), tool("md5sum", archive));
+    QCOMPARE(record->hashInfo()->sha2_256(), digestOf("sha256sum", archive));
+    QCOMPARE(record->hashInfo()->md5(), digestOf("md5sum", archive));
 
     const QString pdf = caseDir() + "/A-20240102-030405678UTC-report.pdf";
     QVERIFY(readAll(pdf).startsWith("%PDF-"));
@@ -180,12 +162,12 @@ void TestFinalize::finalisesTheAcquisition()
     const QJsonObject doc = QJsonDocument::fromJson(readAll(summary)).object();
     QCOMPARE(doc["File information"].toObject()["SHA2_256 HASH"].toString(), record->hashInfo()->sha2_256());
     QCOMPARE(doc["Report information"].toObject()["File Name"].toString(), QString("A-20240102-030405678UTC-report.pdf"));
-    QCOMPARE(doc["Report information"].toObject()["SHA2_256 HASH"].toString(), tool("sha256sum", pdf));
-    QCOMPARE(m_acquisition->summary()->hashInfo()->sha2_256(), tool("sha256sum", summary));
+    QCOMPARE(doc["Report information"].toObject()["SHA2_256 HASH"].toString(), digestOf("sha256sum", pdf));
+    QCOMPARE(m_acquisition->summary()->hashInfo()->sha2_256(), digestOf("sha256sum", summary));
 
     QCOMPARE(m_server.requests().size(), 1);
     const StandInRequest& r = m_server.requests().first();
-    QCOMPARE(r.header("X-Hash"), tool("sha256sum", summary).toLatin1());
+    QCOMPARE(r.header("X-Hash"), digestOf("sha256sum", summary).toLatin1());
     QCOMPARE(r.header("X-Filename"), QByteArray("A-20240102-030405678UTC-summary.json"));
     QCOMPARE(r.header("X-RequestID"), QByteArray("A-20240102-030405678UTC"));
     QVERIFY(readAll(caseDir() + "/A-20240102-030405678UTC-summary-json-timestamp.json").contains(r.header("X-Hash")));

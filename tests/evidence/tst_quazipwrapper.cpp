@@ -9,23 +9,12 @@
 #include <quazip/quazip.h>
 
 #include "quazipwrapper.h"
+#include "evidencetestfiles.h"
 #include "testenv.h"
 
+using namespace evidencetest;
+
 namespace {
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Runs a Python snippet; its standard output, or a failure text.
 QString python(const QString& code, const QStringList& args = {})
 {

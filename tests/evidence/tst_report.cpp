@@ -19,7 +19,10 @@
 #include "standinhttpserver.h"
 #include "storage.h"
 #include "systemvars.h"
+#include "evidencetestfiles.h"
 #include "testenv.h"
+
+using namespace evidencetest;
 
 namespace {
 const QString Sha = QStringLiteral("0123456789abcdef0123456789abcdefFEDCBA9876543210fedcba9876543210");
@@ -40,12 +43,6 @@ int pages(const QString& pdf)
         if (line.startsWith("Pages:"))
             return line.mid(6).trimmed().toInt();
     return -1;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 FileInfo* record(QObject* parent, const QString& name, const QString& sha, const QString& md5 = "md5value")

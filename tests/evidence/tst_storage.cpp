@@ -7,7 +7,10 @@
 #include "hash.h"
 #include "sessioninfo.h"
 #include "storage.h"
+#include "evidencetestfiles.h"
 #include "testenv.h"
+
+using namespace evidencetest;
 
 namespace {
 const QString CaseId = QStringLiteral("C-20240102-030405678UTC");
@@ -24,11 +27,6 @@ QStringList tree(const QString& root)
     return out;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestStorage : public QObject {
