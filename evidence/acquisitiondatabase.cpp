@@ -166,6 +166,8 @@ QString belowUserFolder(const QString& folder, Storage* storage)
 
 QString sha2Of(const QString& path)
 {
+    if (path.isEmpty())
+        return QString();
     HashInfo hashes;
     hashes.load(QFileInfo(path));
     return hashes.sha2_256();
