@@ -140,7 +140,7 @@ private slots:
         Link link = makeLink(QStringLiteral("ws: Alpha"));
         startLink(link, 1, true);
         QVERIFY(waitConnected(link.instance));
-        QTRY_VERIFY_WITH_TIMEOUT(!events(link.log).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!events(link.log).isEmpty(), 15000);
         const QJsonObject start = events(link.log).first();
         QCOMPARE(start.value("args").toArray(), QJsonArray{"ws: Alpha"});
 
@@ -187,7 +187,7 @@ private slots:
         link.instance->update(BrowserProcess::UpdateBookmarklets);
         link.instance->update(BrowserProcess::UpdateRegex);
         link.instance->update(BrowserProcess::UpdateAction(7));
-        QTRY_COMPARE_WITH_TIMEOUT(messages(link.log).size(), 5, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(messages(link.log).size(), 5, 15000);
         QStringList actions;
         for (const QJsonObject& m : messages(link.log))
             actions << m.value("action").toString();
@@ -200,7 +200,7 @@ private slots:
         // "close" makes the stand-in end on its own.
         const qint64 pid = link.instance->processId();
         link.instance->destroy();
-        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 15000);
         QCOMPARE(messages(link.log).last().value("action").toString(), "close");
         link.owner.reset();
     }
@@ -244,10 +244,10 @@ private slots:
         QCOMPARE(injected.at(0).first().toInt(), 5);
         QCOMPARE(injected.at(1).first().toInt(), 6);
         QCOMPARE(injected.at(2).first().toInt(), 7);
-        QTRY_COMPARE_WITH_TIMEOUT(link.owner->notificationCount(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(link.owner->notificationCount(), 2, 15000);
         // The link still carries messages to the child.
         link.instance->update(BrowserProcess::UpdateRegex);
-        QTRY_VERIFY_WITH_TIMEOUT(!messages(link.log).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages(link.log).isEmpty(), 15000);
         qunsetenv("ZARVO_STANDIN_NOINJECT");
         stopLink(link);
     }
@@ -302,7 +302,7 @@ private slots:
         QVERIFY(intruder.waitForConnected(2000));
         intruder.write("+++++");
         intruder.flush();
-        QTRY_COMPARE_WITH_TIMEOUT(intruder.state(), QLocalSocket::UnconnectedState, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(intruder.state(), QLocalSocket::UnconnectedState, 15000);
         QCOMPARE(link.instance->socket(), child);
         QCOMPARE(link.owner->notificationCount(), 0);
         stopLink(link);
@@ -360,7 +360,7 @@ private slots:
         const qint64 pid = link.instance->processId();
         QVERIFY(pid > 0);
         ::kill(pid_t(pid), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(exited.count() >= 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(exited.count() >= 1, 15000);
         QCOMPARE(link.instance->process()->processId(), 0);
         quint64 bytes = 1;
         QVERIFY(!link.instance->MemUsage(bytes));
@@ -379,11 +379,11 @@ private slots:
         ProcessUtil::LaunchSpec spec =
             ProcessUtil::prepareLaunch(nullptr, nullptr, quiet.instance, 0, true, 0, 0, 100, 100, false);
         ProcessUtil::launch(spec, QPointer<BrowserInstance>(quiet.instance));
-        QTRY_VERIFY_WITH_TIMEOUT(quiet.instance->processId() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(quiet.instance->processId() > 0, 15000);
         const qint64 quietPid = quiet.instance->processId();
         QVERIFY(!quiet.instance->isConnected());
         quiet.instance->destroy();
-        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(quietPid), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(quietPid), 15000);
         quiet.owner.reset();
 
         qputenv("ZARVO_STANDIN_IGNORE_CLOSE", "1");

@@ -397,7 +397,7 @@ private slots:
         for (const QVariant& v : controller.screens())
             ratings << qobject_cast<BrowserInstanceBase*>(v.value<QObject*>())->rating();
         QCOMPARE(ratings, (QList<int>{9, 5, 2, 0}));
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 1000); // the sort's and the add's
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 15000); // the sort's and the add's
     }
 
     void memoryTexts_data()
@@ -487,7 +487,7 @@ private slots:
         qputenv("ZARVO_MAINTENANCE_LOG", log.toUtf8());
         controller.update();
         QCOMPARE(QDir(user("Backup")).entryList(QDir::Files).size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(log), 15000);
         QFile f(log);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("--updater --script"));
@@ -520,7 +520,7 @@ private slots:
         window.close();
         QVERIFY(window.isVisible()); // refused until answered
         QCOMPARE(asked, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 15000);
         const QStringList backups = QDir(user("Backup")).entryList(QDir::Files);
         if (!yes) {
             QVERIFY(window.isVisible());

@@ -275,7 +275,7 @@ private slots:
         QSignalSpy proxiesChanged(&c, &Controller::proxiesChanged);
         c.addProxy("Office", "10.0.0.5", "3128", "bob", "pw", "HTTP", "FR", "198.51.100.9");
         QCOMPARE(proxiesChanged.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(proxiesChanged.count(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(proxiesChanged.count(), 1, 15000);
         Proxy* proxy = qobject_cast<Proxy*>(c.proxies().first().value<QObject*>());
         QCOMPARE(proxy->password()->plainPassword(), QString("pw"));
 

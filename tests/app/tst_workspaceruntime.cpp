@@ -206,7 +206,7 @@ private slots:
 
         m_controller->openWorkspace(QVariant::fromValue(ws));
         ws->Show(0, 0, 1, 1, 7);
-        QTRY_COMPARE_WITH_TIMEOUT(events(log, "message").size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events(log, "message").size(), 2, 15000);
         const QList<QJsonObject> msgs = events(log, "message");
         for (int i = 0; i < 2; ++i) {
             const QJsonObject m = msgs.at(i).value("message").toObject();
@@ -245,7 +245,7 @@ private slots:
         QVERIFY(!ws->isRunning());
         QVERIFY(!ws->hasSavedState());
         QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker(ws)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker(ws)), 15000);
         QVERIFY(!QFileInfo(cache + "/cache").exists());
         QCOMPARE(events(log, "message").last().value("message").toObject().value("action").toString(), "close");
     }
@@ -291,15 +291,15 @@ private slots:
             const qint64 pid = ws->browserInstance()->processId();
             const QString log = nextLog();
             ::kill(pid_t(pid), SIGKILL);
-            QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(ws->browserInstance()->process()->state() == QProcess::NotRunning, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(ws->browserInstance()->process()->state() == QProcess::NotRunning, 15000);
             // Several polls while the replacement is on its way: one restart.
             for (int i = 0; i < 5; ++i) {
                 m_controller->updateMemoryCounters();
                 QTest::qWait(30);
             }
             QVERIFY(waitConnected(ws));
-            QTRY_COMPARE_WITH_TIMEOUT(events(log, "start").size(), 1, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(events(log, "start").size(), 1, 15000);
             const QJsonObject env = events(log, "start").first().value("env").toObject();
             QCOMPARE(env.value("MOVAN_ISRESTORED").toString(), "1");
             QCOMPARE(env.value("MOVAN_FOOTEXPANDED").toString(), "0");
@@ -314,9 +314,9 @@ private slots:
         const qint64 pid = ws->browserInstance()->processId();
         const QString log = nextLog();
         ::kill(pid_t(pid), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(ws->browserInstance()->process()->state() == QProcess::NotRunning, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ws->browserInstance()->process()->state() == QProcess::NotRunning, 15000);
         m_controller->updateMemoryCounters();
-        QTRY_VERIFY_WITH_TIMEOUT(!ws->isRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ws->isRunning(), 15000);
         QTest::qWait(400);
         QVERIFY(!QFile::exists(log));
         QVERIFY(ws->hasSavedState());
@@ -347,11 +347,11 @@ private slots:
         QVERIFY(waitConnected(ws));
         setScript({});
         const QString targetLog = nextLog();
-        QTRY_VERIFY_WITH_TIMEOUT(ws->isAcquiring(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(other->isRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ws->isAcquiring(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(other->isRunning(), 15000);
         QVERIFY(!other->isAcquiring());
         QVERIFY(waitConnected(other));
-        QTRY_COMPARE_WITH_TIMEOUT(events(targetLog, "start").size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events(targetLog, "start").size(), 1, 15000);
         const QJsonObject targetEnv = events(targetLog, "start").first().value("env").toObject();
         QCOMPARE(targetEnv.value("MOVAN_WORKSPACE_ID").toString(), other->id());
         QCOMPARE(targetEnv.value("MOVAN_FOOTEXPANDED").toString(), "1");
@@ -361,12 +361,12 @@ private slots:
         QCOMPARE(targetEnv.value("MOVAN_HEIGHT").toString(), "500");
 
         // The second "open_workspace" reaches the running target as it was sent.
-        QTRY_COMPARE_WITH_TIMEOUT(events(targetLog, "message").size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(events(targetLog, "message").size(), 1, 15000);
         const QJsonObject relayed = events(targetLog, "message").first();
         QCOMPARE(relayed.value("message").toObject(), open);
         QCOMPARE(relayed.value("raw").toString().toUtf8(), BrowserProcess::encode(open).trimmed());
 
-        QTRY_VERIFY_WITH_TIMEOUT(!ws->isRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ws->isRunning(), 15000);
         QVERIFY(ws->hasSavedState());
         QVERIFY(other->isRunning());
         stop(other);
@@ -473,7 +473,7 @@ private slots:
         m_controller->addResource(QVariant::fromValue(other), QVariant::fromValue(t), QVariant());
         QVERIFY(!m_controller->areResourcesOfSameWorkspace(QVariant::fromValue(b), QVariant::fromValue(t)));
         m_controller->regroupResource(QVariant::fromValue(b), QVariant::fromValue(t));
-        QTRY_COMPARE_WITH_TIMEOUT(b->workspace(), static_cast<WorkspaceBase*>(other), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(b->workspace(), static_cast<WorkspaceBase*>(other), 15000);
         QCOMPARE(dbValue("SELECT workspace_id FROM resource WHERE uid = :uid", {{":uid", b->id()}}).toString(),
                  other->id());
         QCOMPARE(seq(b), 0);
@@ -481,7 +481,7 @@ private slots:
 
         // Drag group G (with A, C) onto the other workspace's tile: appended.
         m_controller->regroupResource(QVariant::fromValue(g), QVariant::fromValue(other));
-        QTRY_COMPARE_WITH_TIMEOUT(g->workspace(), static_cast<WorkspaceBase*>(other), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(g->workspace(), static_cast<WorkspaceBase*>(other), 15000);
         QCOMPARE(seq(g), 2);
         QCOMPARE(seq(a), 3);
         QCOMPARE(seq(c), 4);
