@@ -103,8 +103,9 @@ int main(int argc, char **argv)
     SystemVars::GetInstance();
 
     QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("loader"),
-                                             QStringLiteral("file:///") + QDir::currentPath() + QStringLiteral("/loader.gif"));
+    // A real file URL: "file:///" pasted before an absolute path gives four slashes.
+    engine.rootContext()->setContextProperty(
+        QStringLiteral("loader"), QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/loader.gif")).toString());
 
     QSharedPointer<SessionInfo> session(new SessionInfo(kVersion, kReleaseDate, nullptr));
     engine.rootContext()->setContextProperty(QStringLiteral("session"), session.data());
