@@ -1,6 +1,7 @@
 // The real program against the services stand-in: it runs its content
 // downloads in order up to the main window, and a refused second instance
 // leaves the running one's files alone.
+#include "programcopy.h"
 #include "servicesprocess.h"
 #include "testenv.h"
 #include "util.h"
@@ -13,27 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QThread>
 #include <QtTest>
 #include <memory>
 
 namespace {
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        if (!QFile::copy(file, target))
-            return false;
-        QFile::setPermissions(target, QFile::permissions(file));
-    }
-    return true;
-}
-
 QByteArray digestOfTree(const QString& folder)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -60,24 +45,9 @@ class TestControllerProgram : public QObject
     ServicesProcess m_services;
     QString m_app;
     QString m_domain;
-    QList<QProcess*> m_running;
+    ProgramCopy m_program;
 
     QString user(const QString& name) const { return m_env->documents() + "/" + m_domain + "/" + name; }
-
-    QProcess* start(const QStringList& args = {})
-    {
-        auto* p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MOVAN_LOG", "1");
-        env.insert("ZARVO_BOX_TIMEOUT_MS", "300");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
-        p->setWorkingDirectory(m_app);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(m_app + "/zarvo", args);
-        m_running << p;
-        return p;
-    }
 
     bool waitForMainWindow(QProcess* p)
     {
@@ -106,34 +76,15 @@ private slots:
             QSKIP("the program is not built");
         m_env = std::make_unique<TestEnv>();
         m_app = m_env->root() + "/app";
-        QVERIFY(copyTree(bin + "/jsons", m_app + "/jsons"));
-        for (const char* file : {"zarvo", "maintenancetool", "loader.gif"})
-            QVERIFY(QFile::copy(bin + "/" + file, m_app + "/" + file));
-        QFile::setPermissions(m_app + "/zarvo", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(m_program.create(m_app, {"zarvo", "maintenancetool"}));
         QVERIFY2(m_services.start(), qPrintable(m_services.error()));
-
-        QFile configFile(m_app + "/jsons/config.json");
-        QVERIFY(configFile.open(QIODevice::ReadOnly));
-        QJsonObject config = QJsonDocument::fromJson(configFile.readAll()).object();
-        configFile.close();
-        m_domain = config.value("domain").toString();
-        config["content_host"] = m_services.baseUrl();
-        config["connectivity_url"] = m_services.url("/");
-        QVERIFY(configFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        configFile.write(QJsonDocument(config).toJson());
+        QVERIFY(m_program.pointAt(m_services));
+        m_domain = m_program.domain();
     }
 
     void cleanupTestCase()
     {
-        for (QProcess* p : m_running) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
-        }
-        QSharedMemory probe("zarvo");
-        if (probe.attach(QSharedMemory::ReadOnly))
-            probe.detach();
+        m_program.killAll();
     }
 
     void startsAndRefusesSecondInstance()
@@ -145,7 +96,7 @@ private slots:
         userConfig.write(R"({"mykey": "kept", "useragent": "Old UA"})");
         userConfig.close();
 
-        QProcess* first = start();
+        QProcess* first = m_program.start();
         QVERIFY(waitForMainWindow(first));
         QStringList paths;
         for (const QJsonObject& e : m_services.logEntries("content"))
@@ -164,7 +115,7 @@ private slots:
         QTest::qWait(500);
         const QByteArray before = digestOfTree(m_env->documents() + "/" + m_domain);
         const int contentRequests = m_services.logEntries("content").size();
-        QProcess* second = start();
+        QProcess* second = m_program.start();
         QVERIFY(second->waitForFinished(60000));
         QCOMPARE(second->exitCode(), 214); // -42 as the shell sees it
         QCOMPARE(m_services.logEntries("content").size(), contentRequests);

@@ -1,11 +1,11 @@
 // Runs the real program, in a private copy of its folder pointed at the
 // stand-in services, and checks what start-up leaves behind and refuses.
+#include "programcopy.h"
 #include "servicesprocess.h"
 #include "testenv.h"
 #include "util.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -29,19 +29,6 @@ QString sha256(const QString &path)
     return QString::fromLatin1(h.result().toHex());
 }
 
-bool copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + "/" + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
-        if (!QFile::copy(file, target))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 class TestStartup : public QObject {
@@ -51,7 +38,7 @@ private:
     QString m_app;    // the program's private folder
     QString m_domain;
     ServicesProcess m_services;
-    QList<QProcess *> m_running;
+    ProgramCopy m_program;
 
     QString logDir() const { return m_env->home() + "/" + m_domain + "/log"; }
     QStringList logFiles() const
@@ -62,40 +49,6 @@ private:
     {
         QFile f(logDir() + "/" + name);
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    }
-
-    bool pointAtServices()
-    {
-        const QString path = m_app + "/jsons/config.json";
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
-        QJsonObject config = QJsonDocument::fromJson(in.readAll()).object();
-        in.close();
-        m_domain = config.value("domain").toString();
-        config["content_host"] = m_services.baseUrl();
-        config["connectivity_url"] = m_services.url("/");
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        out.write(QJsonDocument(config).toJson());
-        return !m_domain.isEmpty();
-    }
-
-    QProcess *startProgram(const QStringList &args = {})
-    {
-        auto *p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("MOVAN_LOG", "1");
-        env.insert("ZARVO_BOX_TIMEOUT_MS", "300");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
-        p->setWorkingDirectory(m_app);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(m_app + "/zarvo", args);
-        p->waitForStarted(10000);
-        m_running << p;
-        return p;
     }
 
     // The program writes its arguments a second time once past the lock.
@@ -125,13 +78,6 @@ private:
         return QThread::idealThreadCount() >= 4 && Util::totalRAM() >= 8000;
     }
 
-    static void clearLockSegment()
-    {
-        QSharedMemory probe("zarvo");
-        if (probe.attach(QSharedMemory::ReadOnly))
-            probe.detach();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -140,28 +86,15 @@ private slots:
         if (!QFile::exists(bin + "/zarvo"))
             QSKIP("the program is not built");
         m_app = m_env->root() + "/app";
-        QVERIFY(copyTree(QStringLiteral(ZARVO_SOURCE_DIR "/app/install"), m_app));
-        for (const char *exe : {"zarvo", "launcher", "browser", "maintenancetool"}) {
-            if (!QFile::exists(bin + "/" + exe))
-                continue;
-            QVERIFY(QFile::copy(bin + "/" + exe, m_app + "/" + exe));
-            QFile::setPermissions(m_app + "/" + exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
+        QVERIFY(m_program.create(m_app, {"zarvo", "launcher", "browser", "maintenancetool"}));
         QVERIFY2(m_services.start(), qPrintable(m_services.error()));
-        QVERIFY(pointAtServices());
+        QVERIFY(m_program.pointAt(m_services));
+        m_domain = m_program.domain();
     }
 
     void cleanup()
     {
-        for (QProcess *p : m_running) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
-            p->deleteLater();
-        }
-        m_running.clear();
-        clearLockSegment();
+        m_program.killAll();
         QVERIFY(m_services.control("selftest=\ndomaininfo="));
     }
 
@@ -177,7 +110,7 @@ private slots:
         QFETCH(QString, selftest);
         QVERIFY(m_services.set("selftest", selftest));
         const int domainRequests = m_services.logEntries("domain").size();
-        QProcess *p = startProgram();
+        QProcess *p = m_program.start();
         QVERIFY(p->waitForFinished(60000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 1);
@@ -193,7 +126,7 @@ private slots:
         QFile::remove(cache);
         const int telemetryRequests = m_services.logEntries("telemetry").size();
         const QStringList before = logFiles();
-        QProcess *p = startProgram();
+        QProcess *p = m_program.start();
         QVERIFY(p->waitForFinished(60000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 0);
@@ -216,7 +149,7 @@ private slots:
         if (!machineIsBigEnough())
             QSKIP("this machine is below the program's minimum of 4 threads and 8000 MiB");
         const QStringList before = logFiles();
-        QProcess *first = startProgram({"QT_SCALE_FACTOR=1"});
+        QProcess *first = m_program.start({"QT_SCALE_FACTOR=1"});
         QString logName;
         QVERIFY(waitUntilLocked(first, before, &logName));
 
@@ -283,7 +216,7 @@ private slots:
 
         // A second instance is refused with -42.
         const QStringList beforeSecond = logFiles();
-        QProcess *second = startProgram();
+        QProcess *second = m_program.start();
         QVERIFY(second->waitForFinished(90000));
         QCOMPARE(second->exitCode(), 214); // -42 as the shell sees it
         QString secondLog;
@@ -304,13 +237,13 @@ private slots:
         first->kill();
         QVERIFY(first->waitForFinished(10000));
         const QStringList beforeThird = logFiles();
-        QProcess *third = startProgram();
+        QProcess *third = m_program.start();
         QString thirdLog;
         QVERIFY2(waitUntilLocked(third, beforeThird, &thirdLog), "a crashed instance's lock refused the next start");
 
         // A restart skips the lock: it runs beside the instance that holds it.
         const QStringList beforeRestart = logFiles();
-        QProcess *restarted = startProgram({"RESTART=1"});
+        QProcess *restarted = m_program.start({"RESTART=1"});
         QString restartLog;
         QVERIFY2(waitUntilLocked(restarted, beforeRestart, &restartLog), "a restart was refused");
         QVERIFY(!readLog(restartLog).contains("exiting only one instance allowed"));
