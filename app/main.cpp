@@ -113,6 +113,17 @@ int main(int argc, char **argv)
     engine.load(QUrl(QStringLiteral("qrc:/SpinnerWindow.qml")));
     QObject *spinner = engine.rootObjects().value(0);
 
+    // The executables beside the program (no ".exe" names on Linux) are hashed
+    // on pool threads meanwhile; the results join before the telemetry Start.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    auto hashOf = [&appDir](const QString &name) {
+        const QString path = appDir + QLatin1Char('/') + name;
+        return QtConcurrent::run([path] { return Hash::FileChecksum(path, QCryptographicHash::Sha256); });
+    };
+    QFuture<QString> hashMainTask = hashOf(QStringLiteral("zarvo"));
+    QFuture<QString> hashBrowserTask = hashOf(QStringLiteral("browser"));
+    QFuture<QString> hashLauncherTask = hashOf(QStringLiteral("launcher"));
+
     // The domain information loads on a pool thread while this thread keeps the
     // spinner turning and serves the loader's calls (its failure box).
     QFuture<void> domainTask = QtConcurrent::run([vars, domain, spinner] {
@@ -129,11 +140,9 @@ int main(int argc, char **argv)
     if (spinner)
         QMetaObject::invokeMethod(spinner, "closeWindow");
 
-    // The real executables beside the program (no ".exe" names on Linux).
-    const QString appDir = QCoreApplication::applicationDirPath();
-    const QString hashMain = Hash::FileChecksum(appDir + QStringLiteral("/zarvo"), QCryptographicHash::Sha256);
-    const QString hashBrowser = Hash::FileChecksum(appDir + QStringLiteral("/browser"), QCryptographicHash::Sha256);
-    const QString hashLauncher = Hash::FileChecksum(appDir + QStringLiteral("/launcher"), QCryptographicHash::Sha256);
+    const QString hashMain = hashMainTask.result();
+    const QString hashBrowser = hashBrowserTask.result();
+    const QString hashLauncher = hashLauncherTask.result();
 
     telemetry.reset(new Telemetry(hashMain, hashBrowser, hashLauncher, kVersion,
                                   QString::fromUtf8(QSysInfo::machineUniqueId()), QString()));

@@ -18,8 +18,16 @@ QString Hash::FileChecksum(const QString &path, QCryptographicHash::Algorithm al
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
+    // Large blocks: the executables hashed at start-up are tens of MiB.
     QCryptographicHash hash(algorithm);
-    if (!hash.addData(&file))
-        return QString();
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0)
+            return QString();
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(block.constData(), got));
+    }
     return QString::fromLatin1(hash.result().toHex());
 }
