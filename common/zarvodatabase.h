@@ -229,6 +229,10 @@ private:
     bool createSchema();
     bool writeResource(Resource *resource, int sequence);
     static ResourceRow readResourceRow(const QSqlQuery &row, const ResourceColumns &columns);
+    // The two whole-table reads of a bulk load straight from the connection's
+    // SQLite handle; false when there is none (the Qt Sql reads are used then).
+    bool readBulkDirect(bool &ok);
+    void sortBulkResources();
     void fillResource(Resource *resource, const ResourceRow &row, const QList<HeaderRow> &headers);
     void reconcileHeaders(Resource *resource, const QList<HeaderRow> &headers);
     QList<HeaderRow> readHeaders(const QString &resourceId);

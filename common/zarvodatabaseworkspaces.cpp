@@ -8,7 +8,46 @@
 #include <algorithm>
 #include <QHash>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace {
+// A column as the Qt SQLite driver gives it, so the conversions that follow
+// match that driver's results exactly.
+QVariant columnVariant(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                                   sqlite3_column_bytes(stmt, column)));
+    default:
+        return QVariant(QString(static_cast<const QChar *>(sqlite3_column_text16(stmt, column)),
+                                sqlite3_column_bytes16(stmt, column) / int(sizeof(QChar))));
+    }
+}
+
+QString columnString(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_TEXT:
+        // The stored UTF-8 as it is: asking SQLite for UTF-16 converts through
+        // a fresh buffer per value, several times slower.
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    case SQLITE_NULL:
+        return QString();
+    default:
+        return columnVariant(stmt, column).toString();
+    }
+}
+} // namespace
 
 namespace {
 bool readBool(const QVariant &value)
@@ -160,6 +199,17 @@ bool ZarvoDatabase::beginBulkLoad()
         return false;
     m_bulkResources.clear();
     m_bulkHeaders.clear();
+    bool direct = false;
+    if (readBulkDirect(direct)) {
+        if (!direct) {
+            m_bulkResources.clear();
+            m_bulkHeaders.clear();
+            return false;
+        }
+        sortBulkResources();
+        m_bulkLoad = true;
+        return true;
+    }
     QSqlQuery &resources = prepared(SelectAllResources);
     QSqlQuery &headers = prepared(SelectAllHeaders);
     bool ok = resources.exec();
@@ -185,6 +235,13 @@ bool ZarvoDatabase::beginBulkLoad()
         m_bulkHeaders.clear();
         return false;
     }
+    sortBulkResources();
+    m_bulkLoad = true;
+    return true;
+}
+
+void ZarvoDatabase::sortBulkResources()
+{
     // The order of the per-workspace select: by sequence, never-sequenced
     // rows first, equal ones in table order.
     for (auto it = m_bulkResources.begin(); it != m_bulkResources.end(); ++it)
@@ -193,7 +250,62 @@ bool ZarvoDatabase::beginBulkLoad()
                 return !a.hasSequence;
             return a.sequence < b.sequence;
         });
-    m_bulkLoad = true;
+}
+
+bool ZarvoDatabase::readBulkDirect(bool &ok)
+{
+    ok = false;
+    const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return false;
+    auto run = [connection](Statement which, const QString &sql, const auto &perRow) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            qWarning() << "ZarvoDatabase::beginBulkLoad" << which << sqlite3_errmsg(connection);
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            perRow(stmt);
+        if (rc != SQLITE_DONE)
+            qWarning() << "ZarvoDatabase::beginBulkLoad" << which << sqlite3_errmsg(connection);
+        sqlite3_finalize(stmt);
+        return rc == SQLITE_DONE;
+    };
+    // Columns in the order the statement names them.
+    const bool resourcesRead = run(SelectAllResources, composeStatement(SelectAllResources), [this](sqlite3_stmt *stmt) {
+        ResourceRow row;
+        row.uid = columnString(stmt, 0);
+        row.name = columnString(stmt, 1);
+        row.url = columnString(stmt, 2);
+        row.userAgent = columnString(stmt, 3);
+        row.isGroup = readBool(columnVariant(stmt, 4));
+        row.initialScript = columnString(stmt, 5);
+        row.executeInitialScript = readBool(columnVariant(stmt, 6));
+        row.addLocationHeads = readBool(columnVariant(stmt, 7));
+        row.workspaceId = columnString(stmt, 8);
+        const QVariant sequence = columnVariant(stmt, 9);
+        row.hasSequence = !sequence.isNull();
+        row.sequence = sequence.toLongLong();
+        m_bulkResources[row.workspaceId].append(row);
+    });
+    // One header list per resource, most of the time.
+    if (resourcesRead) {
+        qsizetype resources = 0;
+        for (const QList<ResourceRow> &rows : qAsConst(m_bulkResources))
+            resources += rows.size();
+        m_bulkHeaders.reserve(resources);
+    }
+    ok = resourcesRead
+        && run(SelectAllHeaders, composeStatement(SelectAllHeaders), [this](sqlite3_stmt *stmt) {
+               m_bulkHeaders[columnString(stmt, 3)].append(
+                   {columnString(stmt, 0), columnString(stmt, 1), columnString(stmt, 2)});
+           });
     return true;
 }
 

@@ -129,6 +129,8 @@ private slots:
     void workspacesRoundTrip();
     void unsequencedResourceLoadsFirst();
     void sequenceFollowsAMove();
+    void bulkLoadReadsStoredValuesAsTheSingleLoad_data();
+    void bulkLoadReadsStoredValuesAsTheSingleLoad();
     void failedSaveChangesNothingOnDisk();
     void nonSqliteFileIsRefusedUntouched();
     void lockedFileIsRefusedUntouched();
@@ -465,6 +467,64 @@ void TestZarvoDatabase::unsequencedResourceLoadsFirst()
     QCOMPARE(all.size(), 1);
     QCOMPARE(resourceAt(all[0].value<WorkspaceBase *>(), 1)->name(), QStringLiteral("Late"));
     QCOMPARE(resourceAt(all[0].value<WorkspaceBase *>(), 2)->name(), QStringLiteral("Sequenced"));
+}
+
+void TestZarvoDatabase::bulkLoadReadsStoredValuesAsTheSingleLoad_data()
+{
+    // SQL literals as other writers or older files may have stored them.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "'plain'" << "1" << "plain";
+    QTest::newRow("null") << "NULL" << "NULL" << "";
+    QTest::newRow("unicode") << "'Ünïcødé ✓ 😀'" << "0" << "Ünïcødé ✓ 😀";
+    QTest::newRow("integer") << "42" << "'1'" << "42";
+    QTest::newRow("real") << "1.5" << "0.5" << "1.5";
+    QTest::newRow("blob") << "X'C3A9'" << "'true'" << "é";
+    QTest::newRow("text flag with spaces") << "''" << "' 2 '" << "";
+}
+
+void TestZarvoDatabase::bulkLoadReadsStoredValuesAsTheSingleLoad()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, flag);
+    QFETCH(QString, name);
+    {
+        ZarvoDatabase schema(dbPath());
+        QVERIFY(schema.isValid());
+    }
+    {
+        Inspector inspect(dbPath());
+        QVERIFY(inspect.run(QStringLiteral("INSERT INTO workspace (uid, name) VALUES ('w1', 'W')")));
+        QVERIFY(inspect.run(QStringLiteral("INSERT INTO resource (uid, workspace_id, name, url, user_agent, is_group, "
+                                           "initial_script, exec_initial_script, add_location_heads, sequence) "
+                                           "VALUES ('r1', 'w1', %1, %1, %1, %2, %1, %2, %2, %2)")
+                                .arg(text, flag)));
+        QVERIFY(inspect.run(QStringLiteral("INSERT INTO header (uid, resource_id, name, header) VALUES ('h1', 'r1', %1, %1)")
+                                .arg(text)));
+    }
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase single;
+    single.setId(QStringLiteral("w1"));
+    QVERIFY(db.loadWorkspace(&single, {}, nullptr));
+    QObject owner;
+    const QVariantList all = db.loadWorkspaces(&owner, {});
+    QCOMPARE(all.size(), 1);
+    Resource *a = resourceAt(&single, 1);
+    Resource *b = resourceAt(all[0].value<WorkspaceBase *>(), 1);
+    QVERIFY(a && b);
+    QCOMPARE(a->name(), name);
+    QCOMPARE(b->name(), a->name());
+    QCOMPARE(b->value(), a->value());
+    QCOMPARE(b->userAgent(), a->userAgent());
+    QCOMPARE(b->initialScript(), a->initialScript());
+    QCOMPARE(b->isGroup(), a->isGroup());
+    QCOMPARE(b->executeInitialScript(), a->executeInitialScript());
+    QCOMPARE(b->addLocatioHeaders(), a->addLocatioHeaders());
+    QCOMPARE(a->headers().size(), 1);
+    QCOMPARE(b->headers().size(), 1);
+    QCOMPARE(b->headers()[0].value<ObjectBase *>()->name(), name);
+    QCOMPARE(b->headers()[0].value<ObjectBase *>()->value(), a->headers()[0].value<ObjectBase *>()->value());
 }
 
 void TestZarvoDatabase::sequenceFollowsAMove()
