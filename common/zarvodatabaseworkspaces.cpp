@@ -199,37 +199,29 @@ bool ZarvoDatabase::beginBulkLoad()
         return false;
     m_bulkResources.clear();
     m_bulkHeaders.clear();
-    bool direct = false;
-    if (readBulkDirect(direct)) {
-        if (!direct) {
-            m_bulkResources.clear();
-            m_bulkHeaders.clear();
-            return false;
+    bool ok = false;
+    if (!readBulkDirect(ok)) {
+        QSqlQuery &resources = prepared(SelectAllResources);
+        QSqlQuery &headers = prepared(SelectAllHeaders);
+        ok = resources.exec();
+        if (ok) {
+            const ResourceColumns columns(*this, resources.record());
+            while (resources.next()) {
+                ResourceRow row = readResourceRow(resources, columns);
+                m_bulkResources[row.workspaceId].append(row);
+            }
         }
-        sortBulkResources();
-        m_bulkLoad = true;
-        return true;
-    }
-    QSqlQuery &resources = prepared(SelectAllResources);
-    QSqlQuery &headers = prepared(SelectAllHeaders);
-    bool ok = resources.exec();
-    if (ok) {
-        const ResourceColumns columns(*this, resources.record());
-        while (resources.next()) {
-            ResourceRow row = readResourceRow(resources, columns);
-            m_bulkResources[row.workspaceId].append(row);
+        ok = ok && headers.exec();
+        if (ok) {
+            while (headers.next())
+                m_bulkHeaders[headers.value(3).toString()].append(
+                    {headers.value(0).toString(), headers.value(1).toString(), headers.value(2).toString()});
         }
+        if (!ok)
+            qWarning() << "ZarvoDatabase::beginBulkLoad" << resources.lastError().text() << headers.lastError().text();
+        resources.finish();
+        headers.finish();
     }
-    ok = ok && headers.exec();
-    if (ok) {
-        while (headers.next())
-            m_bulkHeaders[headers.value(3).toString()].append(
-                {headers.value(0).toString(), headers.value(1).toString(), headers.value(2).toString()});
-    }
-    if (!ok)
-        qWarning() << "ZarvoDatabase::beginBulkLoad" << resources.lastError().text() << headers.lastError().text();
-    resources.finish();
-    headers.finish();
     if (!ok) {
         m_bulkResources.clear();
         m_bulkHeaders.clear();
