@@ -1,7 +1,11 @@
 #include "hash.h"
 
+#include <QDebug>
 #include <QFile>
 #include <zlib.h>
+#ifdef ZARVO_HAVE_OPENSSL
+#include <openssl/evp.h>
+#endif
 
 QString Hash::crc(const QString &text)
 {
@@ -19,8 +23,38 @@ QString Hash::FileChecksum(const QString &path, QCryptographicHash::Algorithm al
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     // Large blocks: the executables hashed at start-up are tens of MiB.
-    QCryptographicHash hash(algorithm);
     QByteArray block(1 << 20, Qt::Uninitialized);
+#ifdef ZARVO_HAVE_OPENSSL
+    // The same digest several times faster where the processor has SHA
+    // instructions; the executables' hashes hold up the start otherwise.
+    if (algorithm == QCryptographicHash::Sha256) {
+        EVP_MD_CTX *context = EVP_MD_CTX_new();
+        if (context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1) {
+            bool ok = true;
+            for (;;) {
+                const qint64 got = file.read(block.data(), block.size());
+                if (got <= 0) {
+                    ok = got == 0;
+                    break;
+                }
+                if (EVP_DigestUpdate(context, block.constData(), size_t(got)) != 1) {
+                    qWarning() << "Hash::FileChecksum digest update failed" << path;
+                    ok = false;
+                    break;
+                }
+            }
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            ok = ok && EVP_DigestFinal_ex(context, digest, &length) == 1;
+            EVP_MD_CTX_free(context);
+            if (!ok)
+                return QString();
+            return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
+        }
+        EVP_MD_CTX_free(context);
+    }
+#endif
+    QCryptographicHash hash(algorithm);
     for (;;) {
         const qint64 got = file.read(block.data(), block.size());
         if (got < 0)

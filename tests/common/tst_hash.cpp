@@ -44,6 +44,19 @@ void TestHash::fileChecksum()
     QCOMPARE(Hash::FileChecksum(empty, QCryptographicHash::Sha256),
              QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
     QCOMPARE(Hash::FileChecksum(abc, QCryptographicHash::Md5), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+    // Several read blocks and a part block, for each way of digesting.
+    const QString big = dir.filePath("big");
+    QByteArray bigBytes((5 << 20) + 777, Qt::Uninitialized);
+    for (int i = 0; i < bigBytes.size(); ++i)
+        bigBytes[i] = char(i * 31 + (i >> 12));
+    {
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bigBytes);
+    }
+    for (const auto algorithm : {QCryptographicHash::Sha256, QCryptographicHash::Sha1, QCryptographicHash::Md5})
+        QCOMPARE(Hash::FileChecksum(big, algorithm),
+                 QString::fromLatin1(QCryptographicHash::hash(bigBytes, algorithm).toHex()));
     const QString missing = Hash::FileChecksum(dir.filePath("missing"), QCryptographicHash::Sha256);
     QVERIFY(missing.isNull());
     QVERIFY(Hash::FileChecksum(dir.path(), QCryptographicHash::Sha256).isNull()); // a folder cannot be read
