@@ -1,4 +1,5 @@
 #include "sessioninfo.h"
+#include "propertysetter.h"
 
 #include "filesystemutil.h"
 #include "hash.h"
@@ -50,26 +51,15 @@ bool SessionInfo::isKasmDev() const
     return SystemVars::GetInstance()->isKasmDev;
 }
 
-#define ZARVO_SESSION_SETTER(setter, member, signal) \
-    void SessionInfo::setter(const QString &value)   \
-    {                                                \
-        if (member == value)                         \
-            return;                                  \
-        member = value;                              \
-        emit signal();                               \
-    }
-
-ZARVO_SESSION_SETTER(setUserName, m_userName, userNameChanged)
-ZARVO_SESSION_SETTER(setUserSurname, m_userSurname, userSurnameChanged)
-ZARVO_SESSION_SETTER(setUserEmail, m_userEmail, userEmailChanged)
-ZARVO_SESSION_SETTER(setEvidenceId, m_evidenceId, evidenceIdChanged)
-ZARVO_SESSION_SETTER(setCaseId, m_caseId, caseIdChanged)
-ZARVO_SESSION_SETTER(setAcquisitionId, m_acquisitionId, acquisitionIdChanged)
-ZARVO_SESSION_SETTER(setAcquisitionName, m_acquisitionName, acquisitionNameChanged)
-ZARVO_SESSION_SETTER(setAcquisitionComment, m_acquisitionComment, acquisitionCommentChanged)
-ZARVO_SESSION_SETTER(setSessionEnd, m_sessionEnd, sessionEndChanged)
-
-#undef ZARVO_SESSION_SETTER
+ZARVO_PROPERTY_SETTER(SessionInfo, QString, setUserName, m_userName, userNameChanged)
+ZARVO_PROPERTY_SETTER(SessionInfo, QString, setUserSurname, m_userSurname, userSurnameChanged)
+ZARVO_PROPERTY_SETTER(SessionInfo, QString, setUserEmail, m_userEmail, userEmailChanged)
+ZARVO_PROPERTY_SETTER(SessionInfo, QString, setEvidenceId, m_evidenceId, evidenceIdChanged)
+ZARVO_PROPERTY_SETTER(SessionInfo, QString, setCaseId, m_caseId, caseIdChanged)
+ZARVO_PROPERTY_SETTER(SessionInfo, QString, setAcquisitionId, m_acquisitionId, acquisitionIdChanged)
+ZARVO_PROPERTY_SETTER(SessionInfo, QString, setAcquisitionName, m_acquisitionName, acquisitionNameChanged)
+ZARVO_PROPERTY_SETTER(SessionInfo, QString, setAcquisitionComment, m_acquisitionComment, acquisitionCommentChanged)
+ZARVO_PROPERTY_SETTER(SessionInfo, QString, setSessionEnd, m_sessionEnd, sessionEndChanged)
 
 void SessionInfo::setToken(const QString &value)
 {

@@ -1,4 +1,5 @@
 #include "acquisition.h"
+#include "propertysetter.h"
 
 #include <QDebug>
 #include <QDir>
@@ -38,32 +39,22 @@ Acquisition::Acquisition(QObject* parent)
 
 Acquisition::~Acquisition() = default;
 
-#define ZARVO_SETTER(Type, Setter, member, signal) \
-    void Acquisition::Setter(const Type& value)    \
-    {                                              \
-        if (member == value)                       \
-            return;                                \
-        member = value;                            \
-        emit signal();                             \
-    }
-
-ZARVO_SETTER(QString, setInvestigator, m_investigator, investigatorChanged)
-ZARVO_SETTER(QString, setUid, m_uid, uidChanged)
-ZARVO_SETTER(QString, setIP, m_ip, ipChanged)
-ZARVO_SETTER(QString, setComment, m_comment, commentChanged)
-ZARVO_SETTER(QString, setUserAgent, m_userAgent, userAgentChanged)
-ZARVO_SETTER(QString, setName, m_name, nameChanged)
-ZARVO_SETTER(QString, setVersion, m_version, versionChanged)
-ZARVO_SETTER(QDateTime, setStartedAt, m_startedAt, startedAtChanged)
-ZARVO_SETTER(QDateTime, setEndedAt, m_endedAt, endedAtChanged)
-ZARVO_SETTER(bool, setDoVideoRecording, m_doVideoRecording, doVideoRecordingChanged)
-ZARVO_SETTER(bool, setDoAutomaticScreenshots, m_doAutomaticScreenshots, doAutomaticScreenshotsChanged)
-ZARVO_SETTER(bool, setDoNetworkTraffic, m_doNetworkTraffic, doNetworkTrafficChanged)
-ZARVO_SETTER(bool, setDoOnlineReports, m_doOnlineReports, doOnlineReportsChanged)
-ZARVO_SETTER(bool, setDoAutomaticTests, m_doAutomaticTests, doAutomaticTestsChanged)
-ZARVO_SETTER(bool, setDoExtractObjects, m_doExtractObjects, doExtractObjectsChanged)
-ZARVO_SETTER(bool, setIsTorEnabled, m_isTorEnabled, isTorEnabledChanged)
-#undef ZARVO_SETTER
+ZARVO_PROPERTY_SETTER(Acquisition, QString, setInvestigator, m_investigator, investigatorChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, QString, setUid, m_uid, uidChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, QString, setIP, m_ip, ipChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, QString, setComment, m_comment, commentChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, QString, setUserAgent, m_userAgent, userAgentChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, QString, setName, m_name, nameChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, QString, setVersion, m_version, versionChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, QDateTime, setStartedAt, m_startedAt, startedAtChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, QDateTime, setEndedAt, m_endedAt, endedAtChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoVideoRecording, m_doVideoRecording, doVideoRecordingChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoAutomaticScreenshots, m_doAutomaticScreenshots, doAutomaticScreenshotsChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoNetworkTraffic, m_doNetworkTraffic, doNetworkTrafficChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoOnlineReports, m_doOnlineReports, doOnlineReportsChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoAutomaticTests, m_doAutomaticTests, doAutomaticTestsChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoExtractObjects, m_doExtractObjects, doExtractObjectsChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, bool, setIsTorEnabled, m_isTorEnabled, isTorEnabledChanged)
 
 void Acquisition::setArchive(FileInfo* value)
 {

@@ -1,4 +1,5 @@
 #include "case.h"
+#include "propertysetter.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -26,26 +27,16 @@ Case::Case(QObject* parent)
 
 Case::~Case() = default;
 
-#define ZARVO_SETTER(Type, Setter, member, signal) \
-    void Case::Setter(const Type& value)           \
-    {                                              \
-        if (member == value)                       \
-            return;                                \
-        member = value;                            \
-        emit signal();                             \
-    }
-
-ZARVO_SETTER(QString, setInternalId, m_internalId, internalIdChanged)
-ZARVO_SETTER(QString, setExternalId, m_externalId, externalIdChanged)
-ZARVO_SETTER(QString, setInternalName, m_internalName, internalNameChanged)
-ZARVO_SETTER(QString, setExternalName, m_externalName, externalNameChanged)
-ZARVO_SETTER(QString, setDescription, m_description, descriptionChanged)
-ZARVO_SETTER(QString, setOwner, m_owner, ownerChanged)
-ZARVO_SETTER(QString, setState, m_state, stateChanged)
-ZARVO_SETTER(bool, setDoOnlineReports, m_doOnlineReports, doOnlineReportsChanged)
-ZARVO_SETTER(QDateTime, setCreationDate, m_creationDate, creationDateChanged)
-ZARVO_SETTER(QDateTime, setLastEdit, m_lastEdit, lastEditChanged)
-#undef ZARVO_SETTER
+ZARVO_PROPERTY_SETTER(Case, QString, setInternalId, m_internalId, internalIdChanged)
+ZARVO_PROPERTY_SETTER(Case, QString, setExternalId, m_externalId, externalIdChanged)
+ZARVO_PROPERTY_SETTER(Case, QString, setInternalName, m_internalName, internalNameChanged)
+ZARVO_PROPERTY_SETTER(Case, QString, setExternalName, m_externalName, externalNameChanged)
+ZARVO_PROPERTY_SETTER(Case, QString, setDescription, m_description, descriptionChanged)
+ZARVO_PROPERTY_SETTER(Case, QString, setOwner, m_owner, ownerChanged)
+ZARVO_PROPERTY_SETTER(Case, QString, setState, m_state, stateChanged)
+ZARVO_PROPERTY_SETTER(Case, bool, setDoOnlineReports, m_doOnlineReports, doOnlineReportsChanged)
+ZARVO_PROPERTY_SETTER(Case, QDateTime, setCreationDate, m_creationDate, creationDateChanged)
+ZARVO_PROPERTY_SETTER(Case, QDateTime, setLastEdit, m_lastEdit, lastEditChanged)
 
 void Case::setSummary(FileInfo* value)
 {

@@ -1,4 +1,5 @@
 #include "evidence.h"
+#include "propertysetter.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -17,27 +18,17 @@ Evidence::Evidence(QObject* parent)
 {
 }
 
-#define ZARVO_TEXT_SETTER(Setter, member, signal) \
-    void Evidence::Setter(const QString& value)   \
-    {                                             \
-        if (member == value)                      \
-            return;                               \
-        member = value;                           \
-        emit signal();                            \
-    }
-
-ZARVO_TEXT_SETTER(setUid, m_uid, uidChanged)
-ZARVO_TEXT_SETTER(setDomain, m_domain, domainChanged)
-ZARVO_TEXT_SETTER(setURL, m_url, urlChanged)
-ZARVO_TEXT_SETTER(setURL2, m_url2, url2Changed)
-ZARVO_TEXT_SETTER(setUA, m_ua, uaChanged)
-ZARVO_TEXT_SETTER(setUA2, m_ua2, ua2Changed)
-ZARVO_TEXT_SETTER(setFileName, m_fileName, fileNameChanged)
-ZARVO_TEXT_SETTER(setFilePath, m_filePath, filePathChanged)
-ZARVO_TEXT_SETTER(setType, m_type, typeChanged)
-ZARVO_TEXT_SETTER(setParentType, m_parentType, parentTypeChanged)
-ZARVO_TEXT_SETTER(setDescription, m_description, descriptionChanged)
-#undef ZARVO_TEXT_SETTER
+ZARVO_PROPERTY_SETTER(Evidence, QString, setUid, m_uid, uidChanged)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setDomain, m_domain, domainChanged)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setURL, m_url, urlChanged)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setURL2, m_url2, url2Changed)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setUA, m_ua, uaChanged)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setUA2, m_ua2, ua2Changed)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setFileName, m_fileName, fileNameChanged)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setFilePath, m_filePath, filePathChanged)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setType, m_type, typeChanged)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setParentType, m_parentType, parentTypeChanged)
+ZARVO_PROPERTY_SETTER(Evidence, QString, setDescription, m_description, descriptionChanged)
 
 QString Evidence::timeStampString() const
 {

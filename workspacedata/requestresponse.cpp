@@ -1,4 +1,5 @@
 #include "requestresponse.h"
+#include "propertysetter.h"
 
 #include <QDateTime>
 
@@ -28,20 +29,10 @@ void RequestResponse::setRequestTimeStamp(qint64 value)
     emit requestTimeStampChanged();
 }
 
-#define ZARVO_RR_TEXT_SETTER(setter, member, signal) \
-    void RequestResponse::setter(const QString &value) \
-    { \
-        if (member == value) \
-            return; \
-        member = value; \
-        emit signal(); \
-    }
+ZARVO_PROPERTY_SETTER(RequestResponse, QString, setRequestUrl, m_requestUrl, requestUrlChanged)
+ZARVO_PROPERTY_SETTER(RequestResponse, QString, setRequestMethod, m_requestMethod, requestMethodChanged)
+ZARVO_PROPERTY_SETTER(RequestResponse, QString, setRequestResourceType, m_requestResourceType, requestResourceTypeChanged)
+ZARVO_PROPERTY_SETTER(RequestResponse, QString, setResponseMimeType, m_responseMimeType, responseMimeTypeChanged)
+ZARVO_PROPERTY_SETTER(RequestResponse, QString, setResponseRawHeaders, m_responseRawHeaders, responseRawHeadersChanged)
+ZARVO_PROPERTY_SETTER(RequestResponse, QString, setRequestRawHeaders, m_requestRawHeaders, requestRawHeadersChanged)
 
-ZARVO_RR_TEXT_SETTER(setRequestUrl, m_requestUrl, requestUrlChanged)
-ZARVO_RR_TEXT_SETTER(setRequestMethod, m_requestMethod, requestMethodChanged)
-ZARVO_RR_TEXT_SETTER(setRequestResourceType, m_requestResourceType, requestResourceTypeChanged)
-ZARVO_RR_TEXT_SETTER(setResponseMimeType, m_responseMimeType, responseMimeTypeChanged)
-ZARVO_RR_TEXT_SETTER(setResponseRawHeaders, m_responseRawHeaders, responseRawHeadersChanged)
-ZARVO_RR_TEXT_SETTER(setRequestRawHeaders, m_requestRawHeaders, requestRawHeadersChanged)
-
-#undef ZARVO_RR_TEXT_SETTER
