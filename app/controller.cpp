@@ -503,6 +503,12 @@ void Controller::switchTheme(int theme)
             screen->update(BrowserProcess::UpdateTheme);
 }
 
+void Controller::replaceDesign(Design* design)
+{
+    m_design = QSharedPointer<Design>(design, &QObject::deleteLater);
+    emit designChanged();
+}
+
 QObject* Controller::design() const
 {
     return m_design.data();

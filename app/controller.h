@@ -21,6 +21,12 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+
+// Types that slots take as pointers must be complete wherever the meta-object
+// is built, or Qt Quick cannot pass them until something else registers them.
+Q_MOC_INCLUDE("resource.h")
+Q_MOC_INCLUDE("workspacebase.h")
+Q_MOC_INCLUDE("design.h")
 #include <QVariant>
 #include <QVariantList>
 #include <QWindow>
@@ -100,6 +106,9 @@ public:
     QQmlApplicationEngine* engine() const { return m_engine; }
     QWindow* mainWindow() const { return m_mainWindow; }
     Design* designObject() const { return m_design.data(); }
+    // Puts another colour theme in place, as a theme switch does, without
+    // touching the user configuration (the interface tests' fixture theme).
+    void replaceDesign(Design* design);
 
     void addWorkspaces(const QVariantList& list);
     void addScreens(const QVariantList& list);

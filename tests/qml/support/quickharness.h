@@ -1,0 +1,110 @@
+#pragma once
+// What the Qt Quick tests get besides the program's own context properties:
+// the real Controller on a private user folder, driven against the stand-in
+// services, plus the context property `harness` with helpers that QML cannot
+// do itself (fixture theme, loopback server, files, clipboard, screenshots).
+#include "servicesprocess.h"
+#include "standinhttpserver.h"
+#include "testenv.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class Controller;
+class Design;
+class QQmlEngine;
+class SessionInfo;
+
+class QuickHarness : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject* fixture READ fixture CONSTANT)
+    Q_PROPERTY(QString userFolder READ userFolder CONSTANT)
+    Q_PROPERTY(QString servicesUrl READ servicesUrl CONSTANT)
+    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
+
+public:
+    explicit QuickHarness(QObject* parent = nullptr);
+    ~QuickHarness() override;
+
+    // Starts the services, loads the domain information and makes the
+    // controller. False with error() when any of it fails.
+    bool setUp();
+    // Sets `controller`, `session`, `loader` and `harness` on an engine.
+    void attach(QQmlEngine* engine);
+    QString error() const { return m_error; }
+    void tearDown();
+
+    // The fixture theme: every colour role of every colour set has its own
+    // colour, so a wrong role or a wrong set shows in one compare.
+    static QJsonObject fixtureDocument();
+    static QStringList colourRoles();
+    QObject* fixture() const;
+
+    QString userFolder() const;
+    QString servicesUrl() const { return m_services.baseUrl(); }
+    QString screenshotDir() const;
+
+public slots:
+    // The fixture colour of a role in one colour set ("general", "allWorkspaces", ...).
+    QString fixtureColor(const QString& set, const QString& role) const;
+    // Puts the fixture theme in place of the controller's current one.
+    void useFixtureTheme();
+    // One of the three installed themes, as the settings dialog switches it.
+    void useTheme(int theme);
+
+    // A loopback HTTP server of the test's own, counting requests by path.
+    // "/doc.pdf" answers a small PDF, "/pic.png" a PNG, anything else a page.
+    int startServer();
+    QString serverUrl(const QString& path) const;
+    int requestCount(const QString& path) const;
+    int requestTotal() const;
+    void clearRequests();
+
+    // Requests the stand-in services logged for one area ("content", "ip", ...).
+    QVariantList servicesLog(const QString& area) const;
+    void setService(const QString& key, const QString& value);
+
+    QString clipboardText() const;
+    void setClipboardText(const QString& text);
+
+    bool fileExists(const QString& path) const;
+    QString readFile(const QString& path) const;
+    bool writeFile(const QString& path, const QString& content) const;
+    QJsonObject readJson(const QString& path) const;
+
+    // Every file the bundle serves at its root ("X.qml", "jsutil.js") and
+    // every icon name under "img/".
+    QStringList bundleFiles() const;
+    QStringList iconNames() const;
+    // Every "qrc:/img/<name>" address written in the interface's source files,
+    // as "file: name" pairs ({file, name} maps).
+    QVariantList iconReferences() const;
+
+    // "Class::signature" of every method and property of the objects the
+    // interface reaches whose pointer types the meta-object system cannot
+    // resolve on its own (Qt Quick then refuses the call or reads undefined).
+    QStringList unresolvedPointerTypes() const;
+
+    // Where a screenshot named `name` goes (the folder is made); empty when
+    // this run takes none. Tests save `grabImage(item)` there.
+    QString screenshotPath(const QString& name) const;
+
+    // Registers a counting Qt message handler, so a test can assert that
+    // nothing warned ("QML ... TypeError", "ReferenceError", binding loops).
+    void startWarningCapture();
+    QStringList capturedWarnings() const;
+
+private:
+    std::unique_ptr<TestEnv> m_env;
+    ServicesProcess m_services;
+    StandInHttpServer m_server;
+    Controller* m_controller = nullptr;
+    SessionInfo* m_session = nullptr;
+    QPointer<Design> m_fixture;
+    QString m_error;
+};
