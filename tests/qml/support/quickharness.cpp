@@ -160,6 +160,10 @@ bool QuickHarness::setUp()
 
     m_session = new SessionInfo(QStringLiteral("2.1.0.6"), QStringLiteral("2023.07.02"), this);
     m_controller = new Controller(nullptr, this);
+    m_controller->setClosePromptHook([this] {
+        ++m_closePrompts;
+        return m_closeAnswer ? QMessageBox::Yes : QMessageBox::No;
+    });
     m_controller->Init(nullptr);
     return true;
 }

@@ -69,6 +69,11 @@ public slots:
     QVariantList servicesLog(const QString& area) const;
     void setService(const QString& key, const QString& value);
 
+    // The close question of the main window is answered here instead of in a
+    // box: No unless a test says Yes; closePrompts() counts the questions.
+    void setCloseAnswer(bool yes) { m_closeAnswer = yes; }
+    int closePrompts() const { return m_closePrompts; }
+
     QString clipboardText() const;
     void setClipboardText(const QString& text);
 
@@ -107,4 +112,6 @@ private:
     SessionInfo* m_session = nullptr;
     QPointer<Design> m_fixture;
     QString m_error;
+    bool m_closeAnswer = false;
+    int m_closePrompts = 0;
 };

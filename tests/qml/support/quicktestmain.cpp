@@ -3,6 +3,7 @@
 // program's context properties.
 #include "quickharness.h"
 
+#include <QApplication>
 #include <QQmlEngine>
 #include <QtQuickTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QtWebEngineQuick::initialize();
+    // The program's application object has widgets (its message boxes); the
+    // test main then uses this one instead of making a plain one.
+    QApplication app(argc, argv);
     QuickSetup setup;
     return quick_test_main_with_setup(argc, argv, ZARVO_QUICK_TEST_NAME, ZARVO_QUICK_TEST_DIR, &setup);
 }

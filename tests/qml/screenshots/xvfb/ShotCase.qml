@@ -2,12 +2,12 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 
-// Every component, page and dialog as a user sees it, in the three themes.
-// Under scripts/screenshots.sh the pictures are saved for review; in the test
-// run each is still drawn, and must not come out as one flat colour.
+// Renders each row of `shots` in the three themes. Under
+// scripts/screenshots.sh the pictures are saved for review; in the test run
+// each is still drawn, and must not come out as one flat colour. Each area
+// has its own tst_shots_<area>.qml with its rows.
 TestCase {
     id: testCase
-    name: "Screenshots"
     width: 1200
     height: 800
     when: windowShown
@@ -25,15 +25,8 @@ TestCase {
     // name: picture name; url: the file; w, h: the stage; props: set on creation;
     // window: the file's root is a window (its content is grabbed);
     // open: call open() after creation (popups); wait: extra ms (animations, web);
-    // mayBeEmpty: a plain picture is right (the main window before its pages).
-    readonly property var shots: [
-        { name: "main-window", url: "qrc:/WelcomeScreen.qml", window: true, mayBeEmpty: true },
-        { name: "spinner-window", url: "qrc:/SpinnerWindow.qml", window: true },
-        { name: "screen-bar", url: "qrc:/ScreenView.qml", w: 1200, h: 60 },
-        { name: "screen-footer", url: "qrc:/ScreenViewFooter.qml", w: 1200, h: 20 },
-        { name: "screen-footer-expanded", url: "qrc:/ScreenViewFooterExpanded.qml", w: 1200, h: 130 },
-        { name: "pane-placeholder", url: "qrc:/Loader.qml", w: 400, h: 300 },
-    ]
+    // mayBeEmpty: a plain picture is right.
+    property var shots: []
 
     Rectangle {
         id: stage
