@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The one question and notice popup. Only Escape dismisses it unanswered;
+// ok() and cancel() come before the close, so work started from them begins
+// while the popup is still open.
+Popup {
+    id: root
+    property var caller: null
+    property var design: caller && typeof caller.getDesign === "function" ? caller.getDesign() : null
+    property string confirmationTitle: qsTr("CONFIRMATION")
+    property string confirmationText: ""
+    property string okTitle: qsTr("OK")
+    property string cancelTitle: qsTr("CANCEL")
+    property bool isExclamation: false
+
+    signal ok()
+    signal cancel()
+
+    function designColor(role) {
+        return design ? design[role] || "" : ""
+    }
+
+    width: 450
+    height: 130
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+
+    background: Rectangle {
+        objectName: "background"
+        color: root.designColor("popupBackground")
+        radius: 5
+        border.width: 1
+    }
+
+    contentItem: ColumnLayout {
+        ZarvoText {
+            objectName: "title"
+            Layout.fillWidth: true
+            text: root.confirmationTitle
+            font.pointSize: 12
+            color: root.designColor("popupText")
+            horizontalAlignment: Text.AlignHCenter
+        }
+        ZarvoText {
+            objectName: "message"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            text: root.confirmationText
+            font.pointSize: 8
+            color: root.designColor("popupText")
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 20
+
+            ZarvoButton {
+                id: cancelButton
+                objectName: "cancelButton"
+                visible: !root.isExclamation
+                text: root.cancelTitle
+                onClicked: {
+                    root.cancel()
+                    root.close()
+                }
+            }
+            ZarvoButton {
+                id: okButton
+                objectName: "okButton"
+                text: root.okTitle
+                onClicked: {
+                    root.ok()
+                    root.close()
+                }
+            }
+        }
+    }
+}

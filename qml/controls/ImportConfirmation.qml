@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The fixed question about duplicate names on import: ok(-1) cancels, ok(2)
+// skips the duplicates.
+Popup {
+    id: root
+    property var caller: null
+    property var design: caller && typeof caller.getDesign === "function" ? caller.getDesign() : null
+
+    signal ok(var importAction)
+
+    function designColor(role) {
+        return design ? design[role] || "" : ""
+    }
+
+    width: 450
+    height: 150
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+
+    component ChoiceButton: Button {
+        id: choice
+        property int importAction: 0
+
+        font.pointSize: 8
+        background: Rectangle {
+            implicitWidth: 100
+            implicitHeight: 30
+            radius: 5
+            border.width: choiceArea.containsMouse ? 2 : 1
+            border.color: root.designColor("popupButtonBorder")
+            color: root.designColor("popupButtonBackground")
+        }
+        contentItem: Text {
+            text: choice.text
+            font: choice.font
+            color: root.designColor("popupText")
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        MouseArea {
+            id: choiceArea
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: {
+                root.ok(choice.importAction)
+                root.close()
+            }
+            onDoubleClicked: {}
+        }
+    }
+
+    contentItem: ColumnLayout {
+        ZarvoText {
+            Layout.fillWidth: true
+            text: qsTr("CONFIRMATION")
+            font.pointSize: 12
+            color: root.designColor("popupText")
+            horizontalAlignment: Text.AlignHCenter
+        }
+        ZarvoText {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            text: qsTr("Duplicate names detected. Duplicate names will be skipped when importing.")
+            color: root.designColor("popupText")
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 20
+
+            ChoiceButton {
+                objectName: "cancelButton"
+                text: qsTr("CANCEL")
+                importAction: -1
+            }
+            ChoiceButton {
+                objectName: "okButton"
+                text: qsTr("OK")
+                importAction: 2
+            }
+        }
+    }
+}

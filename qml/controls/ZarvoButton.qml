@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The labelled push button of the dialogs. A mouse area takes every press and
+// emits the button's own clicked(), so a disabled button neither reacts to the
+// pointer nor emits anything.
+Button {
+    id: control
+
+    function designColor(role) {
+        return typeof design !== "undefined" && design ? design[role] || "" : ""
+    }
+
+    width: 100
+    height: 30
+    Layout.alignment: Qt.AlignHCenter
+    hoverEnabled: false
+    font.pointSize: 8
+    palette.buttonText: designColor("popupText")
+
+    background: Rectangle {
+        objectName: "background"
+        implicitWidth: control.width
+        implicitHeight: control.height
+        radius: 5
+        border.width: area.containsMouse ? 2 : 1
+        border.color: control.designColor("popupButtonBorder")
+        color: control.enabled ? control.designColor("popupButtonBackground")
+                               : control.designColor("inputDisabledBackground")
+    }
+
+    MouseArea {
+        id: area
+        objectName: "mouseArea"
+        anchors.fill: parent
+        hoverEnabled: control.enabled
+        onClicked: control.clicked()
+        onDoubleClicked: {}
+    }
+}

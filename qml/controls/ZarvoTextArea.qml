@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+
+// A scrollable multi-line editor on a themed background.
+Flickable {
+    id: root
+    property alias text: area.text
+    property alias font: area.font
+    property alias leftPadding: area.leftPadding
+    property alias color: area.color
+    property alias placeholderText: area.placeholderText
+    property alias background: area.background
+    readonly property alias textArea: area
+
+    function designColor(role) {
+        return typeof design !== "undefined" && design ? design[role] || "" : ""
+    }
+
+    clip: true
+    ScrollIndicator.vertical: ScrollIndicator {}
+
+    TextArea.flickable: TextArea {
+        id: area
+        objectName: "textArea"
+        font.pointSize: 8
+        selectByMouse: true
+        leftPadding: 5
+        bottomPadding: 10
+        wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+        textFormat: TextEdit.PlainText
+        color: root.enabled ? root.designColor("inputText") : root.designColor("inputDisabledText")
+        placeholderTextColor: root.designColor("placeholder")
+        background: Rectangle {
+            objectName: "background"
+            color: root.enabled ? root.designColor("inputBackground")
+                                : root.designColor("inputDisabledBackground")
+        }
+
+        MouseArea {
+            objectName: "menuArea"
+            anchors.fill: parent
+            acceptedButtons: Qt.RightButton
+            onClicked: (mouse) => {
+                var start = area.selectionStart
+                var end = area.selectionEnd
+                var cursor = area.cursorPosition
+                contextMenu.popup(this, mouse.x, mouse.y)
+                area.cursorPosition = cursor
+                if (start !== end)
+                    area.select(cursor === start ? end : start, cursor)
+            }
+        }
+    }
+
+    TextContextMenu {
+        id: contextMenu
+        objectName: "contextMenu"
+        textControl: area
+    }
+}
