@@ -311,7 +311,12 @@ QString QuickHarness::clipboardText() const
 
 void QuickHarness::setClipboardText(const QString& text)
 {
-    QGuiApplication::clipboard()->setText(text);
+    // An empty text on the clipboard still counts as text that can be pasted:
+    // the empty text empties the clipboard instead.
+    if (text.isEmpty())
+        QGuiApplication::clipboard()->clear();
+    else
+        QGuiApplication::clipboard()->setText(text);
 }
 
 bool QuickHarness::fileExists(const QString& path) const
