@@ -10,6 +10,7 @@
 #include "systemvars.h"
 #include "telemetry.h"
 #include "util.h"
+#include "ziparchive.h"
 #include "workspace.h"
 
 #include <QClipboard>
@@ -35,11 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-#include <QUuid>
 #include <algorithm>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <sys/stat.h>
 
 const QString Controller::versionText = QStringLiteral("2.1.0.6");
 const int Controller::delayedSignalMs = 100;
@@ -239,82 +236,7 @@ QJsonObject Controller::mergeConfiguration(const QJsonObject& user, const QJsonO
 
 bool Controller::extractArchiveSafely(const QString& archive, const QString& folder)
 {
-    QuaZip zip(archive);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        qWarning() << "Controller::extractArchiveSafely cannot open" << archive << zip.getZipError();
-        return false;
-    }
-    const QFileInfo target(folder);
-    QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
-    if (!staging.isValid()) {
-        qWarning() << "Controller::extractArchiveSafely no staging folder beside" << folder;
-        return false;
-    }
-    const QString root = QDir(staging.path()).absolutePath();
-    bool complete = true;
-    for (bool more = zip.goToFirstFile(); more && complete; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info)) {
-            complete = false;
-            break;
-        }
-        const QString name = info.name;
-        const quint32 mode = info.externalAttr >> 16;
-        const bool isLink = (mode & S_IFMT) == S_IFLNK;
-        const QString cleaned = QDir::cleanPath(name);
-        const QString path = QDir::cleanPath(root + kSlash + name);
-        if (isLink || name.isEmpty() || QDir::isAbsolutePath(name) || name.startsWith(QLatin1Char('\\'))
-            || cleaned == QLatin1String("..") || cleaned.startsWith(QLatin1String("../"))
-            || name.split(QRegularExpression(QStringLiteral("[/\\\\]"))).contains(QStringLiteral(".."))
-            || !path.startsWith(root + kSlash)) {
-            qWarning() << "Controller::extractArchiveSafely skipped the entry" << name;
-            continue;
-        }
-        if (name.endsWith(kSlash)) {
-            complete = QDir().mkpath(path);
-            continue;
-        }
-        QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::ReadOnly)) {
-            complete = false;
-            break;
-        }
-        const QByteArray data = entry.readAll();
-        entry.close();
-        if (entry.getZipError() != UNZ_OK || quint64(data.size()) != info.uncompressedSize) {
-            complete = false;
-            break;
-        }
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-            complete = false;
-    }
-    if (zip.getZipError() != UNZ_OK)
-        complete = false;
-    zip.close();
-    if (!complete) {
-        qWarning() << "Controller::extractArchiveSafely the archive is damaged:" << archive;
-        return false;
-    }
-
-    // Swap the folders: the old one goes only once the new one is in place.
-    const QString old = folder + QStringLiteral(".old-") + QUuid::createUuid().toString(QUuid::Id128);
-    const bool hadFolder = QFileInfo::exists(folder);
-    if (hadFolder && !QDir().rename(folder, old)) {
-        qWarning() << "Controller::extractArchiveSafely cannot move aside" << folder;
-        return false;
-    }
-    if (!QDir().rename(staging.path(), folder)) {
-        qWarning() << "Controller::extractArchiveSafely cannot put in place" << folder;
-        if (hadFolder)
-            QDir().rename(old, folder);
-        return false;
-    }
-    staging.setAutoRemove(false);
-    if (hadFolder)
-        QDir(old).removeRecursively();
-    return true;
+    return ZipArchive::replaceFolder(archive, folder);
 }
 
 QJsonObject Controller::readUserConfig()

@@ -1,5 +1,7 @@
 #include "filesystemutil.h"
 
+#include "ziparchive.h"
+
 #include "systemvars.h"
 #include "timestamp.h"
 
@@ -14,7 +16,6 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QtDebug>
-#include <quazip/JlCompress.h>
 
 QString FileSystemUtil::UserDataDir;
 QString FileSystemUtil::AppDataDir;
@@ -148,7 +149,7 @@ QString FileSystemUtil::backup()
     const QString archive = QStringLiteral("%1%2%3%4").arg(folder, Slash,
                                                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
                                                           QStringLiteral("-ZarvoBrowser-Backup.zip"));
-    if (!JlCompress::compressFiles(archive, files)) {
+    if (!ZipArchive::packFiles(archive, files)) {
         qWarning() << "FileSystemUtil::backup could not write" << archive;
         return QString();
     }

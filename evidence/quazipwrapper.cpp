@@ -1,5 +1,7 @@
 #include "quazipwrapper.h"
 
+#include "ziparchive.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -11,127 +13,25 @@
 
 #include <zlib.h>
 
-namespace {
-bool openForAdding(QuaZip* zip)
-{
-    return zip && (zip->getMode() == QuaZip::mdCreate || zip->getMode() == QuaZip::mdAppend
-                   || zip->getMode() == QuaZip::mdAdd);
-}
-
-// True when no folder between `root` and `path` is a symbolic link, so
-// writing `path` cannot be redirected outside `root` by links on disk.
-bool noLinkOnTheWay(const QString& root, const QString& path)
-{
-    const QString cleanRoot = QDir::cleanPath(root);
-    QString current = QFileInfo(path).absolutePath();
-    while (current.size() > cleanRoot.size() && current.startsWith(cleanRoot)) {
-        if (QFileInfo(current).isSymLink())
-            return false;
-        current = QFileInfo(current).absolutePath();
-    }
-    return true;
-}
-} // namespace
 
 bool QuaZipWrapper::copyData(QIODevice& inFile, QIODevice& outFile)
 {
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    while (!inFile.atEnd()) {
-        const qint64 n = inFile.read(buffer.data(), buffer.size());
-        if (n <= 0)
-            return false;
-        if (outFile.write(buffer.constData(), n) != n)
-            return false;
-    }
-    return true;
+    return ZipArchive::copyData(inFile, outFile);
 }
 
 bool QuaZipWrapper::compressFile(QuaZip* zip, QString fileName, QString fileDest, const char* password)
 {
-    if (!openForAdding(zip))
-        return false;
-    QuaZipFile outFile(zip);
-    if (!outFile.open(QIODevice::WriteOnly, QuaZipNewInfo(fileDest, fileName), password, 0, Z_DEFLATED,
-                      Z_DEFAULT_COMPRESSION, false, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY))
-        return false;
-
-    const QFileInfo source(fileName);
-    if (source.isSymLink()) {
-        const QString target = QDir(source.absolutePath()).relativeFilePath(source.symLinkTarget());
-        const QByteArray data = target.toLocal8Bit();
-        if (outFile.write(data) != data.size())
-            return false;
-        outFile.close();
-        return outFile.getZipError() == UNZ_OK;
-    }
-
-    QFile inFile(fileName);
-    if (!inFile.open(QIODevice::ReadOnly))
-        return false;
-    if (!copyData(inFile, outFile) || outFile.getZipError() != UNZ_OK)
-        return false;
-    inFile.close();
-    outFile.close();
-    return outFile.getZipError() == UNZ_OK;
+    return ZipArchive::addFile(zip, fileName, fileDest, password);
 }
 
 bool QuaZipWrapper::compressSubDir(QuaZip* zip, QString dir, QString origDir, bool recursive, QDir::Filters filters)
 {
-    if (!openForAdding(zip))
-        return false;
-    QDir directory(dir);
-    if (!directory.exists())
-        return false;
-    const QDir origDirectory(origDir);
-
-    if (dir != origDir) {
-        QuaZipFile dirZipFile(zip);
-        if (!dirZipFile.open(QIODevice::WriteOnly,
-                             QuaZipNewInfo(origDirectory.relativeFilePath(dir) + QLatin1Char('/'), dir),
-                             nullptr, 0, 0))
-            return false;
-        dirZipFile.close();
-    }
-
-    if (recursive) {
-        const QFileInfoList folders = directory.entryInfoList(QDir::AllDirs | QDir::NoDotAndDotDot | filters);
-        for (const QFileInfo& folder : folders) {
-            // A link to a folder is not walked: it could lead out of the
-            // packed tree or back into one of its own ancestors.
-            if (!folder.isDir() || folder.isSymLink())
-                continue;
-            if (!compressSubDir(zip, folder.absoluteFilePath(), origDir, true, filters))
-                return false;
-        }
-    }
-
-    const QFileInfoList files = directory.entryInfoList(QDir::Files | filters);
-    const QString zipName = QFileInfo(zip->getZipName()).absoluteFilePath();
-    for (const QFileInfo& file : files) {
-        if (!file.isFile() || file.absoluteFilePath() == zipName)
-            continue;
-        if (!compressFile(zip, file.absoluteFilePath(), origDirectory.relativeFilePath(file.absoluteFilePath()), nullptr))
-            return false;
-    }
-    return true;
+    return ZipArchive::addFolder(zip, dir, origDir, recursive, filters);
 }
 
 bool QuaZipWrapper::createArchive(const QString& fileCompressed, const std::function<bool(QuaZip*)>& add)
 {
-    QDir().mkpath(QFileInfo(fileCompressed).absolutePath());
-    QuaZip zip(fileCompressed);
-    if (!zip.open(QuaZip::mdCreate)) {
-        QFile::remove(fileCompressed);
-        return false;
-    }
-    const bool added = add(&zip);
-    zip.close();
-    // No half-written archive stays behind.
-    if (!added || zip.getZipError() != 0) {
-        QFile::remove(fileCompressed);
-        return false;
-    }
-    return true;
+    return ZipArchive::create(fileCompressed, add);
 }
 
 bool QuaZipWrapper::compressDir(QString fileCompressed, QString dir, bool recursive, QDir::Filters filters)
@@ -153,14 +53,7 @@ bool QuaZipWrapper::compressFile(QString fileCompressed, QString file)
 
 bool QuaZipWrapper::compressFiles(QString fileCompressed, QStringList files, const char* password)
 {
-    return createArchive(fileCompressed, [&](QuaZip* zip) {
-        for (const QString& file : files) {
-            const QFileInfo info(file);
-            if (!info.exists() || !compressFile(zip, info.absoluteFilePath(), info.fileName(), password))
-                return false;
-        }
-        return true;
-    });
+    return ZipArchive::packFiles(fileCompressed, files, password);
 }
 
 bool QuaZipWrapper::extractFile(QuaZip* zip, QString fileName, QString fileDest, const char* password)
@@ -169,50 +62,7 @@ bool QuaZipWrapper::extractFile(QuaZip* zip, QString fileName, QString fileDest,
         return false;
     if (!fileName.isEmpty() && !zip->setCurrentFile(fileName))
         return false;
-
-    QuaZipFileInfo64 info;
-    if (!zip->getCurrentFileInfo(&info))
-        return false;
-    // Links are never recreated: an archive must not plant a path that later
-    // writes would follow.
-    if (info.isSymbolicLink())
-        return false;
-
-    QuaZipFile inFile(zip);
-    if (!inFile.open(QIODevice::ReadOnly, password) || inFile.getZipError() != UNZ_OK)
-        return false;
-
-    const bool isFolder = fileDest.endsWith(QLatin1Char('/'));
-    const QString folder = isFolder ? fileDest : QFileInfo(fileDest).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
-
-    const QFile::Permissions permissions = info.getPermissions();
-    if (isFolder && QFileInfo(fileDest).isDir()) {
-        if (permissions != 0)
-            QFile::setPermissions(fileDest, permissions);
-        return true;
-    }
-    if (QFileInfo(fileDest).isSymLink())
-        return false;
-
-    QFile outFile(fileDest);
-    if (!outFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (!copyData(inFile, outFile) || inFile.getZipError() != UNZ_OK) {
-        outFile.close();
-        QFile::remove(fileDest);
-        return false;
-    }
-    outFile.close();
-    inFile.close();
-    if (inFile.getZipError() != UNZ_OK) {
-        QFile::remove(fileDest);
-        return false;
-    }
-    if (permissions != 0)
-        QFile::setPermissions(fileDest, permissions);
-    return true;
+    return ZipArchive::extractCurrent(zip, fileDest, password);
 }
 
 QString QuaZipWrapper::extractFile(QuaZip& zip, QString fileName, QString fileDest)
@@ -282,56 +132,14 @@ QStringList QuaZipWrapper::extractFiles(QIODevice* ioDevice, QStringList files, 
 
 QString QuaZipWrapper::safeTarget(const QString& root, const QString& entryName)
 {
-    if (entryName.isEmpty() || entryName.contains(QChar(0)) || entryName.contains(QLatin1Char('\\')))
-        return QString();
-    const QString joined = QDir(root).filePath(entryName);
-    QString cleaned = QDir::cleanPath(joined);
-    if (entryName.endsWith(QLatin1Char('/')))
-        cleaned += QLatin1Char('/');
-    if (!cleaned.startsWith(root) || cleaned.size() <= root.size())
-        return QString();
-    if (!noLinkOnTheWay(root, cleaned))
-        return QString();
-    return cleaned;
+    return ZipArchive::safeTarget(root, entryName);
 }
 
 QStringList QuaZipWrapper::extractDir(QuaZip& zip, const QString& dir, const char* password)
 {
-    if (!zip.open(QuaZip::mdUnzip))
-        return QStringList();
-    QString root = QDir(QDir::cleanPath(dir)).absolutePath();
-    if (!root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
-
     QStringList extracted;
-    if (!zip.goToFirstFile()) {
-        zip.close();
+    if (!ZipArchive::extractInto(zip, dir, &extracted, password))
         return QStringList();
-    }
-    do {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info)) {
-            zip.close();
-            removeFile(extracted);
-            return QStringList();
-        }
-        // Entries that would land outside the folder and links are skipped.
-        const QString target = safeTarget(root, info.name);
-        if (target.isEmpty() || info.isSymbolicLink())
-            continue;
-        if (!extractFile(&zip, QString(), target, password)) {
-            zip.close();
-            removeFile(extracted);
-            return QStringList();
-        }
-        extracted.append(target);
-    } while (zip.goToNextFile());
-
-    zip.close();
-    if (zip.getZipError() != UNZ_OK) {
-        removeFile(extracted);
-        return QStringList();
-    }
     return extracted;
 }
 
@@ -363,25 +171,9 @@ QStringList QuaZipWrapper::extractDir(QIODevice* ioDevice, QString dir)
 
 QStringList QuaZipWrapper::getFileList(QuaZip* zip)
 {
-    QStringList names;
-    if (!zip)
-        return names;
-    if (!zip->open(QuaZip::mdUnzip)) {
-        delete zip;
-        return QStringList();
-    }
-    for (bool more = zip->goToFirstFile(); more; more = zip->goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip->getCurrentFileInfo(&info)) {
-            delete zip;
-            return QStringList();
-        }
-        names.append(info.name);
-    }
-    zip->close();
-    const bool ok = zip->getZipError() == UNZ_OK;
+    const QStringList names = ZipArchive::entryNames(zip);
     delete zip;
-    return ok ? names : QStringList();
+    return names;
 }
 
 QStringList QuaZipWrapper::getFileList(QString fileCompressed)
@@ -396,22 +188,5 @@ QStringList QuaZipWrapper::getFileList(QIODevice* ioDevice)
 
 bool QuaZipWrapper::removeFile(QStringList listFile)
 {
-    // Files first, then the folders, deepest last-written first, so that one
-    // folder in the list does not stop the clean-up of everything after it.
-    bool ok = true;
-    QStringList folders;
-    for (const QString& path : listFile) {
-        const QFileInfo info(path);
-        if (path.endsWith(QLatin1Char('/')) || (info.isDir() && !info.isSymLink())) {
-            folders.prepend(path);
-            continue;
-        }
-        if (info.exists() || info.isSymLink())
-            ok = QFile::remove(path) && ok;
-    }
-    for (const QString& folder : folders) {
-        if (QFileInfo(folder).isDir())
-            ok = QDir().rmdir(folder) && ok;
-    }
-    return ok;
+    return ZipArchive::removeFiles(listFile);
 }

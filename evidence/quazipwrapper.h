@@ -1,5 +1,6 @@
 #pragma once
-// Static zip helpers on QuaZip, with an optional password per entry.
+// The evidence store's names for the zip helpers, with an optional password
+// per entry; the work is done by ZipArchive.
 // Extraction never writes outside its target folder and never creates links.
 #include <QDir>
 #include <QString>
