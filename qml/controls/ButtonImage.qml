@@ -115,6 +115,8 @@ Rectangle {
         id: area
         objectName: "mouseArea"
         anchors.fill: parent
+        // MouseArea's own enabled flag does not follow its parent's.
+        enabled: root.enabled
         hoverEnabled: true
         onContainsMouseChanged: {
             if (containsMouse) {

@@ -34,6 +34,8 @@ Button {
         id: area
         objectName: "mouseArea"
         anchors.fill: parent
+        // MouseArea's own enabled flag does not follow the button's.
+        enabled: control.enabled
         hoverEnabled: control.enabled
         onClicked: control.clicked()
         onDoubleClicked: {}
