@@ -26,11 +26,16 @@ QString scriptExtension(int type)
 }
 
 // A script or group name names one entry of one folder: no separators, no
-// "." or "..", nothing empty.
+// "..", no leading "." (hidden, or "." itself), no control characters.
 bool isPlainName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1String(".."));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+        return false;
+    // Control characters (NUL above all) cut or garble the name on disk.
+    for (const QChar c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    return true;
 }
 
 QString cleanAbsolute(const QString& path)
@@ -294,19 +299,27 @@ QString Controller::fileContent(QString path)
 QString Controller::fileNameNoExt(QString path)
 {
     const QFileInfo info(scriptPath(path).isEmpty() ? path : scriptPath(path));
-    QString name = info.fileName();
+    const QString name = info.fileName();
     const QString suffix = info.suffix();
     if (suffix.isEmpty())
         return name;
-    return name.remove(QLatin1Char('.') + suffix, Qt::CaseSensitive);
+    // Only the last suffix goes: "util.jsx.js" is "util.jsx", and saving it
+    // under that name must give the same file name back.
+    return name.left(name.size() - suffix.size() - 1);
 }
 
+// Paths are compared by whole segments: a text prefix would count the
+// archive "Built-in Scripts.zip" or a folder "User Scripts old" as inside.
 bool Controller::needExpandTree(QString path, QVariant model)
 {
     const QFileSystemModel* fs = modelOf(model);
-    if (!fs)
+    if (!fs || path.isEmpty())
         return false;
-    return normalisedRoot(fs).startsWith(path, Qt::CaseInsensitive);
+    const QString root = normalisedRoot(fs);
+    if (root.compare(path, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    return root.startsWith(folder, Qt::CaseInsensitive);
 }
 
 bool Controller::isTreeNodeVisible(QString path, QVariant model)
@@ -314,8 +327,10 @@ bool Controller::isTreeNodeVisible(QString path, QVariant model)
     const QFileSystemModel* fs = modelOf(model);
     if (!fs)
         return false;
-    const QString root = normalisedRoot(fs);
-    return path.startsWith(root, Qt::CaseInsensitive) && path.compare(root, Qt::CaseInsensitive) != 0;
+    QString root = normalisedRoot(fs);
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    return path.size() > root.size() && path.startsWith(root, Qt::CaseInsensitive);
 }
 
 // ---- User settings

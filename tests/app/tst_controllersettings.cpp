@@ -88,7 +88,7 @@ private slots:
         vars->domain = kDomain;
         vars->contentUrl = QStringLiteral("http://127.0.0.1:9/content/");
         vars->ipEndpoints = {QStringLiteral("http://127.0.0.1:9/ip")};
-        QDir().mkpath(user(QString()));
+        QDir().mkpath(user("Built-in Scripts"));
         writeAll(user("config.json"), R"({"mykey": "kept"})");
         QVERIFY(QDir::setCurrent(QStringLiteral(ZARVO_BIN_DIR)));
         m_controller = std::make_unique<Controller>(nullptr, nullptr);
@@ -129,6 +129,10 @@ private slots:
         QTest::newRow("name with a slash") << "" << "a/b" << true;
         QTest::newRow("name going up") << "" << ".." << false;
         QTest::newRow("name with dots") << "" << "../../../escape" << true;
+        QTest::newRow("hidden name") << "" << ".hidden" << true;
+        QTest::newRow("name with a backslash") << "" << "a\\b" << false;
+        QTest::newRow("name with NUL") << "" << QString::fromUtf8("cut\0off", 7) << true;
+        QTest::newRow("name with a line break") << "" << "two\nlines" << true;
         QTest::newRow("folder outside") << "OUTSIDE" << "x" << true;
     }
 
@@ -214,7 +218,8 @@ private slots:
         QTest::addColumn<QString>("noExt");
         QTest::addColumn<QString>("ext");
         QTest::newRow("plain") << "/a/b.js" << "b" << "js";
-        QTest::newRow("repeated suffix") << "/a/b.js.js" << "b" << "js";
+        QTest::newRow("repeated suffix") << "/a/b.js.js" << "b.js" << "js";
+        QTest::newRow("suffix inside the name") << "/a/util.jsx.js" << "util.jsx" << "js";
         QTest::newRow("double suffix") << "/a/b.tar.gz" << "b.tar" << "gz";
         QTest::newRow("no suffix") << "/a/README" << "README" << "";
         QTest::newRow("file address") << "file:///a/c%23.py" << "c#" << "py";
@@ -228,6 +233,44 @@ private slots:
         QCOMPARE(m_controller->fileNameNoExt(path), noExt);
         if (!path.startsWith("file:"))
             QCOMPARE(m_controller->fileNameExt(path), ext);
+    }
+
+    void treeQueries_data()
+    {
+        QTest::addColumn<bool>("builtIn");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("expand");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("top") << false << "/" << true << false;
+        QTest::newRow("user folder") << false << "USER" << true << false;
+        QTest::newRow("the root") << false << "User Scripts" << true << false;
+        QTest::newRow("a group") << false << "User Scripts/g1" << false << true;
+        QTest::newRow("in a group") << false << "User Scripts/g1/a.js" << false << true;
+        QTest::newRow("other letter case") << false << "user scripts/b.py" << false << true;
+        QTest::newRow("sibling folder") << false << "User Scripts old" << false << false;
+        QTest::newRow("in the sibling") << false << "User Scripts old/keep.txt" << false << false;
+        QTest::newRow("prefix of the root") << false << "User" << false << false;
+        QTest::newRow("built-in script") << true << "Built-in Scripts/x.js" << false << true;
+        QTest::newRow("archive beside it") << true << "Built-in Scripts.zip" << false << false;
+        QTest::newRow("built-in root") << true << "Built-in Scripts" << true << false;
+    }
+
+    // Entries belong to a root by whole path segments, never by a text prefix.
+    void treeQueries()
+    {
+        QFETCH(bool, builtIn);
+        QFETCH(QString, path);
+        QFETCH(bool, expand);
+        QFETCH(bool, visible);
+        QString full = path;
+        if (path == "USER")
+            full = user(QString()).chopped(1);
+        else if (path != "/")
+            full = user(path);
+        QFileSystemModel* model = builtIn ? m_controller->bookmarkletsBuildIn() : m_controller->bookmarkletsUser();
+        const QVariant v = QVariant::fromValue(static_cast<QObject*>(model));
+        QCOMPARE(m_controller->needExpandTree(full, v), expand);
+        QCOMPARE(m_controller->isTreeNodeVisible(full, v), visible);
     }
 
     void regexNames()
