@@ -80,7 +80,6 @@ TestCase {
         if (data.ok)
             compare(openWhenAnswered, [true], "ok comes while the popup is still open")
         tryCompare(closedSpy, "count", 1)
-        verify(watched !== null || closedSpy.count === 1)
         tryVerify(function () { return watched === null }, 2000, "a created popup is destroyed when closed")
     }
 
