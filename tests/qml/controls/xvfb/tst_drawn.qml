@@ -15,6 +15,12 @@ TestCase {
     function getDesign() { return design }
     function role(name) { return harness.fixtureColor("general", name) }
 
+    // The offscreen program also finds this file: its effects draw nothing.
+    function init() {
+        if (Qt.platform.pluginName !== "xcb")
+            skip("drawn tests need the X server")
+    }
+
     function make(name, props) {
         var component = Qt.createComponent("qrc:/" + name + ".qml")
         compare(component.status, Component.Ready, component.errorString())
@@ -23,12 +29,14 @@ TestCase {
         return object
     }
 
-    // How many pixels of the picture have the colour, give or take rounding.
-    function pixelsOf(image, colour) {
+    // How many pixels of the picture (or of its area r) have the colour, give
+    // or take rounding.
+    function pixelsOf(image, colour, r) {
         var want = Qt.color(colour)
+        var area = r || Qt.rect(0, 0, image.width, image.height)
         var n = 0
-        for (var x = 0; x < image.width; ++x)
-            for (var y = 0; y < image.height; ++y) {
+        for (var x = Math.max(0, Math.floor(area.x)); x < Math.min(image.width, area.x + area.width); ++x)
+            for (var y = Math.max(0, Math.floor(area.y)); y < Math.min(image.height, area.y + area.height); ++y) {
                 var p = image.pixel(x, y)
                 if (Math.abs(p.r - want.r) < 0.02 && Math.abs(p.g - want.g) < 0.02
                         && Math.abs(p.b - want.b) < 0.02 && p.a > 0.98)
@@ -59,11 +67,15 @@ TestCase {
             mouseMove(button, 10, 10)
         waitForRendering(button)
         var picture = grabImage(button)
-        verify(pixelsOf(picture, role(data.tint)) > 10,
+        // Only the icon's area counts: a caption beside it has the same colour.
+        var icon = findChild(button, "icon")
+        var corner = icon.mapToItem(button, 0, 0)
+        var area = Qt.rect(corner.x, corner.y, icon.width, icon.height)
+        verify(pixelsOf(picture, role(data.tint), area) > 10,
                "the drawing shows in " + data.tint + " " + role(data.tint))
         // The tint replaces the drawing's own colour: no other role's colour shows.
         var other = data.tint === "normal" ? "hover" : "normal"
-        compare(pixelsOf(picture, role(other)), 0, other + " shows too")
+        compare(pixelsOf(picture, role(other), area), 0, other + " shows too")
         mouseMove(testCase, 5, 5)
     }
 
