@@ -287,7 +287,8 @@ Item {
                     readonly property bool shown: controller.isTreeNodeVisible(filePath, treeView.model)
                     readonly property real indent: 20 * tree.hiddenDepth
 
-                    implicitWidth: shown ? 5 + label.x + label.implicitWidth + 5 : 0
+                    // A hidden row shows nothing, but the view wants some width.
+                    implicitWidth: Math.max(1, 5 + label.x + label.implicitWidth + 5)
                     implicitHeight: shown ? label.implicitHeight * 1.5 : 0.01
 
                     Text {
@@ -310,7 +311,7 @@ Item {
                                            : 5 - node.depth - node.indent
                         width: Math.max(0, node.width - 5 - x)
                         anchors.verticalCenter: parent.verticalCenter
-                        text: node.isTreeNode ? node.fileName : ""
+                        text: node.isTreeNode && node.shown ? node.fileName : ""
                         font.bold: node.isTreeNode && node.filePath === scriptList.selPath
                         color: scriptList.designColor("backgroundText")
                     }
