@@ -3,9 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <zlib.h>
-#ifdef ZARVO_HAVE_OPENSSL
 #include <openssl/evp.h>
-#endif
 
 QString Hash::crc(const QString &text)
 {
@@ -24,7 +22,6 @@ QString Hash::FileChecksum(const QString &path, QCryptographicHash::Algorithm al
         return QString();
     // Large blocks: the executables hashed at start-up are tens of MiB.
     QByteArray block(1 << 20, Qt::Uninitialized);
-#ifdef ZARVO_HAVE_OPENSSL
     // The same digest several times faster where the processor has SHA
     // instructions; the executables' hashes hold up the start otherwise.
     if (algorithm == QCryptographicHash::Sha256) {
@@ -53,7 +50,6 @@ QString Hash::FileChecksum(const QString &path, QCryptographicHash::Algorithm al
         }
         EVP_MD_CTX_free(context);
     }
-#endif
     QCryptographicHash hash(algorithm);
     for (;;) {
         const qint64 got = file.read(block.data(), block.size());

@@ -10,68 +10,45 @@
 #include <thread>
 #include <vector>
 
-#ifdef ZARVO_HAVE_OPENSSL
 #include <openssl/evp.h>
-#else
-#include <QCryptographicHash>
-#endif
 
 namespace {
 
-// One running digest; OpenSSL's EVP when available (several times faster
-// than Qt's on large evidence files), Qt's otherwise.
+// One running digest on OpenSSL's EVP (several times faster than Qt's on
+// large evidence files).
 class Digest {
 public:
     enum Kind { Md5, Sha2_256, Sha3_256 };
     explicit Digest(Kind kind)
     {
-#ifdef ZARVO_HAVE_OPENSSL
         m_ctx = EVP_MD_CTX_new();
         const EVP_MD* md = kind == Md5 ? EVP_md5() : kind == Sha2_256 ? EVP_sha256() : EVP_sha3_256();
         m_ok = m_ctx && EVP_DigestInit_ex(m_ctx, md, nullptr) == 1;
-#else
-        m_hash = std::make_unique<QCryptographicHash>(kind == Md5 ? QCryptographicHash::Md5
-                : kind == Sha2_256 ? QCryptographicHash::Sha256 : QCryptographicHash::Sha3_256);
-#endif
     }
     ~Digest()
     {
-#ifdef ZARVO_HAVE_OPENSSL
         EVP_MD_CTX_free(m_ctx);
-#endif
     }
     Digest(const Digest&) = delete;
     Digest& operator=(const Digest&) = delete;
 
     void add(const char* data, qint64 size)
     {
-#ifdef ZARVO_HAVE_OPENSSL
         if (m_ok && size > 0)
             m_ok = EVP_DigestUpdate(m_ctx, data, static_cast<size_t>(size)) == 1;
-#else
-        m_hash->addData(QByteArrayView(data, size));
-#endif
     }
     QString hex()
     {
-#ifdef ZARVO_HAVE_OPENSSL
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int len = 0;
         if (!m_ok || EVP_DigestFinal_ex(m_ctx, out, &len) != 1)
             return QString();
         return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), int(len)).toHex());
-#else
-        return QString::fromLatin1(m_hash->result().toHex());
-#endif
     }
 
 private:
-#ifdef ZARVO_HAVE_OPENSSL
     EVP_MD_CTX* m_ctx = nullptr;
     bool m_ok = false;
-#else
-    std::unique_ptr<QCryptographicHash> m_hash;
-#endif
 };
 
 constexpr qint64 BlockSize = 2 * 1024 * 1024;
