@@ -9,6 +9,19 @@ function(zarvo_add_quick_test name dir platform)
   if(NOT _files)
     return()
   endif()
+  # Qt Quick Test reads every folder below its input: the offscreen program
+  # gets a folder of links to its own files only, so xvfb/ stays out of it.
+  set(_input ${dir})
+  if(NOT platform STREQUAL "xcb")
+    set(_input ${CMAKE_BINARY_DIR}/tests/qml-input/${name})
+    file(REMOVE_RECURSE ${_input})
+    file(MAKE_DIRECTORY ${_input})
+    file(GLOB _top CONFIGURE_DEPENDS LIST_DIRECTORIES false ${dir}/*)
+    foreach(_f ${_top})
+      get_filename_component(_n ${_f} NAME)
+      file(CREATE_LINK ${_f} ${_input}/${_n} SYMBOLIC)
+    endforeach()
+  endif()
   add_executable(${name}
     ${ZARVO_QUICK_SUPPORT}/quicktestmain.cpp
     ${ZARVO_QUICK_SUPPORT}/quickharness.cpp
@@ -19,11 +32,11 @@ function(zarvo_add_quick_test name dir platform)
   target_link_libraries(${name} PRIVATE zarvo_app Qt6::QuickTest Qt6::WebEngineQuick Qt6::Test)
   target_compile_definitions(${name} PRIVATE
     ZARVO_QUICK_TEST_NAME="${name}"
-    ZARVO_QUICK_TEST_DIR="${dir}"
+    ZARVO_QUICK_TEST_DIR="${_input}"
     ZARVO_BIN_DIR="${ZARVO_BIN_DIR}"
     ZARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${name} zarvo-services browser maintenancetool zarvo_installed_files)
-  add_test(NAME ${name} COMMAND ${name} -input ${dir})
+  add_test(NAME ${name} COMMAND ${name} -input ${_input})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};ZARVO_BIN_DIR=${ZARVO_BIN_DIR}")

@@ -23,6 +23,14 @@ TestCase {
         verify(files.indexOf("SpinnerWindow.qml") >= 0)
         verify(files.indexOf("Loader.qml") >= 0)
         for (var i = 0; i < files.length; ++i) {
+            if (files[i].endsWith(".js")) {
+                // A script compiles when a file imports it.
+                var importer = Qt.createQmlObject('import QtQml; import "qrc:/' + files[i] + '" as Script; QtObject {}',
+                                                  testCase, files[i])
+                verify(importer, files[i])
+                importer.destroy()
+                continue
+            }
             var component = Qt.createComponent("qrc:/" + files[i])
             if (component.status === Component.Loading)
                 tryCompare(component, "status", Component.Ready, 5000)
