@@ -294,6 +294,12 @@ public slots:
     void addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
                   QString country, QString publicIp);
     QVariant createResource(QVariant parent, bool isGroup);
+    // Stores what a resource or group dialog edited, in one short transaction:
+    // the fields given ("name", "value", "userAgent", "initialScript",
+    // "executeInitialScript") and the header list as it should be now (maps
+    // of "id", "name", "value"; an empty id is a new header). False, with
+    // the object as stored before, when the transaction fails.
+    bool saveResource(QVariant resourceObject, QVariantMap fields, QVariantList headers);
     void destroyObject(QVariant var);
 
     void updateMemoryCounters();

@@ -81,6 +81,6 @@ void Controller::deleteScreen(QVariant object)
     }
     m_database->deleteScreen(screen->id());
     screen->Destroy(Enum::Destroy);
-    delete screen;
-    emitScreensChangedLater();
+    emit screensChanged();
+    screen->deleteLater();
 }

@@ -138,10 +138,10 @@ void Controller::deleteProxy(QVariant object)
         m_database->updateWorkspace(workspace);
         changed = true;
     }
-    delete proxy;
     if (changed)
         emit workspacesChanged();
-    emitProxiesChangedLater();
+    emit proxiesChanged();
+    proxy->deleteLater();
 }
 
 void Controller::checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword,

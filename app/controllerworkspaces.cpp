@@ -44,8 +44,14 @@ void Controller::openWorkspace(QVariant object)
     if (workspace->proxyEnabled()) {
         Proxy* proxy = workspace->proxy();
         if (!proxy) {
+            // Opening it without its proxy would show the sites the
+            // investigator's own address.
             qWarning().noquote() << "Controller::openWorkspace" << workspace->name()
-                                 << "has proxy use on but no proxy; opening it without one";
+                                 << "has proxy use on but no proxy; not opened";
+            QMessageBox box(QMessageBox::Information, tr("Error"), tr("Proxy of this workspace is not reachable"),
+                            QMessageBox::Ok);
+            box.exec();
+            return;
         } else {
             setIsBusy(true);
             QEventLoop loop;
@@ -155,8 +161,10 @@ void Controller::deleteWorkspace(QVariant object)
     }
     if (m_database)
         m_database->deleteWorkspace(workspace->id());
-    delete workspace;
-    emitWorkspacesChangedLater();
+    // The lists let go of it now; delegates still bound to it are gone
+    // before the object is.
+    emit workspacesChanged();
+    workspace->deleteLater();
     updateWorkspaces(BrowserProcess::UpdateData);
 }
 
@@ -166,6 +174,69 @@ QVariant Controller::createResource(QVariant parent, bool isGroup)
     resource->setIsGroup(isGroup);
     resource->setWorkspace(objectOf<WorkspaceBase>(parent));
     return QVariant::fromValue(resource);
+}
+
+bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVariantList headers)
+{
+    Resource* resource = objectOf<Resource>(resourceObject);
+    if (!resource || !m_database)
+        return false;
+    WorkspaceBase* workspace = resource->workspace();
+    const bool listed = workspace && workspace->resources().contains(QVariant::fromValue(resource));
+    if (!m_database->beginTransaction()) {
+        qWarning() << "Controller::saveResource could not begin a transaction for" << resource->id();
+        return false;
+    }
+
+    if (fields.contains(QStringLiteral("name")))
+        resource->setName(fields.value(QStringLiteral("name")).toString());
+    if (fields.contains(QStringLiteral("value")))
+        resource->setValue(fields.value(QStringLiteral("value")).toString());
+    if (fields.contains(QStringLiteral("userAgent")))
+        resource->setUserAgent(fields.value(QStringLiteral("userAgent")).toString());
+    if (fields.contains(QStringLiteral("initialScript")))
+        resource->setInitialScript(fields.value(QStringLiteral("initialScript")).toString());
+    if (fields.contains(QStringLiteral("executeInitialScript")))
+        resource->setExecuteInitialScript(fields.value(QStringLiteral("executeInitialScript")).toBool());
+
+    QList<ObjectBase*> kept;
+    for (const QVariant& entry : headers) {
+        const QVariantMap map = entry.toMap();
+        const QString id = map.value(QStringLiteral("id")).toString();
+        ObjectBase* header = nullptr;
+        for (const QVariant& h : resource->headers()) {
+            ObjectBase* existing = h.value<ObjectBase*>();
+            if (existing && !id.isEmpty() && existing->id() == id)
+                header = existing;
+        }
+        if (!header)
+            header = new ObjectBase(resource);
+        header->setName(map.value(QStringLiteral("name")).toString());
+        header->setValue(map.value(QStringLiteral("value")).toString());
+        kept.append(header);
+    }
+    bool ok = true;
+    for (const QVariant& h : resource->headers()) {
+        ObjectBase* existing = h.value<ObjectBase*>();
+        if (existing && !kept.contains(existing))
+            ok = m_database->deleteHeader(existing->id()) && ok;
+    }
+    resource->replaceHeaders(kept);
+    emit resource->headersChanged();
+    ok = ok && m_database->updateResource(resource);
+    if (ok)
+        ok = m_database->commitTransaction();
+    if (!ok) {
+        m_database->rollbackTransaction();
+        qWarning() << "Controller::saveResource could not store" << resource->id();
+        // Memory goes back to what is stored, so nothing shows as saved that is not.
+        if (listed)
+            m_database->loadResource(resource);
+        else
+            resource->replaceHeaders({});
+        emit resource->headersChanged();
+    }
+    return ok;
 }
 
 void Controller::destroyObject(QVariant var)
@@ -271,7 +342,9 @@ void Controller::deleteResource(Resource* resource)
     }
     if (m_database)
         m_database->deleteResource(resource->id());
-    delete resource;
+    // Its list has already signalled the removal; rows still bound to it
+    // go before the object does.
+    resource->deleteLater();
 }
 
 void Controller::addObject(QString name, QString value, QVariantList& list)

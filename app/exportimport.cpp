@@ -399,25 +399,36 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
         return 0;
     const QString source = toLocalPath(path);
     DatabaseWrapper* db = m_controller->database();
-    workspace->setIsImporting(true);
 
-    const QJsonDocument doc = QJsonDocument::fromJson(FileSystemUtil::readFile(source));
-    const QJsonArray list = doc.isArray() ? doc.array() : QJsonArray();
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(FileSystemUtil::readFile(source), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isArray()) {
+        qWarning() << "ExportImport::doImportCsv no resource list in" << source << parseError.errorString();
+        return -1;
+    }
+    const QJsonArray list = doc.array();
+    workspace->setIsImporting(true);
+    // Where the entries go: the group named last (new or already there),
+    // each one after the entry placed before it, so the file's order holds.
     Resource* lastGroup = nullptr;
+    Resource* lastPlaced = nullptr;
     int count = 0;
     for (const QJsonValue& v : list) {
         const QJsonObject entry = v.toObject();
         const QString name = entry.value(QStringLiteral("n")).toString();
         const bool isGroup = entry.value(QStringLiteral("?")).toBool(false);
         if (isGroup) {
-            bool taken = false;
+            Resource* taken = nullptr;
             for (const QVariant& g : workspace->resourceGroups()) {
                 Resource* group = objectOf<Resource>(g);
-                if (group && group->name().compare(name, Qt::CaseInsensitive) == 0)
-                    taken = true;
+                if (!taken && group && group->name().compare(name, Qt::CaseInsensitive) == 0)
+                    taken = group;
             }
-            if (taken)
+            if (taken) {
+                lastGroup = taken;
+                lastPlaced = nullptr;
                 continue;
+            }
             Resource* group = new Resource(m_controller);
             group->setIsGroup(true);
             group->setName(name);
@@ -426,12 +437,12 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             if (db)
                 db->updateResource(group);
             lastGroup = group;
+            lastPlaced = nullptr;
             ++count;
         } else {
             Resource* resource = new Resource(m_controller);
             resource->setIsGroup(false);
             resource->setName(name);
-            qDebug() << name;
             if (Util::hasDuplicateObject(workspace->resources(), QVariant::fromValue(resource))) {
                 delete resource;
                 continue;
@@ -439,8 +450,12 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             resource->setValue(entry.value(QStringLiteral("v")).toString());
             resource->setUserAgent(entry.value(QStringLiteral("u")).toString());
             resource->setWorkspace(workspace);
-            m_controller->addResource(QVariant::fromValue(workspace), QVariant::fromValue(resource),
-                                      lastGroup ? QVariant::fromValue(lastGroup) : QVariant());
+            if (lastPlaced)
+                m_controller->insertResource(resource, lastPlaced, 1);
+            else
+                m_controller->addResource(QVariant::fromValue(workspace), QVariant::fromValue(resource),
+                                          lastGroup ? QVariant::fromValue(lastGroup) : QVariant());
+            lastPlaced = resource;
             if (db)
                 db->updateResource(resource);
             ++count;

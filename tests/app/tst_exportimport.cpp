@@ -486,7 +486,7 @@ private slots:
         Workspace* other = addWorkspace(c.get(), "Other", nullptr);
         addEntry(c.get(), other, "z", false, nullptr, "https://z/", "");
         QCOMPARE(c->exportImport()->doImportCsv("file://" + file + ".json", QVariant::fromValue(other)), 4);
-        QCOMPARE(names(other->resources()), (QStringList{"Ungrouped", "a", "z", "G", "c", "b"}));
+        QCOMPARE(names(other->resources()), (QStringList{"Ungrouped", "a", "z", "G", "b", "c"}));
         Resource* b = byName<Resource>(other->resources(), "b");
         QCOMPARE(b->value(), QString("https://b/"));
         QCOMPARE(b->userAgent(), QString("UA2"));
@@ -498,7 +498,7 @@ private slots:
         DatabaseWrapper db(user("db.sqlite"));
         QVariantList workspaces = db.loadWorkspaces(c.get(), QVariantList());
         QCOMPARE(names(byName<Workspace>(workspaces, "Other")->resources()),
-                 (QStringList{"Ungrouped", "a", "z", "G", "c", "b"}));
+                 (QStringList{"Ungrouped", "a", "z", "G", "b", "c"}));
         Util::freeVariantList(workspaces);
     }
 
@@ -515,8 +515,36 @@ private slots:
                     .toJson());
         f.close();
         QCOMPARE(c->exportImport()->doImportCsv("file://" + file, QVariant::fromValue(w)), 3);
-        QCOMPARE(names(w->resources()), (QStringList{"Ungrouped", "Old", "New", "r2", "r1"}));
-        QCOMPARE(c->exportImport()->doImportCsv("file://" + m_env->root() + "/missing.json", QVariant::fromValue(w)), 0);
+        // A group already there takes the entries that follow it.
+        QCOMPARE(names(w->resources()), (QStringList{"Ungrouped", "Old", "r2", "New", "r1"}));
+    }
+
+    // A file that holds no list is an error, not an empty import.
+    void resourceListUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("result");
+        QTest::newRow("missing") << QByteArray() << -1;
+        QTest::newRow("not json") << QByteArray("n,v\na,b\n") << -1;
+        QTest::newRow("object") << QByteArray("{\"n\": \"a\"}") << -1;
+        QTest::newRow("empty list") << QByteArray("[]") << 0;
+    }
+
+    void resourceListUnreadable()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, result);
+        auto c = installation("source");
+        Workspace* w = addWorkspace(c.get(), "W", nullptr);
+        const QString file = m_env->root() + "/list.json";
+        QFile::remove(file);
+        if (!content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QCOMPARE(c->exportImport()->doImportCsv("file://" + file, QVariant::fromValue(w)), result);
+        QCOMPARE(names(w->resources()), QStringList{"Ungrouped"});
     }
 
     void resourceListSuffix_data()

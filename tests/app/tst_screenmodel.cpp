@@ -610,11 +610,11 @@ void TestScreenModel::controllerOperations()
     changed.clear();
     QPointer<Screen> guard(added);
     m_controller->deleteScreen(QVariant::fromValue(added));
-    QVERIFY(guard.isNull());
+    // The lists hear of it at once; the object goes once they have let go.
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(m_controller->screens().size(), listed);
     QCOMPARE(screenRows(), rows);
-    QCOMPARE(changed.count(), 0);
-    QTRY_COMPARE(changed.count(), 1);
+    QTRY_VERIFY(guard.isNull());
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker), 15000);
 }
 

@@ -374,7 +374,7 @@ private slots:
 
     // A workspace whose proxy cannot be reached is not opened: the user is
     // told, and the interface is no longer busy. Proxy use without a proxy
-    // opens it directly.
+    // is told the same and starts no browser either.
     void proxyProbeGatesTheOpen()
     {
         Proxy proxy(QStringLiteral("127.0.0.1"), QStringLiteral("1"));
@@ -398,10 +398,60 @@ private slots:
         QVERIFY(!m_controller->isBusy());
         ws->setProxy(nullptr);
 
+        boxText.clear();
+        answer.start(50);
+        const QString log = nextLog();
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        answer.stop();
+        QCOMPARE(boxText, QStringLiteral("Proxy of this workspace is not reachable"));
+        QVERIFY(!ws->isRunning());
+        QTest::qWait(400);
+        QVERIFY(!QFile::exists(log));
+
+        ws->setProxyEnabled(false);
         m_controller->openWorkspace(QVariant::fromValue(ws));
         QVERIFY(ws->isRunning());
         QVERIFY(waitConnected(ws));
         stop(ws);
+    }
+
+    // The dialogs' store: fields and header changes reach the rows in one
+    // transaction, and nothing is left open afterwards.
+    void saveResourceStoresEditsAtOnce()
+    {
+        Workspace* ws = addWorkspace("Saved edits");
+        Resource* r = asResource(m_controller->createResource(QVariant::fromValue(ws), false));
+        QVariantList headers{QVariantMap{{"id", ""}, {"name", "X-One"}, {"value", "1"}},
+                             QVariantMap{{"id", ""}, {"name", "X-Two"}, {"value", "2"}}};
+        QVERIFY(m_controller->saveResource(QVariant::fromValue(r),
+                                           {{"name", "Site"}, {"value", "https://site/"}, {"userAgent", "UA"}},
+                                           headers));
+        m_controller->addResource(QVariant::fromValue(ws), QVariant::fromValue(r), QVariant());
+        QVERIFY(!m_controller->database()->isInTransaction());
+        QCOMPARE(dbValue("SELECT url FROM resource WHERE uid = :u", {{":u", r->id()}}).toString(),
+                 QStringLiteral("https://site/"));
+        QCOMPARE(dbValue("SELECT count(*) FROM header WHERE resource_id = :u", {{":u", r->id()}}).toInt(), 2);
+
+        // One header renamed, one dropped, one added.
+        const QString keptId = r->headers().at(0).value<ObjectBase*>()->id();
+        headers = {QVariantMap{{"id", keptId}, {"name", "X-Kept"}, {"value", "k"}},
+                   QVariantMap{{"id", ""}, {"name", "X-New"}, {"value", "n"}}};
+        QVERIFY(m_controller->saveResource(QVariant::fromValue(r), {{"name", "Site 2"}}, headers));
+        QCOMPARE(r->name(), QStringLiteral("Site 2"));
+        QCOMPARE(r->headers().size(), 2);
+        QCOMPARE(dbValue("SELECT count(*) FROM header WHERE resource_id = :u", {{":u", r->id()}}).toInt(), 2);
+        QCOMPARE(dbValue("SELECT name FROM header WHERE uid = :u", {{":u", keptId}}).toString(),
+                 QStringLiteral("X-Kept"));
+        QCOMPARE(dbValue("SELECT name FROM resource WHERE uid = :u", {{":u", r->id()}}).toString(),
+                 QStringLiteral("Site 2"));
+
+        // A transaction that cannot begin stores nothing and says so.
+        QVERIFY(m_controller->database()->beginTransaction());
+        QVERIFY(!m_controller->saveResource(QVariant::fromValue(r), {{"name", "Lost"}}, {}));
+        m_controller->database()->rollbackTransaction();
+        QCOMPARE(r->name(), QStringLiteral("Site 2"));
+        QCOMPARE(dbValue("SELECT name FROM resource WHERE uid = :u", {{":u", r->id()}}).toString(),
+                 QStringLiteral("Site 2"));
     }
 
     // A workspace stopped or deleted while its start still waits leaves no
