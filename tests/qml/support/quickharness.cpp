@@ -442,3 +442,37 @@ QStringList QuickHarness::capturedWarnings() const
     QMutexLocker lock(&g_warningsMutex);
     return g_warnings;
 }
+
+// ---- Process environment and row counts (what a test hands the stand-in
+// browser, and what a dialog left in the settings database).
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+void QuickHarness::setEnvironment(const QString& name, const QString& value)
+{
+    if (value.isEmpty())
+        qunsetenv(name.toUtf8().constData());
+    else
+        qputenv(name.toUtf8().constData(), value.toUtf8());
+}
+
+int QuickHarness::sqlCount(const QString& path, const QString& table) const
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(table).hasMatch())
+        return -1;
+    int count = -1;
+    const QString name = QStringLiteral("harness-sqlcount");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) && q.next())
+                count = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}

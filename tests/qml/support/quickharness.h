@@ -99,6 +99,12 @@ public slots:
     // this run takes none. Tests save `grabImage(item)` there.
     QString screenshotPath(const QString& name) const;
 
+    // Sets (or, with an empty value, removes) a variable of this process's
+    // environment, which the browsers it starts inherit.
+    void setEnvironment(const QString& name, const QString& value);
+    // The number of rows of a table of an SQLite file; -1 when it cannot be read.
+    int sqlCount(const QString& path, const QString& table) const;
+
     // Registers a counting Qt message handler, so a test can assert that
     // nothing warned ("QML ... TypeError", "ReferenceError", binding loops).
     void startWarningCapture();
