@@ -269,6 +269,10 @@ Item {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 onModelChanged: scriptList.openRoot()
+                // The names take the whole panel. The view would size the
+                // column once, from the rows loaded first: the hidden ones.
+                columnWidthProvider: function(column) { return column === 0 ? Math.max(1, tree.width) : -1 }
+                onWidthChanged: forceLayout()
 
                 delegate: Item {
                     id: node
