@@ -318,6 +318,34 @@ TestCase {
         controller.updateRegex(entry)
     }
 
+    function test_scrollArrows() {
+        var host = createTemporaryObject(recordedHost, main)
+        var rows = []
+        for (var i = 0; i < 40; ++i)
+            rows.push({ name: "entry " + i, value: "v" + i, checked: true })
+        host.list.model = rows
+        waitForRendering(host)
+        var bar = findChild(host.list, "scrollBar")
+        var view = findChild(host.list, "list")
+        tryVerify(function() { return view.contentHeight > view.height }, 2000)
+        var end = (view.contentHeight - view.height) / view.contentHeight
+        mouseClick(findChild(host.list, "scrollUp"))
+        compare(bar.position, 0)
+        mouseClick(findChild(host.list, "scrollDown"))
+        fuzzyCompare(bar.position, 0.1, 0.0001)
+        for (var n = 0; n < 15; ++n)
+            mouseClick(findChild(host.list, "scrollDown"))
+        fuzzyCompare(bar.position, end, 0.0001)
+        mouseClick(findChild(host.list, "scrollUp"))
+        fuzzyCompare(bar.position, end - 0.1, 0.0001)
+        // A list that fits its view does not move.
+        host.list.model = rows.slice(0, 2)
+        waitForRendering(host)
+        bar.position = 0
+        mouseClick(findChild(host.list, "scrollDown"))
+        compare(bar.position, 0)
+    }
+
     function test_deleteAfterQuestion() {
         verify(controller.addRegex("Doomed", "d", true, null))
         tryVerify(function() { return rowOf(userList(), "Doomed") !== null }, 2000)
