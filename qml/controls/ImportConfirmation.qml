@@ -23,6 +23,15 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
 
+    // The same frame as the confirmation popup, so its texts stay readable in
+    // every theme.
+    background: Rectangle {
+        objectName: "background"
+        color: root.designColor("popupBackground")
+        radius: 5
+        border.width: 1
+    }
+
     component ChoiceButton: Button {
         id: choice
         property int importAction: 0

@@ -24,7 +24,8 @@ TestCase {
 
     // name: picture name; url: the file; w, h: the stage; props: set on creation;
     // window: the file's root is a window (its content is grabbed);
-    // open: call open() after creation (popups); wait: extra ms (animations, web);
+    // open: a popup: keeps its size, gets this case as `caller`, is opened;
+    // wait: extra ms (animations, web);
     // mayBeEmpty: a plain picture is right.
     property var shots: []
 
@@ -76,7 +77,11 @@ TestCase {
         stage.width = shot.w || 800
         stage.height = shot.h || 600
         var props = shot.props || {}
-        if (!shot.window) {
+        if (shot.open) {
+            // A popup keeps its own size and takes its colours from its caller.
+            if (props.caller === undefined)
+                props.caller = testCase
+        } else if (!shot.window) {
             props.width = stage.width
             props.height = stage.height
         }

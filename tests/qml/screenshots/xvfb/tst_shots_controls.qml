@@ -1,0 +1,14 @@
+import QtQuick
+
+// The themed controls and the popups of the kit.
+ShotCase {
+    name: "ShotsControls"
+    shots: [
+        { name: "kit-controls", url: Qt.resolvedUrl("KitGallery.qml"), w: 1000, h: 560, wait: 500 },
+        { name: "kit-confirmation-question", url: "qrc:/Confirmation.qml", w: 600, h: 300, open: true,
+          props: { confirmationText: "Do you want to delete this workspace? Everything it holds goes with it." } },
+        { name: "kit-confirmation-notice", url: "qrc:/Confirmation.qml", w: 600, h: 300, open: true,
+          props: { confirmationTitle: "ATTENTION", isExclamation: true, confirmationText: "Please enter a name." } },
+        { name: "kit-import-confirmation", url: "qrc:/ImportConfirmation.qml", w: 600, h: 300, open: true },
+    ]
+}
