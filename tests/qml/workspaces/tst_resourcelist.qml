@@ -367,4 +367,24 @@ TestCase {
         result.close()
         page.destroy()
     }
+
+    // A deleted entry or workspace leaves the lists first and is freed
+    // afterwards: no row or tile reads a freed object.
+    function test_removedObjectsLeaveListsFirst() {
+        var a = fill(newWorkspace("Removed"), ["r1", "#G", "r2"])
+        listA.workspace = a
+        var page = Qt.createComponent("qrc:/AllWorkspaces.qml").createObject(main, { x: 0, y: 420, width: 1200, height: 380 })
+        wait(100)
+        harness.startWarningCapture()
+        controller.removeResource(a.resources[3], true, true)
+        controller.removeResource(a.resources[1], true, true)
+        compare(names(a), ["Ungrouped", "G"])
+        wait(100)
+        compare(rowOf(listA, "r1"), null)
+        controller.deleteWorkspace(a)
+        wait(300)
+        compare(harness.capturedWarnings().filter(function(w) {
+            return w.indexOf("TypeError") >= 0 || w.indexOf("ReferenceError") >= 0 }), [])
+        page.destroy()
+    }
 }
