@@ -173,6 +173,10 @@ void QuickHarness::attach(QQmlEngine* engine)
     QQmlContext* root = engine->rootContext();
     root->setContextProperty(QStringLiteral("loader"), m_controller->loader());
     root->setContextProperty(QStringLiteral("session"), m_session);
+    // The maintenance tool stand-in lies in the program folder; an update
+    // started by a test runs the shut-down but leaves the test program running.
+    m_controller->setMaintenanceToolDir(QStringLiteral(ZARVO_BIN_DIR));
+    m_controller->setQuitOnUpdate(false);
     root->setContextProperty(QStringLiteral("controller"), QVariant::fromValue(m_controller));
     root->setContextProperty(QStringLiteral("harness"), this);
 }
