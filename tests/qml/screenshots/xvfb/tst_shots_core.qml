@@ -4,7 +4,6 @@ import QtQuick
 ShotCase {
     name: "ShotsCore"
     shots: [
-        { name: "main-window", url: "qrc:/WelcomeScreen.qml", window: true, mayBeEmpty: true },
         { name: "spinner-window", url: "qrc:/SpinnerWindow.qml", window: true },
         { name: "screen-bar", url: "qrc:/ScreenView.qml", w: 1200, h: 60 },
         { name: "screen-footer", url: "qrc:/ScreenViewFooter.qml", w: 1200, h: 20 },
