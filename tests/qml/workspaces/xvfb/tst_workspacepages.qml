@@ -146,7 +146,7 @@ TestCase {
         var out = []
         var children = list.contentItem.children
         for (var i = 0; i < children.length; ++i)
-            if (children[i].objectName === "tile")
+            if (children[i].objectName === "tile" && children[i].workspace)
                 out.push(children[i])
         return out
     }
@@ -289,6 +289,7 @@ TestCase {
 
         // A double click opens once.
         list.contentX = 0
+        wait(300)
         tiles = tilesOf(list)
         tiles.sort(function(a, b) { return a.x - b.x })
         var ws = tiles[0].workspace
