@@ -206,6 +206,59 @@ TestCase {
         compare(String(menu.color), String(Qt.color(controller.design.general.foreground)))
     }
 
+    // An open browser hears of the theme switch made in the settings dialog.
+    function test_6b_themeReachesOpenBrowsers() {
+        var log = harness.userFolder + "/theme-browser.log"
+        harness.setEnvironment("ZARVO_STANDIN_LOG", log)
+        harness.setEnvironment("ZARVO_STANDIN_NOWEB", "1")
+        controller.addWorkspace("theme browser", false, null, "", 0, false, false, false, false, 0, 0, false, "")
+        var workspace = controller.workspaces[controller.workspaces.length - 1]
+        controller.openWorkspace(workspace)
+        tryVerify(function () { return harness.readFile(log).indexOf("\"connected\"") >= 0 }, 30000,
+                  "the browser connected")
+        mouseClick(entry("settingsEntry"))
+        var dialog = null
+        tryVerify(function () {
+            dialog = findChild(window, "popup")
+            return dialog !== null && dialog.opened
+        }, 5000)
+        mouseClick(findChild(dialog.contentItem, "darkRadio"))
+        tryVerify(function () { return harness.readFile(log).indexOf("updateTheme") >= 0 }, 15000,
+                  "updateTheme received")
+        mouseClick(findChild(dialog.contentItem, "lightRadio"))
+        mouseClick(findChild(findChild(dialog, "buttons"), "okButton"))
+        controller.closeWorkspace(workspace)
+        controller.deleteWorkspace(workspace)
+        harness.setEnvironment("ZARVO_STANDIN_LOG", "")
+        harness.setEnvironment("ZARVO_STANDIN_NOWEB", "")
+    }
+
+    // While the controller tests a proxy, a modal layer with the spinner
+    // takes the clicks meant for the pages and menu.
+    function test_8_busyLayerTakesInput() {
+        var overlay = findChild(window, "busyOverlay")
+        verify(overlay)
+        verify(!overlay.visible)
+        window.currentIndex = 0
+        controller.isBusy = true
+        tryCompare(overlay, "opened", true, 5000)
+        var spinner = findChild(overlay.contentItem, "spinner")
+        compare(spinner.text, "Checking Proxy..")
+        compare(overlay.width, 125)
+        compare(overlay.height, 125)
+        waitForRendering(window.contentItem)
+        mouseClick(entry("workspaceStatusEntry"))
+        mouseClick(entry("settingsEntry"))
+        wait(100)
+        compare(window.currentIndex, 0)
+        compare(findChild(window, "popup"), null)
+        controller.isBusy = false
+        tryCompare(overlay, "visible", false, 5000)
+        mouseClick(entry("workspaceStatusEntry"))
+        compare(window.currentIndex, 1)
+        window.currentIndex = 0
+    }
+
     function test_7_addScreenOnSecondRootReachesTheWindow() {
         // The controller's addScreen() calls the window's function by name;
         // here the window is no root object, so it is called directly.
