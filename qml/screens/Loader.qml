@@ -14,7 +14,7 @@ Rectangle {
         AnimatedImage {
             objectName: "animation"
             anchors.fill: parent
-            source: controller.loader
+            source: controller ? controller.loader : ""
         }
     }
 }

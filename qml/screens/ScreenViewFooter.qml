@@ -4,7 +4,7 @@ import QtQuick
 Rectangle {
     id: main
     objectName: "main"
-    property var design: controller.design ? controller.design.screen : null
+    property var design: controller && controller.design ? controller.design.screen : null
     function getDesign() { return design }
 
     color: design ? design.foreground || "" : ""

@@ -6,7 +6,7 @@ import QtQuick.Layouts
 Rectangle {
     id: main
     objectName: "main"
-    property var design: controller.design ? controller.design.screen : null
+    property var design: controller && controller.design ? controller.design.screen : null
     function getDesign() { return design }
     function designColor(role) {
         return design ? design[role] || "" : ""
