@@ -310,9 +310,13 @@ TestCase {
         strip.fromWorkspace = true
         var clicked = []
         strip.wspaceClicked.connect(function(w) { clicked.push(w) })
-        var other = tiles[1].workspace
+        wait(300)
+        tiles = tilesOf(list)
+        tiles.sort(function(a, b) { return a.x - b.x })
+        var otherTile = tiles[0].workspace === ws ? tiles[1] : tiles[0]
+        var other = otherTile.workspace
         var wasRunning = other.isRunning
-        mouseClick(findChild(tiles[1], "tileArea"))
+        mouseClick(findChild(otherTile, "tileArea"))
         compare(clicked.length, 1)
         compare(clicked[0], other)
         wait(300)
@@ -327,6 +331,9 @@ TestCase {
         verify(controller.saveResource(r, { name: "page", value: "https://page/" }, []))
         controller.addResource(ws, r, 0)
         var log = openRunning(ws)
+        // The program takes the browser's connection a little after the
+        // browser logged it; a message sent before that is not delivered.
+        wait(1000)
         var before = messageActions(log).filter(function(a) { return a === "update" }).length
         loader.source = ""
         var dialog = Qt.createComponent("qrc:/EditResource.qml").createObject(main, {
@@ -338,7 +345,8 @@ TestCase {
         tryCompare(dialog, "visible", false)
         dialog.destroy()
         compare(r.value, "https://page.example/changed")
-        tryVerify(function() { return messageActions(log).filter(function(a) { return a === "update" }).length > before }, 5000)
+        tryVerify(function() { return messageActions(log).filter(function(a) { return a === "update" }).length > before }, 5000,
+                  JSON.stringify(messageActions(log)) + " " + ws.isRunning)
     }
 
     // Moving out of a running workspace asks first.
