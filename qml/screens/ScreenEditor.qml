@@ -220,13 +220,17 @@ Rectangle {
                         }
                         // The workspace tiles, in their screen-editor form: the
                         // resource rows are the drag source for the cells.
-                        Loader {
-                            id: workspaceTiles
-                            objectName: "workspaceTiles"
+                        // Keeps its room while hidden, so the text stays on top.
+                        Item {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
-                            visible: !!main.selectedScreen
-                            Component.onCompleted: setSource("qrc:/WorkspaceResourceList.qml", { "isScreenEditor": true })
+                            Loader {
+                                id: workspaceTiles
+                                objectName: "workspaceTiles"
+                                anchors.fill: parent
+                                visible: !!main.selectedScreen
+                                Component.onCompleted: setSource("qrc:/WorkspaceResourceList.qml", { "isScreenEditor": true })
+                            }
                         }
                     }
                 }

@@ -154,8 +154,11 @@ RowLayout {
                         screen: tile.screen
                         mosaicSize: 50
                         visible: !!tile.screen && tile.screen.logoType !== 0
+                        Layout.fillWidth: false
                         Layout.preferredWidth: 50
+                        Layout.maximumWidth: 50
                         Layout.preferredHeight: 50
+                        Layout.maximumHeight: 50
                         Layout.topMargin: 15
                         Layout.alignment: Qt.AlignHCenter
                     }

@@ -335,6 +335,43 @@ TestCase {
         mouseClick(findChild(notice.contentItem, "cancelButton"))
     }
 
+    // The workspace tiles' own resource rows are the drag source: a row
+    // dragged onto a cell lands there.
+    function test_dragFromTheWorkspaceTiles() {
+        var screen = addScreen("Editor rows")
+        select(screen)
+        chooseLayout("twov")
+        var tiles = findChild(editor(), "workspaceTiles").item
+        verify(tiles, "the workspace tiles are loaded")
+        var handle = null
+        function walk(item) {
+            if (!item || handle)
+                return
+            if (item.objectName === "row" && item.modelData === resources[1]) {
+                handle = findChild(item, "mouseArea")
+                return
+            }
+            for (var c = 0; c < item.children.length; ++c)
+                walk(item.children[c])
+            if (item.contentItem)
+                walk(item.contentItem)
+        }
+        tryVerify(function() { walk(tiles); return handle !== null }, 5000, "the row of the resource")
+        var target = cell("twov", 1)
+        var from = handle.mapToItem(root, handle.width / 2, handle.height / 2)
+        var to = target.mapToItem(root, target.width / 2, target.height / 2)
+        mousePress(root, from.x, from.y)
+        for (var step = 1; step <= 20; ++step) {
+            mouseMove(root, from.x + (to.x - from.x) * step / 20, from.y + (to.y - from.y) * step / 20)
+            wait(5)
+        }
+        tryVerify(function() { return target.containsDrag }, 2000, "the cell takes the row")
+        mouseRelease(root, to.x, to.y)
+        tryCompare(screen, "resource1", resources[1])
+        compare(row(screen).resource_twov_1_id, resources[1].id)
+        verify(!row(screen).resource_twov_0_id)
+    }
+
     // A screen whose open failed is selected whenever the page is shown,
     // also after the user picked another tile.
     function test_screenToEditIsSelectedWhenShown() {
