@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // Screen editor page: pick a screen in the strip, pick its layout, drag
 // resources from the workspace tiles into the preview's cells, open or
@@ -41,14 +42,7 @@ Rectangle {
     }
 
     // The new-screen dialog, standing on this page with the page as its caller.
-    function addScreen() {
-        var component = Qt.createComponent("qrc:/EditScreen.qml")
-        var dialog = component.createObject(main, { "caller": main, "isNew": true })
-        if (!dialog)
-            return
-        dialog.closed.connect(function() { dialog.destroy() })
-        dialog.open()
-    }
+    function addScreen() { Util.addScreen() }
 
     function setLayout(name) {
         var screen = selectedScreen
