@@ -437,6 +437,18 @@ QStringList QuickHarness::screenPixels(const QVariantList& points) const
     return out;
 }
 
+bool QuickHarness::raiseWindow(const QString& title) const
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowTitle() == title) {
+            window->raise();
+            QCoreApplication::processEvents();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool QuickHarness::saveScreenGrab(int x, int y, int width, int height, const QString& path) const
 {
     QScreen* screen = QGuiApplication::primaryScreen();

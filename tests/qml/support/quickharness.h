@@ -111,6 +111,9 @@ public slots:
     // Colour names ("#rrggbb") of the X screen at global points [{x, y}],
     // read from one grab of the root window, so embedded windows show too.
     QStringList screenPixels(const QVariantList& points) const;
+    // Puts the top-level window titled `title` above the others (there is no
+    // window manager on the test's X server); false when there is none.
+    bool raiseWindow(const QString& title) const;
     // Saves that area of the X screen (global coordinates) as a picture.
     bool saveScreenGrab(int x, int y, int width, int height, const QString& path) const;
     // A left click at (x, y) inside the Qt Quick widget showing `source` in
