@@ -133,6 +133,11 @@ TestCase {
             mouseMove(root, from.x + (centre.x - from.x) * step / 10, from.y + (centre.y - from.y) * step / 10)
             wait(5)
         }
+        // A loaded machine may need a few more moves before the cell sees the drag.
+        for (var again = 0; again < 20 && !target.containsDrag; ++again) {
+            mouseMove(root, centre.x + (again % 2), centre.y)
+            wait(20)
+        }
         verify(target.containsDrag, "the cell takes the drag")
         compare(String(findChild(target, "dropRectangle").color), String(Qt.color("grey")))
         mouseRelease(root, centre.x, centre.y)
@@ -269,6 +274,11 @@ TestCase {
         for (var step = 1; step <= 10; ++step) {
             mouseMove(root, from.x + (centre.x - from.x) * step / 10, from.y + (centre.y - from.y) * step / 10)
             wait(5)
+        }
+        // A loaded machine may need a few more moves before the cell sees the drag.
+        for (var again = 0; again < 20 && !target.containsDrag; ++again) {
+            mouseMove(root, centre.x + (again % 2), centre.y)
+            wait(20)
         }
         verify(target.containsDrag)
         mouseMove(root, 5, 880)

@@ -163,9 +163,15 @@ TestCase {
         screen.currentLayout = data.tag
         for (var c = 0; c < data.map.length; ++c)
             screen.setCell(c, resources[c].id)
-        waitForRendering(stage)
-        var image = grabImage(stage)
         var mosaic = findChild(logo, "mosaic")
+        // The single arrangement's cell is the picture itself: wait until it is laid out.
+        for (var w = 0; w < data.map.length; ++w) {
+            var sized = cellOf(data.tag, w)
+            tryVerify(function() { return sized.width > 0 && sized.height > 0 }, 5000, "cell " + w + " has a size")
+        }
+        waitForItemPolished(mosaic)
+        wait(100)
+        var image = grabImage(stage)
         for (var i = 0; i < data.map.length; ++i) {
             var cell = cellOf(data.tag, i)
             var p = cell.mapToItem(mosaic, cell.width / 2, cell.height / 2)

@@ -119,16 +119,29 @@ TestCase {
         var p = findChild(findChild(editor(), "previews"), layout)
         return findChild(findChild(p, "cell" + index), "dragTarget")
     }
+    // Other test programs share the X server and may take the activation in
+    // the middle of a drag, which ends it: try again, up to three times.
     function dropOn(target, resource) {
         dragSource.resourceId = resource.id
         var centre = target.mapToItem(root, target.width / 2, target.height / 2)
-        mousePress(dragSource, 5, 5)
-        var from = dragSource.mapToItem(root, 5, 5)
-        for (var step = 1; step <= 10; ++step) {
-            mouseMove(root, from.x + (centre.x - from.x) * step / 10, from.y + (centre.y - from.y) * step / 10)
-            wait(5)
+        for (var attempt = 0; attempt < 3; ++attempt) {
+            root.Window.window.requestActivate()
+            var from = dragSource.mapToItem(root, 5, 5)
+            mousePress(root, from.x, from.y)
+            for (var step = 1; step <= 10; ++step) {
+                mouseMove(root, from.x + (centre.x - from.x) * step / 10, from.y + (centre.y - from.y) * step / 10)
+                wait(5)
+            }
+            for (var again = 0; again < 10 && !target.containsDrag; ++again) {
+                mouseMove(root, centre.x + (again % 2), centre.y)
+                wait(20)
+            }
+            if (target.containsDrag)
+                break
+            mouseRelease(root, 5, 880)
+            wait(50)
         }
-        verify(target.containsDrag)
+        verify(target.containsDrag, "the cell takes the drag")
         mouseRelease(root, centre.x, centre.y)
         wait(5)
     }
@@ -145,6 +158,8 @@ TestCase {
     // The colour at the centre of each cell of the pane area (between the
     // 60 px bar and the 20 px footer), by the one cell map.
     function paneColours(win, map) {
+        // Other test programs share the X server: keep this window on top.
+        harness.raiseWindow(win.title)
         var points = []
         var h = win.height - 60 - 20
         for (var i = 0; i < map.length; ++i) {

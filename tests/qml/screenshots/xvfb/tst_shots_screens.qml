@@ -130,6 +130,7 @@ ShotCase {
         for (var t = 0; t < themes.length; ++t) {
             harness.useTheme(themes[t].id)
             wait(500)
+            harness.raiseWindow(title)
             verify(harness.saveScreenGrab(win.x, win.y, win.width, win.height,
                                           harness.screenshotPath("screen-window-" + themes[t].name)))
         }
