@@ -29,7 +29,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QQmlApplicationEngine>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -286,8 +285,7 @@ bool Controller::extractArchiveSafely(const QString& archive, const QString& fol
             break;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        if (!FileSystemUtil::writeWhole(path, data))
             complete = false;
     }
     if (zip.getZipError() != UNZ_OK)
@@ -325,13 +323,12 @@ QJsonObject Controller::readUserConfig()
 
 bool Controller::writeUserConfig(const QJsonObject& config)
 {
-    QSaveFile file(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "Controller::writeUserConfig cannot write" << file.fileName();
+    const QString path = FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName);
+    if (!FileSystemUtil::writeWhole(path, QJsonDocument(config).toJson(QJsonDocument::Indented))) {
+        qWarning() << "Controller::writeUserConfig cannot write" << path;
         return false;
     }
-    file.write(QJsonDocument(config).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return true;
 }
 
 void Controller::Init(QQmlApplicationEngine* engine)
@@ -693,7 +690,7 @@ QString Controller::resolution() const
     return QStringLiteral("%1x%2").arg(g.width()).arg(g.height());
 }
 
-QString Controller::machineUniqueId() const { return QString::fromUtf8(QSysInfo::machineUniqueId()); }
+QString Controller::machineUniqueId() const { return FileSystemUtil::machineUniqueId(); }
 QString Controller::operatingSystem() const { return QSysInfo::prettyProductName(); }
 
 QString Controller::timeNow() const

@@ -382,13 +382,7 @@ void ExportImport::doExportCsv(QString path, QVariant wsapce)
         }
         list.append(entry);
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "ExportImport::doExportCsv cannot write" << target;
-        return;
-    }
-    file.write(QJsonDocument(list).toJson(QJsonDocument::Indented));
-    if (!file.commit())
+    if (!FileSystemUtil::writeWhole(target, QJsonDocument(list).toJson(QJsonDocument::Indented)))
         qWarning() << "ExportImport::doExportCsv cannot write" << target;
 }
 

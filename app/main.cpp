@@ -66,6 +66,9 @@ int main(int argc, char **argv)
     FileSystemUtil::AppDataDir = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     qDebug() << "application data:" << FileSystemUtil::AppDataDir;
 
+    // The domain's folders hold keys and enciphered passwords: the owner's alone.
+    FileSystemUtil::createPrivateDir(QStringLiteral("%1/%2").arg(FileSystemUtil::AppDataDir, domain));
+    FileSystemUtil::createPrivateDir(QStringLiteral("%1/%2").arg(FileSystemUtil::UserDataDir, domain));
     const QString logDir = QStringLiteral("%1%2%3%2log").arg(FileSystemUtil::AppDataDir, QStringLiteral("/"), domain);
     QDir().mkpath(logDir);
     const QString logPath = QStringLiteral("%1%2%3-main-log.txt").arg(logDir, QStringLiteral("/"), TimeStamp::RawUTC());
@@ -145,7 +148,7 @@ int main(int argc, char **argv)
     const QString hashLauncher = hashLauncherTask.result();
 
     telemetry.reset(new Telemetry(hashMain, hashBrowser, hashLauncher, kVersion,
-                                  QString::fromUtf8(QSysInfo::machineUniqueId()), QString()));
+                                  FileSystemUtil::machineUniqueId(), QString()));
     telemetry->send(Enums::TelemetryActionTypes::Start, QString(), QString(), QString(), true);
 
     int exitCode = 0;
@@ -165,6 +168,7 @@ int main(int argc, char **argv)
 
         // The controller: configuration merge, content downloads, database.
         Controller *controller = new Controller(telemetry.data(), &app);
+        FileSystemUtil::restrictUserFiles();
         app.setWindowIcon(QIcon(vars->getQIcon()));
         qRegisterMetaType<WorkspaceBase *>("WorkspaceBase*");
         qRegisterMetaType<ExportImport *>("ExportImport*");

@@ -1,5 +1,6 @@
 #include "simplecrypt.h"
 
+#include "filesystemutil.h"
 #include "systemvars.h"
 
 #include <QBuffer>
@@ -7,7 +8,6 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QtDebug>
 #include <cstdlib>
 
@@ -222,13 +222,11 @@ bool SimpleCrypt::encryptFile(const QString &source, const QString &target)
     }
     const QByteArray block = encryptToByteArray(serialised);
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!FileSystemUtil::writeWhole(target, block)) {
         qWarning() << "SimpleCrypt::encryptFile cannot write" << target;
         return false;
     }
-    out.write(block);
-    return out.commit();
+    return true;
 }
 
 bool SimpleCrypt::decryptFile(const QString &source, const QString &target)
@@ -253,11 +251,9 @@ bool SimpleCrypt::decryptFile(const QString &source, const QString &target)
     }
 
     // A failed decipherment leaves an empty target, as readers expect.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!FileSystemUtil::writeWhole(target, content)) {
         qWarning() << "SimpleCrypt::decryptFile cannot write" << target;
         return false;
     }
-    out.write(content);
-    return out.commit() && !plain.isEmpty();
+    return !plain.isEmpty();
 }

@@ -1,11 +1,11 @@
 #include "qtdownload.h"
 
+#include "filesystemutil.h"
 #include "util.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 const int QtDownload::DefaultTimeoutMs = 30000;
@@ -85,11 +85,8 @@ void QtDownload::downloadFinished(QNetworkReply *data)
         return;
     }
     if (!body.isEmpty() && !m_local.isEmpty()) {
-        QSaveFile file(m_local);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(body);
-            file.commit();
-        }
+        if (!FileSystemUtil::writeWhole(m_local, body))
+            qWarning() << "QtDownload::downloadFinished cannot write" << m_local;
     }
     if (m_done)
         return;
