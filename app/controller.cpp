@@ -612,6 +612,15 @@ void Controller::showClosePrompt()
         m_mainWindow->close();
 }
 
+void Controller::closeWithoutPrompt()
+{
+    m_closeConfirmed = true;
+    if (m_mainWindow)
+        m_mainWindow->close(); // its close event shuts down (Destroy)
+    Destroy();
+    QCoreApplication::quit();
+}
+
 void Controller::Destroy()
 {
     // A close after update() or a second close event must not stop twice.
