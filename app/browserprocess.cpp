@@ -285,7 +285,7 @@ void BrowserProcess::retireProcess()
         connect(p, &QProcess::finished, p, &QObject::deleteLater);
         // Bound the wait: a child that ignores "close" is ended by force.
         QPointer<QProcess> weak(p);
-        QTimer::singleShot(closeGraceMs(), p, [weak]() {
+        QTimer::singleShot(closeGraceMs(), Qt::PreciseTimer, p, [weak]() {
             if (weak && weak->state() != QProcess::NotRunning) {
                 qWarning().noquote() << "BrowserProcess::destroy browser" << weak->processId()
                                      << "did not close, killing it";

@@ -17,6 +17,7 @@ QtDownload::QtDownload()
 {
     connect(m_manager, &QNetworkAccessManager::finished, this, &QtDownload::downloadFinished);
     m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         // A server that keeps trickling bytes never trips the silence bound.
         if (errorCode == 0)
