@@ -222,9 +222,20 @@ QByteArray BrowserProcess::encode(const QJsonObject& message)
 
 bool BrowserProcess::writeRaw(const QByteArray& bytes)
 {
-    if (!isConnected())
+    if (isConnected())
+        return m_socket->write(bytes) == bytes.size();
+    if (!isListening())
         return false;
-    return m_socket->write(bytes) == bytes.size();
+    // The child is still starting: keep the latest message of each kind for
+    // the moment it connects (a theme switch made now must still reach it).
+    const QString kind = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("action")).toString();
+    for (int i = 0; i < m_pending.size(); ++i)
+        if (m_pending.at(i).first == kind) {
+            m_pending.removeAt(i);
+            break;
+        }
+    m_pending.append(qMakePair(kind, bytes));
+    return true;
 }
 
 bool BrowserProcess::sendMessage(const QJsonObject& message)
@@ -256,6 +267,7 @@ void BrowserProcess::destroy()
     if (m_server)
         closeServer();
     m_buffers.clear();
+    m_pending.clear();
 }
 
 void BrowserProcess::closeServer()
@@ -285,7 +297,7 @@ void BrowserProcess::retireProcess()
         connect(p, &QProcess::finished, p, &QObject::deleteLater);
         // Bound the wait: a child that ignores "close" is ended by force.
         QPointer<QProcess> weak(p);
-        QTimer::singleShot(closeGraceMs(), p, [weak]() {
+        QTimer::singleShot(closeGraceMs(), Qt::PreciseTimer, p, [weak]() {
             if (weak && weak->state() != QProcess::NotRunning) {
                 qWarning().noquote() << "BrowserProcess::destroy browser" << weak->processId()
                                      << "did not close, killing it";
@@ -401,6 +413,10 @@ void BrowserProcess::processNewConnection()
             continue;
         }
         m_socket = socket;
+        const QList<QPair<QString, QByteArray>> pending = m_pending;
+        m_pending.clear();
+        for (const auto& message : pending)
+            socket->write(message.second);
         connect(socket, &QLocalSocket::readyRead, this, &BrowserProcess::proceessData);
         connect(socket, &QObject::destroyed, this, [this, socket]() {
             m_buffers.remove(socket);
@@ -451,17 +467,18 @@ QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* 
             continue;
         }
         // Scan one object; strings may hold braces. A line that begins with
-        // "{" starts a new top-level message (indented JSON never puts a
-        // nested brace at column 0), so a broken one cannot swallow the rest.
+        // "{" starts a new top-level message and one that begins with "}"
+        // ends one (indented JSON never puts a nested brace at column 0), so
+        // a broken message shows itself without waiting for more bytes.
         int depth = 0;
         bool inString = false;
         bool escape = false;
         int end = -1;
-        int restart = -1;
+        bool broken = false;
         for (int i = pos; i < n; ++i) {
             const char ch = d[i];
-            if (i > pos && ch == '{' && d[i - 1] == '\n') {
-                restart = i;
+            if (i > pos && d[i - 1] == '\n' && (ch == '{' || (ch == '}' && depth != 1))) {
+                broken = true;
                 break;
             }
             if (inString) {
@@ -486,9 +503,11 @@ QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* 
                 }
             }
         }
-        if (restart >= 0) {
-            *skipped += restart - pos;
-            consumed = pos = restart;
+        if (broken) {
+            // Only its first brace is dropped: a good message may begin
+            // anywhere inside it (a broken one without a line end before it).
+            ++*skipped;
+            consumed = ++pos;
             continue;
         }
         if (end < 0) {
@@ -501,10 +520,12 @@ QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* 
         const QByteArray text = buffer.mid(pos, end - pos);
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-        if (error.error == QJsonParseError::NoError && doc.isObject())
-            units.append(Unit{Unit::Json, text, doc.object()});
-        else
-            *skipped += text.size();
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            ++*skipped;
+            consumed = ++pos;
+            continue;
+        }
+        units.append(Unit{Unit::Json, text, doc.object()});
         consumed = pos = end;
     }
     buffer.remove(0, consumed);

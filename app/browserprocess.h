@@ -86,7 +86,9 @@ public:
     // Milliseconds a child may take to end after "close" before it is killed.
     static int closeGraceMs();
 
-    // Writes raw bytes to the connected child; false when none is connected.
+    // Writes raw bytes to the connected child. While the child is starting
+    // (the link listens, nobody connected yet) the latest message of each
+    // kind is kept and delivered on connection; false when there is no link.
     bool writeRaw(const QByteArray& bytes);
     bool sendMessage(const QJsonObject& message);
     static QByteArray encode(const QJsonObject& message);
@@ -135,6 +137,8 @@ private:
     int m_startCount = 0;
     std::atomic<quint64> m_epoch{1};
     QHash<QLocalSocket*, QByteArray> m_buffers;
+    // Kind ("action") and bytes of what was sent before the child connected.
+    QList<QPair<QString, QByteArray>> m_pending;
     // Children asked to close that may still run; tracked until they end.
     QList<QPointer<QProcess>> m_retired;
 };

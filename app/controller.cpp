@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QQmlApplicationEngine>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -247,13 +246,12 @@ QJsonObject Controller::readUserConfig()
 
 bool Controller::writeUserConfig(const QJsonObject& config)
 {
-    QSaveFile file(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "Controller::writeUserConfig cannot write" << file.fileName();
+    const QString path = FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName);
+    if (!FileSystemUtil::writeWhole(path, QJsonDocument(config).toJson(QJsonDocument::Indented))) {
+        qWarning() << "Controller::writeUserConfig cannot write" << path;
         return false;
     }
-    file.write(QJsonDocument(config).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return true;
 }
 
 void Controller::Init(QQmlApplicationEngine* engine)
@@ -543,6 +541,15 @@ void Controller::showClosePrompt()
         m_mainWindow->close();
 }
 
+void Controller::closeWithoutPrompt()
+{
+    m_closeConfirmed = true;
+    if (m_mainWindow)
+        m_mainWindow->close(); // its close event shuts down (Destroy)
+    Destroy();
+    QCoreApplication::quit();
+}
+
 void Controller::Destroy()
 {
     // A close after update() or a second close event must not stop twice.
@@ -621,7 +628,7 @@ QString Controller::resolution() const
     return QStringLiteral("%1x%2").arg(g.width()).arg(g.height());
 }
 
-QString Controller::machineUniqueId() const { return QString::fromUtf8(QSysInfo::machineUniqueId()); }
+QString Controller::machineUniqueId() const { return FileSystemUtil::machineUniqueId(); }
 QString Controller::operatingSystem() const { return QSysInfo::prettyProductName(); }
 
 QString Controller::timeNow() const

@@ -149,6 +149,9 @@ public:
     // The close prompt itself (normally from the 500 ms timer).
     void showClosePrompt();
     bool isCloseConfirmed() const { return m_closeConfirmed; }
+    // A confirmed close without the question (a termination signal): the
+    // browsers are closed, the backup written, and the event loop ends.
+    void closeWithoutPrompt();
     // Time-out of checkUpdate (tests shorten it).
     void setUpdateCheckTimeout(int ms) { m_updateCheckTimeoutMs = ms; }
     // Folder of the maintenance tool (the program's folder unless set).

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -45,11 +44,7 @@ QString cleanAbsolute(const QString& path)
 
 bool writeText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return FileSystemUtil::writeWhole(path, text.toUtf8());
 }
 
 QFileSystemModel* modelOf(const QVariant& model)

@@ -58,6 +58,7 @@ void Controller::openWorkspace(QVariant object)
             connect(proxy, &Proxy::exitNodeAcquired, &loop, &QEventLoop::quit);
             QTimer bound;
             bound.setSingleShot(true);
+            bound.setTimerType(Qt::PreciseTimer);
             connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
             // The probe carries its own route, so nothing else the program
             // sends meanwhile goes out through this workspace's proxy.

@@ -31,8 +31,12 @@ const QString ExportImport::importZipName = QStringLiteral("import.zip");
 
 namespace {
 // The one database entry an export holds; at most this many bytes of it are
-// read from an archive of unknown origin.
-const qint64 kMaxDatabaseBytes = qint64(2) * 1024 * 1024 * 1024;
+// read from an archive of unknown origin. A thousand workspaces take about
+// 5 MB, so this leaves a settings database ample room.
+const qint64 kMaxDatabaseBytes = qint64(256) * 1024 * 1024;
+// The zip around it, deciphered: the database stored plain plus the archive's
+// own records.
+const qint64 kMaxArchiveBytes = kMaxDatabaseBytes + 1024 * 1024;
 
 template <typename T>
 T* objectOf(const QVariant& v)
@@ -52,6 +56,7 @@ void freeAll(QVariantList& screens, QVariantList& workspaces, QVariantList& prox
 ExportImport::ExportImport(Controller* controller, QObject* parent)
     : QObject(parent), m_controller(controller), m_crypt(SimpleCrypt::CreateForBinary())
 {
+    m_crypt.setMaxPlainSize(kMaxArchiveBytes);
 }
 
 QString ExportImport::toLocalPath(const QString& pathOrUrl)
@@ -212,17 +217,50 @@ bool ExportImport::unpackDatabase(const QString& source, const QString& folder, 
         m_lastError = tr("The export file's database is damaged.");
         return false;
     }
-    const QByteArray data = entry.readAll();
+    // Streamed to its file with a running count: whatever the entry claims,
+    // no more than the limit is inflated, and memory stays at one block.
+    *dbPath = folder + QLatin1Char('/') + FileSystemUtil::DatabaseFileName;
+    QSaveFile out(*dbPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        m_lastError = tr("The export file cannot be unpacked into %1.").arg(folder);
+        return false;
+    }
+    static const QByteArray sqliteHeader = QByteArrayLiteral("SQLite format 3\0");
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    bool damaged = false;
+    bool written = true;
+    for (;;) {
+        const qint64 n = entry.read(block.data(), block.size());
+        if (n < 0) {
+            damaged = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (total == 0 && (n < sqliteHeader.size() || !block.startsWith(sqliteHeader))) {
+            damaged = true;
+            break;
+        }
+        total += n;
+        if (total > kMaxDatabaseBytes || quint64(total) > info.uncompressedSize) {
+            damaged = true;
+            break;
+        }
+        if (out.write(block.constData(), n) != n) {
+            written = false;
+            break;
+        }
+    }
     entry.close();
     zip.close();
-    if (entry.getZipError() != UNZ_OK || quint64(data.size()) != info.uncompressedSize
-        || !data.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+    if (damaged || entry.getZipError() != UNZ_OK || quint64(total) != info.uncompressedSize) {
+        out.cancelWriting();
+        out.commit();
         m_lastError = tr("The export file's database is damaged.");
         return false;
     }
-    *dbPath = folder + QLatin1Char('/') + FileSystemUtil::DatabaseFileName;
-    QSaveFile out(*dbPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+    if (!FileSystemUtil::commitWhole(out, written)) {
         m_lastError = tr("The export file cannot be unpacked into %1.").arg(folder);
         return false;
     }
@@ -265,6 +303,13 @@ int ExportImport::doImport(QString path)
                     if (sound) {
                         q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')"));
                         sound = q.next() && q.value(0).toInt() == 0;
+                    }
+                    // Generated columns compute what the file says when read;
+                    // hidden ones belong to no table of ours.
+                    if (sound) {
+                        sound = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master m, pragma_table_xinfo(m.name) x "
+                                                      "WHERE m.type = 'table' AND x.hidden != 0"))
+                                && q.next() && q.value(0).toInt() == 0;
                     }
                 }
                 check.close();
@@ -382,13 +427,7 @@ void ExportImport::doExportCsv(QString path, QVariant wsapce)
         }
         list.append(entry);
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "ExportImport::doExportCsv cannot write" << target;
-        return;
-    }
-    file.write(QJsonDocument(list).toJson(QJsonDocument::Indented));
-    if (!file.commit())
+    if (!FileSystemUtil::writeWhole(target, QJsonDocument(list).toJson(QJsonDocument::Indented)))
         qWarning() << "ExportImport::doExportCsv cannot write" << target;
 }
 

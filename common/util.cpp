@@ -1,11 +1,11 @@
 #include "util.h"
 
+#include "filesystemutil.h"
 #include "objectbase.h"
 #include "resource.h"
 #include "workspacebase.h"
 
 #include <QDebug>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -175,14 +175,8 @@ void Util::SqlUpdateField(const QSqlDatabase &db, const QString &table, const QS
 void Util::saveJson(const QString &path, const QJsonDocument &document)
 {
     // Replaced only once complete: a failed write never leaves half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "Util::saveJson cannot write" << path << file.errorString();
-        return;
-    }
-    file.write(document.toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        qWarning() << "Util::saveJson cannot write" << path << file.errorString();
+    if (!FileSystemUtil::writeWhole(path, document.toJson(QJsonDocument::Indented)))
+        qWarning() << "Util::saveJson cannot write" << path;
 }
 
 void Util::AddXmlJson(const QString &key, const QString &value, QJsonObject *json, QXmlStreamWriter *xml)

@@ -114,8 +114,11 @@ public:
     // Runs one prepared and bound statement: inside the open transaction or
     // batch when there is one, else committed at once. False on failure.
     bool exec(QSqlQuery &query);
-    // With a table name: has already run "SELECT * FROM table"; empty: runs nothing.
+    // With a table name: has already selected the table's own columns by name;
+    // empty: runs nothing.
     QSqlQuery createQuery(const QString &table);
+    // The columns this program gives `table`, in schema order.
+    QStringList columnsOf(const QString &table) const;
 
     // A batch groups many statements into one all-or-nothing unit (an SQLite
     // save point): inside a transaction of the interface it joins it, else it

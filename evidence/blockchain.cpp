@@ -8,7 +8,6 @@
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include "blockchaininfo.h"
@@ -29,9 +28,8 @@ int g_timeoutMs = qEnvironmentVariableIntValue("MOVAN_TIMESTAMP_TIMEOUT_MS") > 0
 
 bool writeReceipt(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCritical().noquote() << "BlockChain::submitBlockchain cannot write " + path + ": " + file.errorString();
+    if (!FileSystemUtil::writeWhole(path, bytes)) {
+        qCritical().noquote() << "BlockChain::submitBlockchain cannot write " + path;
         return false;
     }
     return true;

@@ -104,7 +104,15 @@ bool TableSpecPages::isPlainPath(const QString &name)
     if (!Util::getDomain(text).isEmpty())
         return false;
     const QUrl url(text, QUrl::TolerantMode);
-    return url.scheme().isEmpty() && !text.startsWith(QLatin1String("//")) && !text.startsWith(QLatin1Char('\\'));
+    if (!url.scheme().isEmpty() || text.startsWith(QLatin1String("//")) || text.startsWith(QLatin1Char('\\')))
+        return false;
+    // "../up" would be asked for as "/up": a segment may not climb, plain or
+    // percent-encoded.
+    static const QRegularExpression separators(QStringLiteral("[/\\\\?#]"));
+    for (const QString &form : {text, QUrl::fromPercentEncoding(text.toUtf8())})
+        if (form.split(separators).contains(QLatin1String("..")))
+            return false;
+    return true;
 }
 
 void TableSpecPages::fetchList()
@@ -137,6 +145,10 @@ void TableSpecPages::listFetched(QtDownload *download)
             q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(DBTable_SpecPages, WorkspaceDatabase::DBField_UID));
             const QJsonArray names = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("special_sites")).toArray();
             for (const QJsonValue &value : names) {
+                if (!value.isString()) {
+                    qWarning() << "TableSpecPages::AddPage skipped an entry that is not a text";
+                    continue;
+                }
                 const QString name = value.toString();
                 if (m_pageIds.contains(name) || added.contains(name))
                     continue;

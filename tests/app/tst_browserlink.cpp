@@ -205,6 +205,26 @@ private slots:
         link.owner.reset();
     }
 
+    // Sent while the child is still starting: kept, the latest of each kind,
+    // and delivered once it connects.
+    void updatesBeforeConnectionAreKept()
+    {
+        Link link = makeLink(QStringLiteral("ws: Early"));
+        startLink(link);
+        QVERIFY(!link.instance->isConnected());
+        link.instance->update(BrowserProcess::UpdateTheme);
+        link.instance->update(BrowserProcess::UpdateData);
+        link.instance->update(BrowserProcess::UpdateTheme);
+        QVERIFY(waitConnected(link.instance));
+        QTRY_COMPARE_WITH_TIMEOUT(messages(link.log).size(), 2, 15000);
+        QTest::qWait(200);
+        QStringList actions;
+        for (const QJsonObject& m : messages(link.log))
+            actions << m.value("action").toString();
+        QCOMPARE(actions, (QStringList{"update", "updateTheme"}));
+        stopLink(link);
+    }
+
     // Notification bytes and JSON from one child in any split or burst:
     // nothing is lost, bad bytes are skipped and the link keeps working.
     void burstIsProcessedWhole()
@@ -268,9 +288,14 @@ private slots:
             << QByteArrayList{"{\"action\": \"x}{\", \"id\": 2, \"s\": \"a\\\"}\"}"} << "J2" << 0;
         QTest::newRow("nested") << QByteArrayList{"{\"id\": 3, \"o\": {\"a\": [1, {\"b\": 2}]}}"} << "J3" << 0;
         QTest::newRow("garbage skipped") << QByteArrayList{"xyz" + a} << "J1" << 3;
-        QTest::newRow("invalid object skipped") << QByteArrayList{"{\"id\": }\n" + a} << "J1" << 8;
-        QTest::newRow("unclosed object resyncs") << QByteArrayList{"{\n    \"id\": [\n", a} << "J1" << 14;
+        // Skipped counts the dropped bytes that are not blanks.
+        QTest::newRow("invalid object skipped") << QByteArrayList{"{\"id\": }\n" + a} << "J1" << 7;
+        QTest::newRow("unclosed object resyncs") << QByteArrayList{"{\n    \"id\": [\n", a} << "J1" << 7;
         QTest::newRow("array is no message") << QByteArrayList{"[1]" + a} << "J1" << 3;
+        QTest::newRow("broken object without line end") << QByteArrayList{"{bad{" + a} << "J1" << 5;
+        QTest::newRow("broken object before compact ones")
+            << QByteArrayList{"{bad{{\"id\": 2}\n", a} << "J2 J1" << 5;
+        QTest::newRow("broken object in pieces") << QByteArrayList{"{bad{", a.left(7), a.mid(7)} << "J1" << 5;
     }
     void streamSplitsIntoUnits()
     {

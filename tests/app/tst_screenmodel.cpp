@@ -46,6 +46,7 @@ private slots:
     void validate_data();
     void validate();
     void resourceDeletedClearsEveryCell();
+    void setCellResourceKeepsStartData();
     void paneInstances_data();
     void paneInstances();
     void storageUsage();
@@ -278,6 +279,25 @@ void TestScreenModel::validate()
         QVERIFY(!screen.isRunning());
         QVERIFY(!screen.hasSavedState());
     }
+}
+
+// Cells set directly (storage, import) keep resource0..3 in step for the
+// current layout, so panes start with their resource; other layouts leave them.
+void TestScreenModel::setCellResourceKeepsStartData()
+{
+    Screen screen(m_controller.get());
+    screen.setCurrentLayout(QStringLiteral("twoh"));
+    QSignalSpy r1(&screen, &Screen::resource1Changed);
+    screen.setCellResource(QStringLiteral("twoh"), 0, res(0, 1));
+    screen.setCellResource(QStringLiteral("twoh"), 1, res(0, 2));
+    QCOMPARE(screen.resource0(), res(0, 1));
+    QCOMPARE(screen.resource1(), res(0, 2));
+    QCOMPARE(r1.count(), 1);
+    screen.setCellResource(QStringLiteral("four"), 0, res(1, 0));
+    QCOMPARE(screen.resource0(), res(0, 1));
+    screen.setCellResource(QStringLiteral("twoh"), 0, nullptr);
+    QVERIFY(!screen.resource0());
+    QCOMPARE(screen.cellResource(QStringLiteral("four"), 0), res(1, 0));
 }
 
 void TestScreenModel::resourceDeletedClearsEveryCell()

@@ -118,7 +118,7 @@ private slots:
     }
 
     // Without domain information the failure box answers itself and the
-    // program ends with status 0 before it sends anything or writes the cache.
+    // program ends with status 1 before it sends anything or writes the cache.
     void domainInfoFailure()
     {
         QVERIFY(m_services.set("domaininfo", "404"));
@@ -129,7 +129,7 @@ private slots:
         QProcess *p = m_program.start();
         QVERIFY(p->waitForFinished(60000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(p->exitCode(), 1);
         QString log;
         for (const QString &name : logFiles())
             if (!before.contains(name))

@@ -199,10 +199,13 @@ void TestAcquisitionDatabase::historyAndDomains()
     m_db->AddHistory(&one);
     m_db->AddHistory(&two);
     m_db->AddHistory(&none);
+    m_db->AddHistory(&none); // the empty host is found again, not added anew
     Peek peek(m_path);
     QCOMPARE(peek.rows("SELECT URL FROM Domain ORDER BY ID"), QList<QVariantList>({{"127.0.0.1"}, {""}}));
+    QCOMPARE(peek.rows("SELECT ID FROM Domain WHERE URL IS NULL").size(), 0);
     const auto history = peek.rows("SELECT User_Request_Url, Domain_ID, URL_ErrorCode FROM History ORDER BY ID");
-    QCOMPARE(history.size(), 3);
+    QCOMPARE(history.size(), 4);
+    QCOMPARE(history[3][1].toInt(), 2);
     QCOMPARE(history[0][1].toInt(), 1);
     QCOMPARE(history[1][1].toInt(), 1);
     QCOMPARE(history[2][0].toString(), QString(""));

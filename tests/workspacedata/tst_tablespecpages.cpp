@@ -96,13 +96,17 @@ private slots:
     void downloadPassesAndOffline()
     {
         QVERIFY(startServices({"specialpages.names=robots.txt,a%26amp;b.txt,missing.txt,empty.txt,robots.txt,"
-                               "https://evil.example/x,//evil.example/y,HTTP://evil.example/z"}));
+                               "https://evil.example/x,//evil.example/y,HTTP://evil.example/z,"
+                               "../up,a/../../up,%252e%252e/up,..\\up",
+                               "specialpages=mixed"}));
         auto db = open();
         TableSpecPages *t = db->specPages();
         QTRY_VERIFY(!t->listPending());
-        // Names are kept once; entries with a scheme or host of their own never.
+        // Names are kept once; entries with a scheme or host of their own, that
+        // climb out of the site's root, or that are no text never.
         QCOMPARE(sqlite(path, "SELECT UID FROM SpecPages ORDER BY ID"),
                  QString("robots.txt\na&amp;b.txt\nmissing.txt\nempty.txt"));
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM SpecPages WHERE UID IS NULL"), 0);
 
         QSignalSpy loading(t, &TableSpecPages::isLoadingChanged);
         t->load("localhost", true);
