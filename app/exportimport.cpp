@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -405,19 +406,26 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
     const QJsonArray list = doc.isArray() ? doc.array() : QJsonArray();
     Resource* lastGroup = nullptr;
     int count = 0;
+    // The names in use, kept up to date as entries come in: a look-up per
+    // entry over the whole list grows with the square of the import.
+    QSet<QString> groupNames;
+    QSet<QString> resourceNames;
+    for (const QVariant& r : workspace->resources()) {
+        if (Resource* resource = objectOf<Resource>(r)) {
+            if (resource->isGroup())
+                groupNames.insert(resource->name().toCaseFolded());
+            else
+                resourceNames.insert(resource->name().toLower());
+        }
+    }
     for (const QJsonValue& v : list) {
         const QJsonObject entry = v.toObject();
         const QString name = entry.value(QStringLiteral("n")).toString();
         const bool isGroup = entry.value(QStringLiteral("?")).toBool(false);
         if (isGroup) {
-            bool taken = false;
-            for (const QVariant& g : workspace->resourceGroups()) {
-                Resource* group = objectOf<Resource>(g);
-                if (group && group->name().compare(name, Qt::CaseInsensitive) == 0)
-                    taken = true;
-            }
-            if (taken)
+            if (groupNames.contains(name.toCaseFolded()))
                 continue;
+            groupNames.insert(name.toCaseFolded());
             Resource* group = new Resource(m_controller);
             group->setIsGroup(true);
             group->setName(name);
@@ -432,10 +440,11 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             resource->setIsGroup(false);
             resource->setName(name);
             qDebug() << name;
-            if (Util::hasDuplicateObject(workspace->resources(), QVariant::fromValue(resource))) {
+            if (resourceNames.contains(name.toLower())) {
                 delete resource;
                 continue;
             }
+            resourceNames.insert(name.toLower());
             resource->setValue(entry.value(QStringLiteral("v")).toString());
             resource->setUserAgent(entry.value(QStringLiteral("u")).toString());
             resource->setWorkspace(workspace);
