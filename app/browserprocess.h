@@ -108,11 +108,19 @@ protected:
         QByteArray bytes;      // the object's text for Json
         QJsonObject object;
     };
+    // How far the unfinished object at the head of a buffer has been scanned,
+    // so that the next piece resumes there instead of rescanning it.
+    struct SplitState {
+        int scanned = 0; // bytes of the object already scanned; 0: none
+        int depth = 0;
+        bool inString = false;
+        bool escape = false;
+    };
     // Appends the socket's available bytes to its buffer and takes every
     // complete unit out of it. Bytes that are not valid JSON are logged and
     // skipped; an unfinished object stays buffered for the next read.
     QList<Unit> readUnits(QLocalSocket* socket);
-    static QList<Unit> splitUnits(QByteArray& buffer, int* skipped);
+    static QList<Unit> splitUnits(QByteArray& buffer, int* skipped, SplitState* state = nullptr);
 
 private:
     void startOnGuiThread(const QProcessEnvironment& env, quint64 epoch);
@@ -135,6 +143,7 @@ private:
     int m_startCount = 0;
     std::atomic<quint64> m_epoch{1};
     QHash<QLocalSocket*, QByteArray> m_buffers;
+    QHash<QLocalSocket*, SplitState> m_splitStates;
     // Children asked to close that may still run; tracked until they end.
     QList<QPointer<QProcess>> m_retired;
 };
