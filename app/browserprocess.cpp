@@ -420,6 +420,7 @@ void BrowserProcess::processNewConnection()
         connect(socket, &QLocalSocket::readyRead, this, &BrowserProcess::proceessData);
         connect(socket, &QObject::destroyed, this, [this, socket]() {
             m_buffers.remove(socket);
+            m_splitStates.remove(socket);
             if (m_socket == socket)
                 m_socket = nullptr;
         });
@@ -432,24 +433,44 @@ void BrowserProcess::processNewConnection()
 QList<BrowserProcess::Unit> BrowserProcess::readUnits(QLocalSocket* socket)
 {
     QByteArray& buffer = m_buffers[socket];
-    const QByteArray chunk = socket->readAll();
-    qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName << chunk;
-    buffer.append(chunk);
+    buffer.append(socket->readAll());
     int skipped = 0;
-    QList<Unit> units = splitUnits(buffer, &skipped);
+    QList<Unit> units = splitUnits(buffer, &skipped, &m_splitStates[socket]);
+    // Each message once, when it is whole, and only its head: a large one
+    // arrives in many pieces.
+    for (const Unit& unit : qAsConst(units)) {
+        if (unit.kind != Unit::Json) {
+            qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName
+                               << (unit.kind == Unit::Plus ? "+" : "-");
+            continue;
+        }
+        constexpr int kLoggedBytes = 512;
+        if (unit.bytes.size() <= kLoggedBytes)
+            qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes;
+        else
+            qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes.left(kLoggedBytes)
+                               << "... (" << unit.bytes.size() << "bytes)";
+    }
     if (skipped > 0)
         qWarning().noquote() << "BrowserProcess::proceessData skipped" << skipped
                              << "bytes that are not valid JSON from" << m_instanceName;
     return units;
 }
 
-QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* skipped)
+QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* skipped, SplitState* state)
 {
     QList<Unit> units;
     int pos = 0;
     const int n = buffer.size();
     const char* d = buffer.constData();
     int consumed = 0;
+    // The state only describes an unfinished object at the head of this buffer.
+    SplitState resume;
+    if (state) {
+        if (state->scanned > 0 && state->scanned <= n && n > 0 && d[0] == '{')
+            resume = *state;
+        *state = SplitState();
+    }
     while (pos < n) {
         const char c = d[pos];
         if (c == '+' || c == '-') {
@@ -475,7 +496,15 @@ QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* 
         bool escape = false;
         int end = -1;
         bool broken = false;
-        for (int i = pos; i < n; ++i) {
+        int from = pos;
+        if (pos == 0 && resume.scanned > 0) {
+            depth = resume.depth;
+            inString = resume.inString;
+            escape = resume.escape;
+            from = resume.scanned;
+        }
+        resume = SplitState();
+        for (int i = from; i < n; ++i) {
             const char ch = d[i];
             if (i > pos && d[i - 1] == '\n' && (ch == '{' || (ch == '}' && depth != 1))) {
                 broken = true;
@@ -514,6 +543,12 @@ QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* 
             if (n - pos > kMaxUnitBytes) {
                 *skipped += n - pos;
                 consumed = pos = n;
+            } else if (state) {
+                // The object starts the buffer once the bytes before it are removed.
+                state->scanned = n - pos;
+                state->depth = depth;
+                state->inString = inString;
+                state->escape = escape;
             }
             break; // unfinished: wait for more bytes
         }

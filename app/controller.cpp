@@ -141,6 +141,9 @@ Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent),
     // C10-C11.
     setCache(FileSystemUtil::CreateCacheDirectory());
     m_database = new DatabaseWrapper(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
+    // Thousands of workspaces start in about the time of none: each reads
+    // its resources when first shown, exported or stored.
+    m_database->setDeferResources(true);
 
     // C12: built-in regular expressions.
     const QByteArray regexBody = download(QStringLiteral("scripts/regex.json"));

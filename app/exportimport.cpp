@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -452,18 +454,26 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
     Resource* lastGroup = nullptr;
     Resource* lastPlaced = nullptr;
     int count = 0;
+    // The names in use, kept up to date as entries come in: a look-up per
+    // entry over the whole list grows with the square of the import.
+    QHash<QString, Resource*> groupsByName;
+    QSet<QString> resourceNames;
+    for (const QVariant& r : workspace->resources()) {
+        if (Resource* resource = objectOf<Resource>(r)) {
+            if (resource->isGroup()) {
+                if (!groupsByName.contains(resource->name().toLower()))
+                    groupsByName.insert(resource->name().toLower(), resource);
+            } else {
+                resourceNames.insert(resource->name().toLower());
+            }
+        }
+    }
     for (const QJsonValue& v : list) {
         const QJsonObject entry = v.toObject();
         const QString name = entry.value(QStringLiteral("n")).toString();
         const bool isGroup = entry.value(QStringLiteral("?")).toBool(false);
         if (isGroup) {
-            Resource* taken = nullptr;
-            for (const QVariant& g : workspace->resourceGroups()) {
-                Resource* group = objectOf<Resource>(g);
-                if (!taken && group && group->name().compare(name, Qt::CaseInsensitive) == 0)
-                    taken = group;
-            }
-            if (taken) {
+            if (Resource* taken = groupsByName.value(name.toLower())) {
                 lastGroup = taken;
                 lastPlaced = nullptr;
                 continue;
@@ -473,6 +483,7 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             group->setName(name);
             group->setWorkspace(workspace);
             m_controller->addGroup(QVariant::fromValue(workspace), QVariant::fromValue(group));
+            groupsByName.insert(name.toLower(), group);
             if (db)
                 db->updateResource(group);
             lastGroup = group;
@@ -482,10 +493,11 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             Resource* resource = new Resource(m_controller);
             resource->setIsGroup(false);
             resource->setName(name);
-            if (Util::hasDuplicateObject(workspace->resources(), QVariant::fromValue(resource))) {
+            if (resourceNames.contains(name.toLower())) {
                 delete resource;
                 continue;
             }
+            resourceNames.insert(name.toLower());
             resource->setValue(entry.value(QStringLiteral("v")).toString());
             resource->setUserAgent(entry.value(QStringLiteral("u")).toString());
             resource->setWorkspace(workspace);

@@ -158,6 +158,12 @@ public:
     // gone are announced with WorkspaceBase::resourceRemoved and deleted later.
     void loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
                                 QObject *parent);
+    // While set, loadWorkspaces reads the workspace rows only and each
+    // workspace reads its resources when they are first asked for.
+    void setDeferResources(bool defer) { m_deferResources = defer; }
+    bool defersResources() const { return m_deferResources; }
+    // Reads the resources and headers of one workspace into its list.
+    void loadWorkspaceResources(WorkspaceBase *workspace);
     // Reloads one workspace in place; false when its row cannot be read.
     bool loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent);
     QString loadResourceFromQuery(Resource *resource, const QSqlQuery &row);
@@ -249,6 +255,7 @@ private:
     int m_batchDepth = 0;
     bool m_batchFailed = false;
     bool m_bulkLoad = false;
+    bool m_deferResources = false;
     QHash<QString, QList<ResourceRow>> m_bulkResources;
     QHash<QString, QList<HeaderRow>> m_bulkHeaders;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_cache;

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <algorithm>
 #include <QHash>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlRecord>
@@ -181,7 +182,7 @@ QVariantList ZarvoDatabase::loadWorkspaces(QObject *parent, const QVariantList &
     QVariantList result;
     if (failInvalid("loadWorkspaces"))
         return result;
-    const bool bulk = beginBulkLoad();
+    const bool bulk = !m_deferResources && beginBulkLoad();
     QSqlQuery query = createQuery(tableWorkspace);
     while (query.next()) {
         auto *workspace = new WorkspaceBase(parent);
@@ -332,6 +333,23 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
     workspace->setImageByteArray(value(colLogo).toByteArray());
     workspace->setProxy(ObjectBase::find(proxies, value(colProxyId).toString()).value<Proxy *>());
 
+    if (m_deferResources && !m_bulkLoad) {
+        QPointer<ZarvoDatabase> database(this);
+        workspace->setResourceLoader([database](WorkspaceBase *w) {
+            if (database)
+                database->loadWorkspaceResources(w);
+        });
+        return;
+    }
+    // A reload replaces whatever was still to be read.
+    workspace->setResourceLoader(nullptr);
+    loadWorkspaceResources(workspace);
+}
+
+void ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
+{
+    if (!workspace || failInvalid("loadWorkspaceResources"))
+        return;
     QList<ResourceRow> rows;
     QHash<QString, QList<HeaderRow>> headers;
     if (m_bulkLoad) {

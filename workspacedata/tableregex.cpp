@@ -356,10 +356,11 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
     }
 
     // The matching needs no database: it runs while the old rows are cleared.
-    auto found = std::make_shared<QList<Spans>>();
-    QFuture<void> matching = m_workspace->startTask([found, snapshot, source] { *found = matchAll(snapshot, source); });
+    // It is started from here, never from a pool task: a pool task waiting on
+    // work queued to its own pool hangs once every thread of it waits so.
+    QFuture<Spans> matching = matchAll(snapshot, source);
     clear(type);
-    matching.waitForFinished();
+    auto found = std::make_shared<QList<Spans>>(matching.results());
 
     // Wait without serving events: nothing can destroy this table or start
     // another write under the running task.
@@ -375,10 +376,10 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
     setIsLoading(false);
 }
 
-QList<TableRegex::Spans> TableRegex::matchAll(const Snapshot &snapshot, const QString &text)
+QFuture<TableRegex::Spans> TableRegex::matchAll(const Snapshot &snapshot, const QString &text)
 {
     // Expressions are independent: run them side by side on the pool.
-    return QtConcurrent::blockingMapped<QList<Spans>>(snapshot, [&text](const QPair<int, QString> &regex) {
+    return QtConcurrent::mapped(QThreadPool::globalInstance(), snapshot, [text](const QPair<int, QString> &regex) {
         Spans spans;
         const QRegularExpression re(regex.second);
         if (!re.isValid())

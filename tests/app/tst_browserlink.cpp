@@ -35,6 +35,7 @@ using StandInBrowserLog::processAlive;
 
 // Opens the stream splitter to a table of inputs.
 struct Splitter : BrowserInstance {
+    using BrowserProcess::SplitState;
     using BrowserProcess::splitUnits;
     using BrowserProcess::Unit;
 };
@@ -284,6 +285,8 @@ private slots:
         QTest::newRow("two in one read") << QByteArrayList{a + a} << "J1 J1" << 0;
         QTest::newRow("json then count") << QByteArrayList{a + "-"} << "J1 -" << 0;
         QTest::newRow("split anywhere") << QByteArrayList{a.left(5), a.mid(5, 9), a.mid(14)} << "J1" << 0;
+        QTest::newRow("split in a string and its escape")
+            << QByteArrayList{"+{\"id\": 4, \"s\": \"a\\", "\"}{\"", "}-"} << "+ J4 -" << 0;
         QTest::newRow("braces in strings")
             << QByteArrayList{"{\"action\": \"x}{\", \"id\": 2, \"s\": \"a\\\"}\"}"} << "J2" << 0;
         QTest::newRow("nested") << QByteArrayList{"{\"id\": 3, \"o\": {\"a\": [1, {\"b\": 2}]}}"} << "J3" << 0;
@@ -302,16 +305,20 @@ private slots:
         QFETCH(QByteArrayList, reads);
         QFETCH(QString, units);
         QFETCH(int, skipped);
-        QByteArray buffer;
-        QList<Splitter::Unit> got;
-        int skippedBytes = 0;
-        for (const QByteArray& r : reads) {
-            buffer.append(r);
-            got += Splitter::splitUnits(buffer, &skippedBytes);
+        // Each piece rescanning the buffer, and each resuming where the last ended.
+        for (const bool resume : {false, true}) {
+            QByteArray buffer;
+            QList<Splitter::Unit> got;
+            int skippedBytes = 0;
+            Splitter::SplitState state;
+            for (const QByteArray& r : reads) {
+                buffer.append(r);
+                got += Splitter::splitUnits(buffer, &skippedBytes, resume ? &state : nullptr);
+            }
+            QCOMPARE(describe(got), units);
+            QCOMPARE(skippedBytes, skipped);
+            QVERIFY(buffer.isEmpty());
         }
-        QCOMPARE(describe(got), units);
-        QCOMPARE(skippedBytes, skipped);
-        QVERIFY(buffer.isEmpty());
     }
 
     // Only the started child may talk on the link.

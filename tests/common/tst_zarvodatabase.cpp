@@ -126,6 +126,7 @@ private slots:
     void oldFileIsUpgradedKeepingRows();
     void reopeningChangesNothing();
     void cascades();
+    void workspacesRoundTrip_data();
     void workspacesRoundTrip();
     void unsequencedResourceLoadsFirst();
     void sequenceFollowsAMove();
@@ -357,8 +358,17 @@ void TestZarvoDatabase::cascades()
     QVERIFY(inspect.one("SELECT resource_four_2_id FROM screen").isNull());
 }
 
+// Read at once, or deferred until the list is first asked for: callers see the same.
+void TestZarvoDatabase::workspacesRoundTrip_data()
+{
+    QTest::addColumn<bool>("deferred");
+    QTest::newRow("at once") << false;
+    QTest::newRow("deferred") << true;
+}
+
 void TestZarvoDatabase::workspacesRoundTrip()
 {
+    QFETCH(bool, deferred);
     Proxy proxy(QJsonObject(), nullptr);
     proxy.setName("Exit");
     WorkspaceBase workspace;
@@ -406,6 +416,7 @@ void TestZarvoDatabase::workspacesRoundTrip()
     QObject owner;
     const QVariantList proxies = db.loadProxies(&owner);
     QCOMPARE(proxies.size(), 1);
+    db.setDeferResources(deferred);
     const QVariantList loaded = db.loadWorkspaces(&owner, proxies);
     QCOMPARE(loaded.size(), 2);
     WorkspaceBase *copy = nullptr;
@@ -413,6 +424,15 @@ void TestZarvoDatabase::workspacesRoundTrip()
         if (entry.value<WorkspaceBase *>()->id() == workspace.id())
             copy = entry.value<WorkspaceBase *>();
     QVERIFY(copy);
+    QCOMPARE(copy->resourcesPending(), deferred);
+    QSignalSpy listChanged(copy, &WorkspaceBase::resourcesChanged);
+    QSignalSpy groupsChanged(copy, &WorkspaceBase::resourceGroupsChanged);
+    // The first read fills the list without announcing a change; later reads give the same objects.
+    QCOMPARE(copy->resources().size(), 4);
+    QVERIFY(!copy->resourcesPending());
+    QCOMPARE(listChanged.count(), 0);
+    QCOMPARE(groupsChanged.count(), 0);
+    QCOMPARE(copy->resources(), copy->resources());
     QCOMPARE(copy->name(), QStringLiteral("Research"));
     QCOMPARE(copy->proxy(), proxies[0].value<Proxy *>());
     QVERIFY(copy->proxyEnabled());

@@ -2,6 +2,7 @@
 // with counts and lists per tab, comments, clearing and the Base64 collection.
 #include "objectbase.h"
 #include "regexentry.h"
+#include "tabledocumentsfts.h"
 #include "tableregex.h"
 #include "testenv.h"
 #include "workspacedatabase.h"
@@ -9,9 +10,15 @@
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 #include <QtTest>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace wsfixture;
 
@@ -300,6 +307,77 @@ private slots:
         // Base64 stores and clears nothing.
         QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), 1);
         QCOMPARE(t->matchesCount(), 1);
+    }
+
+    // Page matching on a small global pool, several pages at once: tables
+    // of one workspace each matched from a thread of its own while the pool
+    // also indexes documents.
+    void matchingOnASmallPool_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("two threads") << 2;
+    }
+    void matchingOnASmallPool()
+    {
+        QFETCH(int, threads);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int previous = pool->maxThreadCount();
+        pool->setMaxThreadCount(threads);
+        auto restore = qScopeGuard([pool, previous] { pool->setMaxThreadCount(previous); });
+
+        // A hang fails the run at once instead of at the test's time-out.
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> l(lock);
+            if (!finished.wait_for(l, std::chrono::seconds(120), [&] { return done; }))
+                qFatal("page matching did not finish on a pool of %d thread(s)", threads);
+        });
+
+        auto db = open();
+        const QString page = "111 222 ABC bee " + QString("333 XYZ ").repeated(300);
+        const int expected = 302 + 301 + 1;
+        const int pages = 3;
+        std::atomic<int> matched{0};
+        QList<QThread *> workers;
+        for (int i = 0; i < pages; ++i) {
+            auto *t = new TableRegex(settings.get(), db.get());
+            t->setParent(nullptr);
+            QThread *worker = QThread::create([t, i, page, expected, &matched] {
+                const QString tab = QString("tab-%1").arg(i);
+                t->setTab(tab);
+                t->AddPage("u", page, "r", tab, Enums::Common);
+                if (t->matchesCount() == expected)
+                    ++matched;
+                delete t;
+            });
+            t->moveToThread(worker);
+            workers << worker;
+        }
+        for (QThread *worker : workers)
+            worker->start();
+        for (int i = 0; i < 4; ++i)
+            db->documents()->add(QString("<p>page %1</p>").arg(i), QString("page %1").arg(i), "u", "e");
+        TableRegex *t = db->regexMatches();
+        t->setTab("tab-main");
+        t->AddPage("u", page, "r", "tab-main", Enums::Common);
+        for (QThread *worker : workers) {
+            worker->wait();
+            delete worker;
+        }
+        db->waitForTasks();
+        {
+            std::lock_guard<std::mutex> l(lock);
+            done = true;
+        }
+        finished.notify_one();
+        watchdog.join();
+
+        QCOMPARE(t->matchesCount(), expected);
+        QCOMPARE(matched.load(), pages);
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), pages + 1);
     }
 
     void entryProperties()
