@@ -38,6 +38,21 @@ QString cleanAbsolute(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Where a path really leads, links resolved; a path not made yet leads where
+// its nearest existing folder does. Empty when it leads nowhere (a dangling
+// link on the way).
+QString canonicalPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    if (info.isSymLink() || info.isRoot())
+        return QString();
+    const QString parent = canonicalPath(info.absolutePath());
+    return parent.isEmpty() ? QString() : QDir::cleanPath(parent + QLatin1Char('/') + info.fileName());
+}
+
 bool writeText(const QString& path, const QString& text)
 {
     QSaveFile file(path);
@@ -76,11 +91,17 @@ bool Controller::isInsideScriptFolders(const QString& path) const
 {
     if (path.isEmpty())
         return false;
-    const QString clean = cleanAbsolute(path);
+    // Compared where they really lead: a link inside a script folder may
+    // point anywhere.
+    const QString real = canonicalPath(cleanAbsolute(path));
+    if (real.isEmpty())
+        return false;
     for (const QString& root : {FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir),
                                 FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir)}) {
-        const QString r = cleanAbsolute(root);
-        if (clean == r || clean.startsWith(r + QLatin1Char('/')))
+        const QString r = canonicalPath(cleanAbsolute(root));
+        if (r.isEmpty())
+            continue;
+        if (real == r || real.startsWith(r + QLatin1Char('/')))
             return true;
     }
     return false;
@@ -273,11 +294,15 @@ void Controller::deleteBookmarklet(QString path)
     const QString target = scriptPath(path);
     const QString userRoot = cleanAbsolute(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir));
     const QString builtInRoot = cleanAbsolute(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir));
-    if (!isInsideScriptFolders(target) || target == userRoot || target == builtInRoot) {
+    const QFileInfo info(target);
+    // A link is judged by the folder it sits in, anything else by where it
+    // really is.
+    const bool inside = info.isSymLink() ? isInsideScriptFolders(info.absolutePath()) : isInsideScriptFolders(target);
+    if (target.isEmpty() || !inside || target == userRoot || target == builtInRoot
+        || canonicalPath(target) == canonicalPath(userRoot) || canonicalPath(target) == canonicalPath(builtInRoot)) {
         qWarning() << "Controller::deleteBookmarklet refused" << path;
         return;
     }
-    const QFileInfo info(target);
     // A link is removed itself, never what it points at.
     if (info.isSymLink() || info.isFile())
         QFile::remove(target);

@@ -130,6 +130,8 @@ private slots:
         QTest::newRow("name going up") << "" << ".." << false;
         QTest::newRow("name with dots") << "" << "../../../escape" << true;
         QTest::newRow("folder outside") << "OUTSIDE" << "x" << true;
+        QTest::newRow("folder through a link") << "LINK" << "planted" << true;
+        QTest::newRow("group through a link") << "LINK" << "planted" << false;
     }
 
     void addScriptFailures()
@@ -141,8 +143,10 @@ private slots:
         QDir().mkpath(scripts("Group"));
         const QString outside = m_env->root() + "/outside";
         QDir().mkpath(outside);
+        QVERIFY(QFile::link(outside, scripts("link")));
         const QStringList before = QDir(scripts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        QCOMPARE(m_controller->addBookmarklet(folder == "OUTSIDE" ? outside : folder, name, isFile, 0, "new"), -1);
+        const QString where = folder == "OUTSIDE" ? outside : folder == "LINK" ? scripts("link") : folder;
+        QCOMPARE(m_controller->addBookmarklet(where, name, isFile, 0, "new"), -1);
         QCOMPARE(readAll(scripts("taken.js")), QByteArray("original"));
         QCOMPARE(QDir(scripts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QVERIFY(QDir(outside).isEmpty());
@@ -180,6 +184,15 @@ private slots:
         writeAll(outside, "keep");
         QVERIFY(!c.updateBookmarklet(outside, "moved", "over", true, 0));
         QCOMPARE(readAll(outside), QByteArray("keep"));
+        // Nor through a link that points out of them.
+        writeAll(m_env->root() + "/away/kept.js", "keep");
+        QDir().mkpath(m_env->root() + "/away/sub");
+        QVERIFY(QFile::link(m_env->root() + "/away", scripts("link")));
+        QVERIFY(!c.updateBookmarklet(scripts("link/kept.js"), "kept", "over", true, 0));
+        QVERIFY(!c.updateBookmarklet(scripts("link/kept.js"), "moved", "over", true, 0));
+        QVERIFY(!c.updateBookmarklet(scripts("link/sub"), "moved", QString(), false, 0));
+        QCOMPARE(readAll(m_env->root() + "/away/kept.js"), QByteArray("keep"));
+        QVERIFY(QFileInfo(m_env->root() + "/away/sub").isDir());
     }
 
     void deleteScripts()
@@ -189,7 +202,14 @@ private slots:
         writeAll(scripts("two.js"), "2");
         const QString outside = m_env->root() + "/outside";
         writeAll(outside + "/precious.txt", "keep");
+        QDir().mkpath(outside + "/sub");
         QVERIFY(QFile::link(outside, scripts("link")));
+
+        // Nothing is removed through a link that points out.
+        c.deleteBookmarklet(scripts("link/precious.txt"));
+        c.deleteBookmarklet(scripts("link/sub"));
+        QCOMPARE(readAll(outside + "/precious.txt"), QByteArray("keep"));
+        QVERIFY(QFileInfo(outside + "/sub").isDir());
 
         c.deleteBookmarklet(scripts("two.js"));
         QVERIFY(!QFileInfo::exists(scripts("two.js")));
