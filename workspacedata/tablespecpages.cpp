@@ -25,6 +25,7 @@ int s_httpsPort = 0;
 // The state of one download pass; passes never share it.
 struct TableSpecPages::Pass {
     QString domain;
+    quint64 serial = 0;
     int total = 0;
     int finished = 0;
     int fetched = 0;
@@ -80,6 +81,12 @@ TableSpecPages::~TableSpecPages()
     }
 }
 
+void TableSpecPages::setRoute(const QNetworkProxy &route, const QString &userAgent)
+{
+    m_route = route;
+    m_userAgent = userAgent.toUtf8();
+}
+
 void TableSpecPages::setHttpsPort(int port)
 {
     s_httpsPort = port;
@@ -115,6 +122,8 @@ void TableSpecPages::fetchList()
     auto *download = new QtDownload;
     download->setTarget(QStringLiteral("%1%2").arg(base, ListFileName));
     download->setLimits(QtDownload::DefaultTimeoutMs, MaxListBytes);
+    download->setRoute(m_route);
+    download->setUserAgent(m_userAgent);
     m_downloads.append(download);
     m_listPending = true;
     connect(download, &QtDownload::done, this, [this, download] { listFetched(download); });
@@ -221,6 +230,8 @@ void TableSpecPages::startPass(const QString &domain)
 {
     auto pass = std::make_shared<Pass>();
     pass->domain = domain;
+    pass->serial = ++m_passSerial;
+    m_newestPass.insert(domain, pass->serial);
     QString base = QStringLiteral("https://") + domain;
     if (s_httpsPort > 0)
         base += QStringLiteral(":") + QString::number(s_httpsPort);
@@ -249,6 +260,8 @@ void TableSpecPages::startPass(const QString &domain)
         connect(d, &QtDownload::done, this, [this, pass, d, pageId] { downloadDone(pass, d, pageId); });
         d->setTarget(target.first);
         d->setDomain(base);
+        d->setRoute(m_route);
+        d->setUserAgent(m_userAgent);
         d->download();
     }
 }
@@ -267,8 +280,11 @@ void TableSpecPages::downloadDone(const std::shared_ptr<Pass> &pass, QtDownload 
 
 void TableSpecPages::finishPass(const std::shared_ptr<Pass> &pass)
 {
-    // A pass that fetched nothing (offline, the site down) keeps what is stored.
-    if (pass->total > 0 && pass->fetched == 0)
+    // A pass that fetched nothing (offline, the site down) keeps what is
+    // stored, and one overtaken by a newer pass of its domain stores nothing.
+    if (m_newestPass.value(pass->domain) != pass->serial)
+        qDebug() << "TableSpecPages::load an older pass ended after a newer one; its pages are dropped";
+    else if (pass->total > 0 && pass->fetched == 0)
         qWarning() << "TableSpecPages::load nothing fetched; stored pages kept";
     else
         replaceDomain(*pass);
