@@ -115,9 +115,11 @@ void Util::renameDuplicateNames(const QVariantList &existing, QVariantList &inco
         if (!object || !hasDuplicate(existing, object->name()))
             continue;
         const QString base = object->name();
-        for (int n = 1; n <= existing.size() + 1; ++n) {
+        // A new name is free of the existing ones and of the names the
+        // incoming objects have (or were just given).
+        for (int n = 1; n <= existing.size() + incoming.size() + 1; ++n) {
             const QString candidate = QStringLiteral("%1 (%2)").arg(base).arg(n);
-            if (!hasDuplicate(existing, candidate)) {
+            if (!hasDuplicate(existing, candidate) && !hasDuplicate(incoming, candidate)) {
                 object->setName(candidate);
                 break;
             }
