@@ -187,7 +187,13 @@ int TableSpecPages::addDomain(const QString &domain)
 
 void TableSpecPages::freePages()
 {
-    Util::freeVariantList(m_pages);
+    // Announced empty first: Qt Quick may still hold the old pages.
+    QVariantList old;
+    old.swap(m_pages);
+    emit pagesChanged();
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableSpecPages::updateLoading()
@@ -199,7 +205,6 @@ void TableSpecPages::load(QString domain, bool download)
 {
     if (domain.isEmpty()) {
         freePages();
-        emit pagesChanged();
         return;
     }
     setIsLoading(true);
@@ -346,7 +351,10 @@ bool TableSpecPages::replaceDomain(const Pass &pass)
 void TableSpecPages::load(const QString &domain)
 {
     setCurrentPage(QString());
-    freePages();
+    // The new list is announced before the old pages go: Qt Quick may still
+    // hold them until then.
+    QVariantList old;
+    old.swap(m_pages);
     QSqlQuery q(m_workspace->database());
     q.prepare(QStringLiteral("SELECT %1.%2, %5.%6 FROM %1 INNER JOIN %5 ON %5.%7=%1.%3 WHERE %1.%4 = ?")
                   .arg(DBTable_DomainSpecPages, DBField_Content, DBField_SpecPageID, DBField_DomainID, DBTable_SpecPages,
@@ -360,6 +368,9 @@ void TableSpecPages::load(const QString &domain)
                 new SpecPage(q.value(1).toString(), QString::fromUtf8(q.value(0).toByteArray()), this)));
     }
     emit pagesChanged();
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableSpecPages::setIsLoading(const bool &loading)

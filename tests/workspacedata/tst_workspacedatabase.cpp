@@ -14,6 +14,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -291,7 +292,8 @@ private slots:
         QVERIFY(entry(db->todo()->entries(), 0)->checked());
         QCOMPARE(sqlite(path, "SELECT IsDone, Entry FROM ToDo ORDER BY ID"), QString("1|done item\n0|open item"));
 
-        // Edits emit no list signal; remove emits once, later.
+        // Edits emit no list signal; remove emits once, at once, while the
+        // removed entry still lives (Qt Quick may hold it), which goes later.
         db->todo()->updateChecked(db->todo()->entries().at(1), true);
         db->diary()->updateName(db->diary()->entries().at(0), "renamed");
         db->todo()->updateName(db->todo()->entries().at(0), "renamed too");
@@ -299,10 +301,16 @@ private slots:
         QCOMPARE(diarySpy.count(), 2);
         QCOMPARE(todoSpy.count(), 2);
         QCOMPARE(db->diary()->entries().size(), 2);
+        QPointer<ObjectBase> removed = entry(db->history()->entries(), 1);
+        bool aliveWhenAnnounced = false;
+        connect(db->history(), &TableHistorySimple::entriesChanged, this,
+                [&] { aliveWhenAnnounced = !removed.isNull(); });
         db->history()->remove(db->history()->entries().at(1));
-        QCOMPARE(historySpy.count(), 2);
+        QCOMPARE(historySpy.count(), 3);
+        QVERIFY(aliveWhenAnnounced);
         QCOMPARE(db->history()->entries().size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(historySpy.count(), 3, 2000);
+        QTRY_VERIFY(removed.isNull());
+        disconnect(db->history(), nullptr, this, nullptr);
         QCOMPARE(sqlite(path, "SELECT Entry FROM History"), QString("new"));
         // A removed table object never gets the delayed signal (no crash).
         db->history()->remove(db->history()->entries().at(0));
