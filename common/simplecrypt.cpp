@@ -174,8 +174,17 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cipher)
         return QByteArray();
     }
 
-    if (flags & FlagCompressed)
+    if (flags & FlagCompressed) {
+        // qUncompress answers a damaged block with nothing; only a block that
+        // announces an empty content may decode to an empty one.
+        const bool announcesEmpty = data.size() >= 4 && data.startsWith(QByteArray(4, '\0'));
         data = qUncompress(data);
+        if (data.isEmpty() && !announcesEmpty) {
+            qWarning() << "SimpleCrypt::decryptToByteArray the compressed block is damaged";
+            m_errorState = IntegrityMismatch;
+            return QByteArray();
+        }
+    }
 
     m_errorState = NoError;
     return data;
@@ -203,14 +212,15 @@ QString SimpleCrypt::decryptToString(QByteArray cipher)
 
 bool SimpleCrypt::encryptFile(const QString &source, const QString &target)
 {
-    QByteArray content; // null when the source cannot be read: serialised as 0xFFFFFFFF
+    QByteArray content;
     QFile in(source);
-    if (in.open(QIODevice::ReadOnly)) {
-        content = in.readAll();
-        in.close();
-    } else {
+    if (!in.open(QIODevice::ReadOnly)) {
+        // Nothing is written: a block of nothing would pass for an export.
         qWarning() << "SimpleCrypt::encryptFile cannot read" << source;
+        return false;
     }
+    content = in.readAll();
+    in.close();
 
     QByteArray serialised;
     {
@@ -244,20 +254,24 @@ bool SimpleCrypt::decryptFile(const QString &source, const QString &target)
 
     const QByteArray plain = decryptToByteArray(cipher);
     QByteArray content;
-    if (!plain.isEmpty()) {
+    bool readable = !plain.isEmpty();
+    if (readable) {
         QDataStream stream(plain);
         stream.setVersion(StreamVersion);
         stream >> content;
-        if (stream.status() != QDataStream::Ok)
-            content.clear();
+        readable = stream.status() == QDataStream::Ok;
     }
 
-    // A failed decipherment leaves an empty target, as readers expect.
+    // A failed decipherment leaves the target as it was.
+    if (!readable) {
+        qWarning() << "SimpleCrypt::decryptFile cannot decipher" << source;
+        return false;
+    }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         qWarning() << "SimpleCrypt::decryptFile cannot write" << target;
         return false;
     }
     out.write(content);
-    return out.commit() && !plain.isEmpty();
+    return out.commit();
 }
