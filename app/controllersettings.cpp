@@ -122,14 +122,14 @@ void Controller::addProxy(QString name, QString ip, QString port, QString userNa
     proxy->setCountry(country);
     proxy->setPublicIP(publicIp);
     m_proxies.append(QVariant::fromValue(proxy));
-    m_database->updateProxy(proxy);
+    checkStored(m_database->updateProxy(proxy), tr("proxy %1").arg(name));
     emitProxiesChangedLater();
 }
 
 void Controller::updateProxy(QVariant object)
 {
     if (Proxy* proxy = qobject_cast<Proxy*>(object.value<QObject*>()))
-        m_database->updateProxy(proxy);
+        checkStored(m_database->updateProxy(proxy), tr("proxy %1").arg(proxy->name()));
 }
 
 void Controller::deleteProxy(QVariant object)
@@ -138,7 +138,7 @@ void Controller::deleteProxy(QVariant object)
     if (!proxy)
         return;
     const QString id = proxy->id();
-    m_database->deleteProxy(id);
+    checkStored(m_database->deleteProxy(id), tr("removal of proxy %1").arg(proxy->name()));
     for (int i = m_proxies.size() - 1; i >= 0; --i)
         if (m_proxies.at(i).value<QObject*>() == proxy)
             m_proxies.removeAt(i);
@@ -151,7 +151,7 @@ void Controller::deleteProxy(QVariant object)
         workspace->setProxy(nullptr);
         workspace->setProxyEnabled(false);
         // The row keeps its proxy use flag otherwise: store what memory holds.
-        m_database->updateWorkspace(workspace);
+        checkStored(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
         changed = true;
     }
     delete proxy;
@@ -202,7 +202,7 @@ bool Controller::addRegex(QString name, QString value, bool enabled, QVariant ob
     regex->setValue(value);
     regex->setChecked(enabled);
     regex->setBuildIn(false);
-    m_database->updateRegex(regex, false, false);
+    checkStored(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(name));
     Util::sortVariantListByName(m_regexesUser);
     emit regexesUserChanged();
     updateWorkspaces(BrowserProcess::UpdateRegex);
@@ -217,7 +217,7 @@ void Controller::deleteRegex(QVariant object)
     for (int i = m_regexesUser.size() - 1; i >= 0; --i)
         if (m_regexesUser.at(i).value<QObject*>() == regex)
             m_regexesUser.removeAt(i);
-    m_database->deleteRegex(regex->id());
+    checkStored(m_database->deleteRegex(regex->id()), tr("removal of regular expression %1").arg(regex->name()));
     delete regex;
     updateWorkspaces(BrowserProcess::UpdateRegex);
     Util::sortVariantListByName(m_regexesUser);

@@ -123,7 +123,7 @@ void Controller::addWorkspace(QString name, bool proxyEnabled, QVariant proxy, Q
     workspace->setOverrideLon(lon);
     m_workspaces.append(QVariant::fromValue(workspace));
     if (m_database)
-        m_database->updateWorkspace(workspace);
+        checkStored(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
     emit workspacesChanged();
     updateWorkspaces(BrowserProcess::UpdateData);
 }
@@ -154,7 +154,7 @@ void Controller::deleteWorkspace(QVariant object)
         }
     }
     if (m_database)
-        m_database->deleteWorkspace(workspace->id());
+        checkStored(m_database->deleteWorkspace(workspace->id()), tr("removal of workspace %1").arg(workspace->name()));
     delete workspace;
     emitWorkspacesChangedLater();
     updateWorkspaces(BrowserProcess::UpdateData);
@@ -193,7 +193,8 @@ void Controller::insertResource(Resource* resource, Resource* group, int offset)
     index = qBound(0, index, int(workspace->resources().size()));
     workspace->insertResource(index, resource);
     if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
+        checkStored(m_database->updateResourceSequence(workspace->resources()),
+                    tr("order of the resources of %1").arg(workspace->name()));
 }
 
 void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject)
@@ -212,7 +213,8 @@ void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, 
         insertResource(resource, nullptr, 1);
     }
     if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
+        checkStored(m_database->updateResourceSequence(workspace->resources()),
+                    tr("order of the resources of %1").arg(workspace->name()));
     if (!workspace->isImporting())
         workspace->update(BrowserProcess::UpdateData);
 }
@@ -230,7 +232,8 @@ void Controller::changeResourceGroup(Resource* resource, Resource* group)
     workspace->removeResource(resource);
     insertResource(resource, group, 1);
     if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
+        checkStored(m_database->updateResourceSequence(workspace->resources()),
+                    tr("order of the resources of %1").arg(workspace->name()));
 }
 
 void Controller::changeResourceGroup(QVariant resourceObject, QVariant groupObject)
@@ -255,7 +258,8 @@ void Controller::removeResource(Resource* delResource, bool doDelete, bool notif
                 ws->update(BrowserProcess::UpdateData);
         }
         if (m_database)
-            m_database->updateResourceSequence(workspace->resources());
+            checkStored(m_database->updateResourceSequence(workspace->resources()),
+                        tr("order of the resources of %1").arg(workspace->name()));
     }
     if (doDelete)
         deleteResource(delResource);
@@ -270,7 +274,7 @@ void Controller::deleteResource(Resource* resource)
             screen->resourceDeleted(resource);
     }
     if (m_database)
-        m_database->deleteResource(resource->id());
+        checkStored(m_database->deleteResource(resource->id()), tr("removal of resource %1").arg(resource->name()));
     delete resource;
 }
 
@@ -316,7 +320,8 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
 
         auto store = [c](WorkspaceBase* w) {
             if (c->m_database)
-                c->m_database->updateResourceSequence(w->resources());
+                c->checkStored(c->m_database->updateResourceSequence(w->resources()),
+                               tr("order of the resources of %1").arg(w->name()));
         };
         auto notify = [](WorkspaceBase* w) {
             if (auto* ws = qobject_cast<Workspace*>(w))

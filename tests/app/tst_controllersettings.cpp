@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -287,6 +288,46 @@ private slots:
         QCOMPARE(storedUser.size(), 1);
         Util::freeVariantList(storedUser);
         Util::freeVariantList(storedBuiltIn);
+    }
+
+    void failedStoresAreToldOnce()
+    {
+        Controller& c = *m_controller;
+        QStringList shown;
+        c.setStoreFailureHook([&shown](const QString& text) { shown << text; });
+        QSignalSpy failed(&c, &Controller::storeFailed);
+        // Every write to these tables is refused from here on.
+        const QString db = user("db.sqlite");
+        for (const char* table : {"proxy", "regex"}) {
+            QProcess sqlite;
+            sqlite.start("sqlite3", {db, QString("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, "
+                                                 "'refused'); END").arg(table)});
+            QVERIFY(sqlite.waitForFinished(30000));
+            QCOMPARE(sqlite.exitCode(), 0);
+        }
+        c.addProxy("Office", "10.0.0.5", "3128", "bob", "pw", "HTTP", "FR", "198.51.100.9");
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(c.addRegex("digits", "\\d+", true, QVariant()));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first(), failed.first().first().toString());
+        QVERIFY2(shown.first().contains("Office") && shown.first().contains(QDir::toNativeSeparators(db)),
+                 qPrintable(shown.first()));
+        QCOMPARE(c.storeError(), shown.first());
+        QVERIFY(c.databaseProblem().isEmpty());
+    }
+
+    void unusableDatabaseIsNamed()
+    {
+        m_controller.reset();
+        QFile::remove(user("db.sqlite"));
+        QVERIFY(QDir().mkpath(user("db.sqlite"))); // a folder where the file should be
+        Controller c(nullptr, nullptr);
+        QVERIFY(c.databaseProblem().contains(QDir::toNativeSeparators(user("db.sqlite"))));
+        // What fails after that is in the log only: the start-up said it.
+        QSignalSpy failed(&c, &Controller::storeFailed);
+        c.addProxy("Office", "10.0.0.5", "3128", "bob", "pw", "HTTP", "FR", "198.51.100.9");
+        QCOMPARE(failed.count(), 0);
     }
 
     void proxiesStoredAndDeleted()
