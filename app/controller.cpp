@@ -216,7 +216,7 @@ void Controller::storeDownloadedRegexes(const QByteArray& body)
         regex.setValue(o.value(QStringLiteral("value")).toString());
         regex.setBuildIn(true);
         regex.setChecked(true);
-        m_database->updateRegex(&regex, true, true);
+        checkStored(m_database->updateRegex(&regex, true, true), tr("built-in regular expression %1").arg(regex.name()));
     }
     if (batch)
         m_database->endBatch(true);
@@ -519,6 +519,41 @@ bool Controller::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+QString Controller::databaseProblem() const
+{
+    if (m_database && m_database->isValid())
+        return QString();
+    return tr("The settings database %1 cannot be used. The program runs on, but nothing you change will be saved.")
+        .arg(QDir::toNativeSeparators(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName)));
+}
+
+bool Controller::checkStored(bool ok, const QString& what)
+{
+    if (ok)
+        return true;
+    const QString path = QDir::toNativeSeparators(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName));
+    qCritical().noquote() << "Controller::checkStored could not save " + what + " in " + path;
+    // An unusable database was told at start-up; a notice is given once.
+    if (!m_storeError.isEmpty() || !m_database || !m_database->isValid())
+        return false;
+    m_storeError = tr("Your change (%1) could not be saved in %2. Later changes may not be saved either.").arg(what, path);
+    emit storeFailed(m_storeError);
+    if (m_storeFailureHook) {
+        m_storeFailureHook(m_storeError);
+        return false;
+    }
+    // Not modal: whatever the user is doing goes on; the box answers itself
+    // in unattended runs.
+    auto* box = new QMessageBox(QMessageBox::Critical, tr("Not saved"), m_storeError, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    const int timeoutMs = SystemVars::boxTimeoutMs();
+    if (timeoutMs >= 0)
+        QTimer::singleShot(timeoutMs, box, [box] { box->done(QMessageBox::Ok); });
+    box->show();
+    return false;
+}
+
 void Controller::showClosePrompt()
 {
     if (m_closeConfirmed)
@@ -758,7 +793,7 @@ void Controller::copyToClipboard(QString data)
 void Controller::updateRegex(QVariant object)
 {
     if (Regex* regex = qobject_cast<Regex*>(object.value<QObject*>()))
-        m_database->updateRegex(regex, false, false);
+        checkStored(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(regex->name()));
 }
 
 QString Controller::fileNameExt(QString path)

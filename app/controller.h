@@ -152,6 +152,15 @@ public:
     // A confirmed close without the question (a termination signal): the
     // browsers are closed, the backup written, and the event loop ends.
     void closeWithoutPrompt();
+
+    // Empty when the settings database is usable; else what the user is told
+    // before the main window: nothing would be saved.
+    QString databaseProblem() const;
+    // The first failed store of this run, told to the user (empty: none yet).
+    QString storeError() const { return m_storeError; }
+    // Shows the failed-store notice in place of the box (tests). Empty: a box
+    // that does not wait for an answer.
+    void setStoreFailureHook(std::function<void(const QString&)> hook) { m_storeFailureHook = std::move(hook); }
     // Time-out of checkUpdate (tests shorten it).
     void setUpdateCheckTimeout(int ms) { m_updateCheckTimeoutMs = ms; }
     // Folder of the maintenance tool (the program's folder unless set).
@@ -217,6 +226,9 @@ public:
     void setBookmarkletsBuildIn(QFileSystemModel*) { emit bookmarkletsBuildInChanged(); }
 
 signals:
+    // A store failed; sent once a run, with the text of the box, so that the
+    // interface can show it as well.
+    void storeFailed(QString message);
     void passwordManagersChanged();
     void searchEnginesChanged();
     void bookmarkletsUserChanged();
@@ -318,6 +330,9 @@ private:
     // that it stays inside one of the two script folders.
     QString scriptPath(const QString& pathOrUrl) const;
     bool isInsideScriptFolders(const QString& path) const;
+    // Passes `ok` on; a failure is logged with `what` and, the first time,
+    // told to the user with where the settings database is.
+    bool checkStored(bool ok, const QString& what);
 
     bool m_isBusy = false;
     QFileSystemModel m_bookmarkletsUser;
@@ -354,4 +369,6 @@ private:
     int m_updateCheckTimeoutMs = updateCheckTimeoutMs;
     QString m_maintenanceToolDir;
     std::function<QMessageBox::StandardButton()> m_closePromptHook;
+    std::function<void(const QString&)> m_storeFailureHook;
+    QString m_storeError;
 };

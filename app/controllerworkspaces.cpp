@@ -130,7 +130,7 @@ void Controller::addWorkspace(QString name, bool proxyEnabled, QVariant proxy, Q
     workspace->setOverrideLon(lon);
     m_workspaces.append(QVariant::fromValue(workspace));
     if (m_database)
-        m_database->updateWorkspace(workspace);
+        checkStored(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
     emit workspacesChanged();
     updateWorkspaces(BrowserProcess::UpdateData);
 }
@@ -161,7 +161,7 @@ void Controller::deleteWorkspace(QVariant object)
         }
     }
     if (m_database)
-        m_database->deleteWorkspace(workspace->id());
+        checkStored(m_database->deleteWorkspace(workspace->id()), tr("removal of workspace %1").arg(workspace->name()));
     // The lists let go of it now; delegates still bound to it are gone
     // before the object is.
     emit workspacesChanged();
@@ -265,7 +265,8 @@ void Controller::insertResource(Resource* resource, Resource* group, int offset)
     index = qBound(0, index, int(workspace->resources().size()));
     workspace->insertResource(index, resource);
     if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
+        checkStored(m_database->updateResourceSequence(workspace->resources()),
+                    tr("order of the resources of %1").arg(workspace->name()));
 }
 
 void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject)
@@ -284,7 +285,8 @@ void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, 
         insertResource(resource, nullptr, 1);
     }
     if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
+        checkStored(m_database->updateResourceSequence(workspace->resources()),
+                    tr("order of the resources of %1").arg(workspace->name()));
     if (!workspace->isImporting())
         workspace->update(BrowserProcess::UpdateData);
 }
@@ -302,7 +304,8 @@ void Controller::changeResourceGroup(Resource* resource, Resource* group)
     workspace->removeResource(resource);
     insertResource(resource, group, 1);
     if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
+        checkStored(m_database->updateResourceSequence(workspace->resources()),
+                    tr("order of the resources of %1").arg(workspace->name()));
 }
 
 void Controller::changeResourceGroup(QVariant resourceObject, QVariant groupObject)
@@ -327,7 +330,8 @@ void Controller::removeResource(Resource* delResource, bool doDelete, bool notif
                 ws->update(BrowserProcess::UpdateData);
         }
         if (m_database)
-            m_database->updateResourceSequence(workspace->resources());
+            checkStored(m_database->updateResourceSequence(workspace->resources()),
+                        tr("order of the resources of %1").arg(workspace->name()));
     }
     if (doDelete)
         deleteResource(delResource);
@@ -342,7 +346,7 @@ void Controller::deleteResource(Resource* resource)
             screen->resourceDeleted(resource);
     }
     if (m_database)
-        m_database->deleteResource(resource->id());
+        checkStored(m_database->deleteResource(resource->id()), tr("removal of resource %1").arg(resource->name()));
     // Its list has already signalled the removal; rows still bound to it
     // go before the object does.
     resource->deleteLater();
@@ -390,7 +394,8 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
 
         auto store = [c](WorkspaceBase* w) {
             if (c->m_database)
-                c->m_database->updateResourceSequence(w->resources());
+                c->checkStored(c->m_database->updateResourceSequence(w->resources()),
+                               tr("order of the resources of %1").arg(w->name()));
         };
         auto notify = [](WorkspaceBase* w) {
             if (auto* ws = qobject_cast<Workspace*>(w))

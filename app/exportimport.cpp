@@ -272,6 +272,7 @@ bool ExportImport::unpackDatabase(const QString& source, const QString& folder, 
 int ExportImport::doImport(QString path)
 {
     m_lastError.clear();
+    m_lastNotice.clear();
     const QString source = toLocalPath(path);
     QTemporaryDir temp(FileSystemUtil::CreateTempDirectory() + QStringLiteral("/import-XXXXXX"));
     if (!temp.isValid()) {
@@ -365,14 +366,22 @@ int ExportImport::doImport(QString path)
     generateNewIds(proxies);
     generateNewIds(workspaces);
     generateNewIds(screens);
+    // A start-up script from someone else's file must not run by itself: the
+    // scripts stay, switched off, and the notice says how many there were.
+    int scripted = 0;
     for (const QVariant& v : workspaces) {
         WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
         if (!workspace)
             continue;
         generateNewIds(workspace->resources());
         for (const QVariant& r : workspace->resources())
-            if (Resource* resource = objectOf<Resource>(r))
+            if (Resource* resource = objectOf<Resource>(r)) {
                 generateNewIds(resource->headers());
+                if (resource->executeInitialScript()) {
+                    resource->setExecuteInitialScript(false);
+                    ++scripted;
+                }
+            }
     }
 
     // One batch (a transaction of its own): the import lands whole or not
@@ -393,6 +402,9 @@ int ExportImport::doImport(QString path)
     }
 
     const int count = int(proxies.size() + workspaces.size() + screens.size());
+    if (scripted > 0)
+        m_lastNotice = tr("%n imported resource(s) carried a start-up script. It was switched off; switch it on again "
+                          "only for scripts you trust.", nullptr, scripted);
     m_controller->addProxies(proxies);
     m_controller->addWorkspaces(workspaces);
     m_controller->addScreens(screens);

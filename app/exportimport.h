@@ -35,6 +35,9 @@ public:
 
     // Why the last import gave 0 (empty when it ran through); for the page.
     QString lastError() const { return m_lastError; }
+    // What the user should know about the last import that went through
+    // (empty when there is nothing to say).
+    QString lastNotice() const { return m_lastNotice; }
 
 public slots:
     void checkAll(bool check);
@@ -55,4 +58,5 @@ private:
     Controller* m_controller = nullptr;
     SimpleCrypt m_crypt;
     QString m_lastError;
+    QString m_lastNotice;
 };

@@ -197,8 +197,9 @@ int main(int argc, char **argv)
         // leave the running one's files alone.
         if (!restart && !app.lock()) {
             qDebug() << "exiting only one instance allowed";
+            // Waited for (within the telemetry bound): the process ends next.
             telemetry->send(Enums::TelemetryActionTypes::Close, QStringLiteral("exiting only one instance allowed"),
-                            QString(), QString(), true);
+                            QString(), QString(), false);
             Application::critical(QStringLiteral("Attention"), QStringLiteral("Only one instance allowed"));
             return kRefusedStatus;
         }
@@ -208,6 +209,13 @@ int main(int argc, char **argv)
         // The controller: configuration merge, content downloads, database.
         Controller *controller = new Controller(telemetry.data(), &app);
         FileSystemUtil::restrictUserFiles();
+        // An unusable settings database is told before the main window: the
+        // program would run on with nothing saved.
+        const QString databaseProblem = controller->databaseProblem();
+        if (!databaseProblem.isEmpty()) {
+            qCritical().noquote() << "main " + databaseProblem;
+            Application::critical(QStringLiteral("Attention"), databaseProblem);
+        }
         app.setWindowIcon(QIcon(vars->getQIcon()));
         qRegisterMetaType<WorkspaceBase *>("WorkspaceBase*");
         qRegisterMetaType<ExportImport *>("ExportImport*");
@@ -222,7 +230,7 @@ int main(int argc, char **argv)
                                      .arg(cores)
                                      .arg(ram / 1024);
             qDebug().noquote() << text;
-            telemetry->send(Enums::TelemetryActionTypes::Close, text, QString(), QString(), true);
+            telemetry->send(Enums::TelemetryActionTypes::Close, text, QString(), QString(), false);
             Application::critical(QStringLiteral("Attention"), text);
             return kRefusedStatus;
         }

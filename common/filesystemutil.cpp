@@ -168,9 +168,11 @@ QString FileSystemUtil::backup()
     const QString folder = getUserFileName(QStringLiteral("Backup"));
     QDir().mkpath(folder);
     const QStringList files{getUserFileName(ConfigFileName), getUserFileName(DatabaseFileName)};
-    const QString archive = QStringLiteral("%1%2%3%4").arg(folder, Slash,
-                                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
-                                                          QStringLiteral("-ZarvoBrowser-Backup.zip"));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString archive = QStringLiteral("%1%2%3%4").arg(folder, Slash, stamp, QStringLiteral("-ZarvoBrowser-Backup.zip"));
+    // A second backup within the same second must not replace the first.
+    for (int n = 2; QFileInfo::exists(archive); ++n)
+        archive = QStringLiteral("%1%2%3-%4%5").arg(folder, Slash, stamp).arg(n).arg(QStringLiteral("-ZarvoBrowser-Backup.zip"));
     if (!ZipArchive::packFiles(archive, files)) {
         qWarning() << "FileSystemUtil::backup could not write" << archive;
         return QString();
@@ -178,6 +180,18 @@ QString FileSystemUtil::backup()
     // It holds the configuration and the database: the owner's alone too.
     QFile::setPermissions(archive, OwnerFile);
     return archive;
+}
+
+bool FileSystemUtil::createPrivateFile(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qWarning().noquote() << "FileSystemUtil::createPrivateFile cannot make " + path + ": " + file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QByteArray FileSystemUtil::readFile(const QString &path)
@@ -295,6 +309,9 @@ void FileSystemUtil::copyAndReplaceFolderContents(const QString &source, const Q
 {
     const QString root = QFileInfo(source).absoluteFilePath();
     const int prefix = root.size();
+    // The top-level files need the target itself to exist.
+    if (QFileInfo(root).isDir())
+        QDir().mkpath(target);
     QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();

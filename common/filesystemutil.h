@@ -44,6 +44,11 @@ public:
     // path, or an empty text when it could not be written.
     static QString backup();
 
+    // Makes `path` an empty file only its owner may read and write, unless it
+    // exists already; false when it cannot be made. For databases that hold
+    // secrets: SQLite keeps the mode of an existing file.
+    static bool createPrivateFile(const QString &path);
+
     // Missing file: empty bytes and a critical "Couldn't find file " line.
     static QByteArray readFile(const QString &path);
     // Whole-file writes replace the file only once the new content is complete.

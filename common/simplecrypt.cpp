@@ -262,14 +262,15 @@ QString SimpleCrypt::decryptToString(QByteArray cipher)
 
 bool SimpleCrypt::encryptFile(const QString &source, const QString &target)
 {
-    QByteArray content; // null when the source cannot be read: serialised as 0xFFFFFFFF
+    QByteArray content;
     QFile in(source);
-    if (in.open(QIODevice::ReadOnly)) {
-        content = in.readAll();
-        in.close();
-    } else {
+    if (!in.open(QIODevice::ReadOnly)) {
+        // Nothing is written: a block of nothing would pass for an export.
         qWarning() << "SimpleCrypt::encryptFile cannot read" << source;
+        return false;
     }
+    content = in.readAll();
+    in.close();
 
     QByteArray serialised;
     {
@@ -301,18 +302,22 @@ bool SimpleCrypt::decryptFile(const QString &source, const QString &target)
 
     const QByteArray plain = decryptToByteArray(cipher);
     QByteArray content;
-    if (!plain.isEmpty()) {
+    bool readable = !plain.isEmpty();
+    if (readable) {
         QDataStream stream(plain);
         stream.setVersion(StreamVersion);
         stream >> content;
-        if (stream.status() != QDataStream::Ok)
-            content.clear();
+        readable = stream.status() == QDataStream::Ok;
     }
 
-    // A failed decipherment leaves an empty target, as readers expect.
+    // A failed decipherment leaves the target as it was.
+    if (!readable) {
+        qWarning() << "SimpleCrypt::decryptFile cannot decipher" << source;
+        return false;
+    }
     if (!FileSystemUtil::writeWhole(target, content)) {
         qWarning() << "SimpleCrypt::decryptFile cannot write" << target;
         return false;
     }
-    return !plain.isEmpty();
+    return true;
 }

@@ -156,7 +156,8 @@ public:
     // list with the stored rows by id: entries still stored are updated in
     // place (the same objects), new rows are added, and entries whose rows are
     // gone are announced with WorkspaceBase::resourceRemoved and deleted later.
-    void loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
+    // False when the resources cannot be read: the list stays as it was.
+    bool loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
                                 QObject *parent);
     // While set, loadWorkspaces reads the workspace rows only and each
     // workspace reads its resources when they are first asked for.

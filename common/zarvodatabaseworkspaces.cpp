@@ -309,11 +309,11 @@ void ZarvoDatabase::endBulkLoad()
     m_bulkHeaders.clear();
 }
 
-void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
+bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
                                            QObject *parent)
 {
     if (!workspace || failInvalid("loadWorkspaceFromQuery"))
-        return;
+        return false;
     const QSqlRecord record = row.record();
     auto value = [&row, &record](const QString &column) { return row.value(record.indexOf(column)); };
     workspace->setId(value(colUid).toString());
@@ -358,8 +358,12 @@ void ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
         // Every header of the workspace in one select, handed out per resource.
         QSqlQuery &headerQuery = prepared(SelectHeadersOfWorkspace);
         headerQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
+        // A list that cannot be read is not an empty one: the workspace keeps
+        // what it holds.
         if (!headerQuery.exec()) {
             qWarning() << "ZarvoDatabase::loadWorkspaceFromQuery" << headerQuery.lastError().text();
+            headerQuery.finish();
+            return false;
         } else {
             while (headerQuery.next())
                 headers[headerQuery.value(3).toString()].append({headerQuery.value(0).toString(),
@@ -372,6 +376,8 @@ void ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
         resQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
         if (!resQuery.exec()) {
             qCritical() << "loadWorkspaces resQuery " << resQuery.lastError().text();
+            resQuery.finish();
+            return false;
         } else {
             const ResourceColumns columns(*this, resQuery.record());
             while (resQuery.next())
@@ -405,6 +411,7 @@ void ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
     workspace->replaceResources(entries);
     if (!wasImporting)
         workspace->setIsImporting(false);
+    return true;
 }
 
 bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent)
@@ -422,8 +429,7 @@ bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &
     if (!query.exec()) {
         qCritical() << "ZarvoDatabase::loadWorkspace " << query.lastError().text();
     } else if (query.next()) {
-        loadWorkspaceFromQuery(workspace, query, proxies, parent);
-        ok = true;
+        ok = loadWorkspaceFromQuery(workspace, query, proxies, parent);
     } else {
         qCritical() << "ZarvoDatabase::loadWorkspace no result " << workspace->id();
         const bool wasImporting = workspace->isImporting();

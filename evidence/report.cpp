@@ -589,9 +589,10 @@ bool Report::generateInCloud(const QString& pdfPath, const QString& jsonPath, co
     bool ok = false;
     QByteArray answer;
     if (!BlockChain::isTrustedEndpoint(url)) {
-        // The access token must not travel in the clear to an arbitrary host.
-        qCritical().noquote() << "Report::generateInCloud refused: the report service address is not https: "
-                + url.toDisplayString(QUrl::RemoveUserInfo);
+        // The access token goes neither in the clear nor to a host outside
+        // the configured domain.
+        qCritical().noquote() << "Report::generateInCloud refused: the report service address is not https on "
+                + SystemVars::GetInstance()->domain + ": " + url.toDisplayString(QUrl::RemoveUserInfo);
     } else {
         QNetworkRequest request(url);
         request.setRawHeader("json", reportBody.toBase64());

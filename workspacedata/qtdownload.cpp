@@ -49,6 +49,9 @@ void QtDownload::download()
 
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
+    if (!m_userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    m_manager->setProxy(m_route);
     m_reply = m_manager->get(request);
     m_deadline.start(4 * m_timeoutMs);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &QtDownload::downloadProgress);

@@ -146,7 +146,8 @@ void TableRegex::ReInit()
     QSqlDatabase db = m_workspace->database();
     loadRegexes(db, DBTable_Regex, name, DBField_Regex, WorkspaceDatabase::DBField_ID);
 
-    delete m_commentEntry;
+    if (m_commentEntry)
+        m_commentEntry->deleteLater();
     m_commentEntry = nullptr;
     for (int i = 0; i < m_regexEntries.size(); ++i) {
         auto *entry = qobject_cast<RegexEntry *>(m_regexEntries.at(i).value<QObject *>());
@@ -173,18 +174,24 @@ void TableRegex::ReInit()
     }
 }
 
+// Qt Quick may still hold the old objects: they go only once the event loop
+// has passed on, after the caller has announced the new list.
 void TableRegex::freeEntries()
 {
-    for (const QVariant &v : std::as_const(m_regexEntries))
-        delete v.value<QObject *>();
-    m_regexEntries.clear();
+    QVariantList old;
+    old.swap(m_regexEntries);
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableRegex::freeMatches()
 {
-    for (const QVariant &v : std::as_const(m_matches))
-        delete v.value<QObject *>();
-    m_matches.clear();
+    QVariantList old;
+    old.swap(m_matches);
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableRegex::loadRegexes(QSqlDatabase &db, const QString &table, const QString &nameColumn,
@@ -251,7 +258,7 @@ void TableRegex::loadMaches()
 
     QSqlQuery list = createQuery(m_regexID);
     if (!list.exec()) {
-        qCritical() << "TableRegex::entries " << list.lastError().text() << count.lastQuery();
+        qCritical() << "TableRegex::entries " << list.lastError().text() << list.lastQuery();
     } else {
         while (list.next()) {
             const qint64 ms = list.value(1).toString().toLongLong();

@@ -170,6 +170,9 @@ class TestExportImport : public QObject
         Proxy* proxyA = byName<Proxy>(c->proxies(), "Proxy A");
         Workspace* alpha = addWorkspace(c, "Alpha", proxyA);
         Resource* a = addEntry(c, alpha, "Site a", false, nullptr, "https://a.example/", "UA-a");
+        a->setInitialScript("document.title = 'run';");
+        a->setExecuteInitialScript(true);
+        c->database()->updateResource(a);
         Resource* g = addEntry(c, alpha, "G", true);
         addEntry(c, alpha, "Site b", false, g, "https://b.example/", "UA-b");
         Workspace* beta = addWorkspace(c, "Beta", nullptr);
@@ -328,6 +331,12 @@ private slots:
         Resource* b = at<Resource>(alpha->resources(), 3);
         QCOMPARE(b->value(), QString("https://b.example/"));
         QCOMPARE(b->userAgent(), QString("UA-b"));
+        // An imported start-up script is kept but does not run by itself.
+        Resource* a = at<Resource>(alpha->resources(), 1);
+        QCOMPARE(a->initialScript(), QString("document.title = 'run';"));
+        QVERIFY(!a->executeInitialScript());
+        QVERIFY2(target->exportImport()->lastNotice().contains("1 imported resource"),
+                 qPrintable(target->exportImport()->lastNotice()));
         QVERIFY(at<Resource>(alpha->resources(), 2)->isGroup());
         QVERIFY(byName<Workspace>(target->workspaces(), "Beta"));
         QVERIFY(!byName<Workspace>(target->workspaces(), "Gamma"));
@@ -350,6 +359,7 @@ private slots:
         QCOMPARE(names(byName<Workspace>(workspaces, "Alpha")->resources()),
                  (QStringList{"Ungrouped", "Site a", "G", "Site b"}));
         QCOMPARE(byName<Screen>(screens, "Screen one")->resource1()->id(), screen->resource1()->id());
+        QVERIFY(!at<Resource>(byName<Workspace>(workspaces, "Alpha")->resources(), 1)->executeInitialScript());
         Util::freeVariantList(screens);
         Util::freeVariantList(workspaces);
         Util::freeVariantList(proxies);

@@ -59,6 +59,8 @@ private slots:
     void closeButtonKeepsSavedState();
     void restoreReplacesOnlyThatPane_data();
     void restoreReplacesOnlyThatPane();
+    void restartsOfAPaneAreBounded_data();
+    void restartsOfAPaneAreBounded();
     void controllerOperations();
     void reachableFromQml();
     void closedBeforeStartStartsNothing();
@@ -586,6 +588,40 @@ void TestScreenModel::restoreReplacesOnlyThatPane()
             QCOMPARE(startsOf(QStringLiteral("%1-%2").arg(screen.crc()).arg(p)).size(), 1);
         }
     }
+    m_controller->closeScreen(QVariant::fromValue(&screen));
+}
+
+void TestScreenModel::restartsOfAPaneAreBounded_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("pane");
+    QTest::newRow("four") << "four" << 2;
+    QTest::newRow("single") << "single" << 1;
+}
+
+// Three quick restarts of one pane, then it is left with its placeholder.
+void TestScreenModel::restartsOfAPaneAreBounded()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, pane);
+    Screen screen(m_controller.get());
+    for (int i = 0; i < Screen::cellCount(layout); ++i)
+        screen.setCellResource(layout, i, res(0, i));
+    screen.setCurrentLayout(layout);
+    QVERIFY(m_controller->openScreen(QVariant::fromValue(&screen)));
+    ScreenView* view = screen.window();
+    const QString name = QStringLiteral("%1-%2").arg(screen.crc()).arg(pane);
+    QTRY_COMPARE_WITH_TIMEOUT(startsOf(name).size(), 1, 20000);
+    for (int restart = 2; restart <= 4; ++restart) {
+        view->restoreBrowser(pane);
+        QTRY_COMPARE_WITH_TIMEOUT(startsOf(name).size(), restart, 20000);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ScreenView::restoreBrowser the browser of pane"));
+    view->restoreBrowser(pane);
+    view->restoreBrowser(pane); // the poll keeps seeing it lost: nothing more
+    QTest::qWait(1500);
+    QCOMPARE(startsOf(name).size(), 4);
+    QVERIFY(view->isPaneWaiting(pane));
     m_controller->closeScreen(QVariant::fromValue(&screen));
 }
 

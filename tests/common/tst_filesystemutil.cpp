@@ -211,12 +211,12 @@ void TestFileSystemUtil::copyTree()
     QCOMPARE(contents(existing + "/sub/inner.txt"), QByteArray("inner"));
     QVERIFY(!QFileInfo::exists(existing + "/.hidden"));
 
-    // Into a target that does not exist: sub-folders are made, top-level files
-    // have no folder to go to.
+    // Into a target that does not exist: it is made, with the top-level files.
     const QString fresh = m_env.root() + "/fresh";
     FileSystemUtil::copyAndReplaceFolderContents(src, fresh, true);
     QVERIFY(QFileInfo(fresh + "/sub").isDir());
-    QVERIFY(!QFileInfo::exists(fresh + "/top.txt"));
+    QCOMPARE(contents(fresh + "/top.txt"), QByteArray("top"));
+    QCOMPARE(contents(fresh + "/sub/inner.txt"), QByteArray("inner"));
     QVERIFY(!QFileInfo::exists(src));
 }
 
@@ -257,6 +257,19 @@ void TestFileSystemUtil::backupArchive()
     }
     QCOMPARE(read.value("config.json"), QByteArray("{\"k\": 1}"));
     QCOMPARE(read.value("db.sqlite"), QByteArray("SQLite format 3"));
+    zip.close();
+
+    // Two more within the same second each get a name of their own.
+    QStringList names2{archive};
+    for (int i = 0; i < 2; ++i) {
+        const QString again = FileSystemUtil::backup();
+        QVERIFY(!again.isEmpty());
+        QVERIFY(again.endsWith("-ZarvoBrowser-Backup.zip"));
+        QVERIFY2(!names2.contains(again), qPrintable(again));
+        names2 << again;
+    }
+    for (const QString& one : names2)
+        QVERIFY(QFileInfo::exists(one));
 }
 
 void TestFileSystemUtil::fullFileSystemKeepsOldFile_data()

@@ -137,6 +137,7 @@ private slots:
     void lockedFileIsRefusedUntouched();
     void busyFileIsWaitedFor();
     void reloadKeepsObjectsInPlace();
+    void failedReloadKeepsTheList();
     void reloadOfDeletedWorkspace();
     void editorTransaction();
     void transactionMisuse();
@@ -746,6 +747,28 @@ void TestZarvoDatabase::reloadKeepsObjectsInPlace()
     QVERIFY(!gone);
     QVERIFY(!goneHeader);
     QVERIFY(keptA && keptB && keptHeader);
+}
+
+void TestZarvoDatabase::failedReloadKeepsTheList()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase workspace;
+    Resource *a = makeResource("A");
+    workspace.addResource(a);
+    workspace.addResource(makeResource("B"));
+    QVERIFY(db.storeWorkspace(&workspace));
+    const QVariantList before = workspace.resources();
+    QPointer<Resource> kept(a);
+    {
+        Inspector other(dbPath());
+        QVERIFY(other.run("ALTER TABLE resource RENAME TO resource_elsewhere", {}));
+    }
+    QSignalSpy removed(&workspace, &WorkspaceBase::resourceRemoved);
+    QVERIFY(!db.loadWorkspace(&workspace, {}, nullptr));
+    QCOMPARE(workspace.resources(), before);
+    QCOMPARE(removed.size(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(kept);
 }
 
 void TestZarvoDatabase::reloadOfDeletedWorkspace()

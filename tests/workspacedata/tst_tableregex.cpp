@@ -8,6 +8,7 @@
 #include "workspacedatabase.h"
 #include "wsfixture.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QThreadPool>
@@ -171,6 +172,49 @@ private slots:
         QCOMPARE(names(t->regexEntries(), true).filter("(0)").size(), 3);
         QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Match"), 2);
         QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Tab WHERE UID='no-such-tab'"), 0);
+    }
+
+    void oldObjectsLiveUntilAnnounced()
+    {
+        // Qt Quick may hold listed entries and matches: a relisting announces
+        // the new lists while the old objects still live; they go afterwards.
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("tab-1");
+        t->AddPage("https://one.example/", "111 ABC", "res-1", "tab-1", Enums::Common);
+        t->setRegexID(byName(t->regexEntries(), "a")->id());
+        QCOMPARE(t->matches().size(), 1);
+        QPointer<QObject> entry = t->regexEntries().first().value<QObject *>();
+        QPointer<QObject> match = t->matches().first().value<QObject *>();
+        QPointer<QObject> comment = t->commentEntry();
+        bool entryAlive = false;
+        bool matchAlive = false;
+        connect(t, &TableRegex::regexEntriesChanged, this, [&] { entryAlive = !entry.isNull(); });
+        connect(t, &TableRegex::matchesChanged, this, [&] { matchAlive = !match.isNull(); });
+        db->ReInitRegex();
+        t->loadMaches();
+        QVERIFY(entryAlive && matchAlive);
+        QVERIFY(!comment.isNull());
+        QTRY_VERIFY(entry.isNull() && match.isNull() && comment.isNull());
+        disconnect(t, nullptr, this, nullptr);
+    }
+
+    void failedListingLogsItsOwnStatement()
+    {
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("tab-1");
+        t->AddPage("https://one.example/", "111", "res-1", "tab-1", Enums::Common);
+        // The listing joins Regex_Source's Url; the count does not need it.
+        QSqlQuery(db->database()).exec("ALTER TABLE Regex_Source RENAME COLUMN Url TO Gone");
+        LogCatcher log;
+        t->loadMaches();
+        QString line;
+        for (const QString &l : log.lines())
+            if (l.contains("TableRegex::entries"))
+                line = l;
+        QVERIFY2(line.contains("Gone") || line.contains(".Url"), qPrintable(line));
+        QVERIFY2(!line.contains("COUNT(*)"), qPrintable(line));
     }
 
     void emptyPageAndNoRegexes()
