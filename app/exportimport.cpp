@@ -23,7 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <quazip/JlCompress.h>
+#include "ziparchive.h"
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -183,7 +183,7 @@ void ExportImport::doExport(QString path)
             qWarning() << "ExportImport::doExport not every object was written to" << dbPath;
     }
     const QString zip = temp.filePath(QFileInfo(target).fileName());
-    if (!JlCompress::compressFiles(zip, {dbPath})) {
+    if (!ZipArchive::packFiles(zip, {dbPath})) {
         qWarning() << "ExportImport::doExport cannot pack" << dbPath;
         return;
     }

@@ -226,13 +226,15 @@ void ScreenView::submitPane(int pane, int restored)
     QPointer<QObject> guardHost(p.host);
     QPointer<Resource> guardResource(screen ? screen->resourceAt(pane - 1) : nullptr);
     const int position = p.position;
+    // The crash report goes out from this thread and does not wait: the
+    // telemetry client and its network manager live here.
     Telemetry* telemetry = controller ? controller->telemetry() : nullptr;
+    if (restored != 0 && telemetry)
+        telemetry->send(Enums::TabCrash, QString(), QStringLiteral("resource"), QString(), true);
     // The waiting runs on the pool; the start itself comes back to the GUI
     // thread, where the screen, the window and the pane can be checked: a
     // start whose window was closed meanwhile is dropped.
     QThreadPool::globalInstance()->start([=]() {
-        if (restored != 0 && telemetry)
-            telemetry->send(Enums::TabCrash, QString(), QStringLiteral("resource"), QString(), false);
         QThread::msleep(100);
         QMetaObject::invokeMethod(qApp, [=]() {
             if (!guardScreen || !guardView || guardScreen->window() != guardView.data())

@@ -164,7 +164,7 @@ public:
     void setDeferResources(bool defer) { m_deferResources = defer; }
     bool defersResources() const { return m_deferResources; }
     // Reads the resources and headers of one workspace into its list.
-    void loadWorkspaceResources(WorkspaceBase *workspace);
+    bool loadWorkspaceResources(WorkspaceBase *workspace);
     // Reloads one workspace in place; false when its row cannot be read.
     bool loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent);
     QString loadResourceFromQuery(Resource *resource, const QSqlQuery &row);

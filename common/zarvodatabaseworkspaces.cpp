@@ -339,17 +339,17 @@ bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
             if (database)
                 database->loadWorkspaceResources(w);
         });
-        return;
+        return true;
     }
     // A reload replaces whatever was still to be read.
     workspace->setResourceLoader(nullptr);
-    loadWorkspaceResources(workspace);
+    return loadWorkspaceResources(workspace);
 }
 
-void ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
+bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
 {
     if (!workspace || failInvalid("loadWorkspaceResources"))
-        return;
+        return false;
     QList<ResourceRow> rows;
     QHash<QString, QList<HeaderRow>> headers;
     if (m_bulkLoad) {
@@ -361,7 +361,7 @@ void ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
         // A list that cannot be read is not an empty one: the workspace keeps
         // what it holds.
         if (!headerQuery.exec()) {
-            qWarning() << "ZarvoDatabase::loadWorkspaceFromQuery" << headerQuery.lastError().text();
+            qWarning() << "ZarvoDatabase::loadWorkspaceResources" << headerQuery.lastError().text();
             headerQuery.finish();
             return false;
         } else {
