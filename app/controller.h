@@ -52,7 +52,6 @@ class Controller : public QObject
     Q_PROPERTY(QObject* database READ databaseObject CONSTANT)
     Q_PROPERTY(QString welcomeUrl READ welcomeUrl CONSTANT)
     Q_PROPERTY(QString supportPage READ supportPage CONSTANT)
-    Q_PROPERTY(QString parties READ parties CONSTANT)
     Q_PROPERTY(QString defaultUrl READ defaultUrl WRITE setDefaultUrl NOTIFY defaultUrlChanged)
     Q_PROPERTY(QString cache READ cache WRITE setCache NOTIFY cacheChanged)
     Q_PROPERTY(QString resolution READ resolution CONSTANT)
@@ -175,7 +174,8 @@ public:
     double y() const;
     QString welcomeUrl() const;
     QString supportPage() const;
-    QString parties() const;
+    // Called by the About page as a method.
+    Q_INVOKABLE QString parties() const;
     QString defaultUrl() const { return m_defaultUrl; }
     void setDefaultUrl(const QString& defaultUrl);
     QString cache() const { return m_cache; }

@@ -177,6 +177,9 @@ void Controller::checkConnection(QString proxyIp, QString proxyPort, QString pro
 
 void Controller::clearProxy()
 {
+    // A test still running belongs to a dialog that is gone: its answer must
+    // not land in the dialog opened now, nor be stored with its proxy.
+    m_proxy->cancelLookup();
     m_proxy->setLocationData(QString());
     m_proxy->setCountry(Proxy::notConnectedText);
     m_proxy->setPublicIP(Proxy::notConnectedText);

@@ -40,6 +40,11 @@ void Controller::openWorkspace(QVariant object)
     Workspace* workspace = objectOf<Workspace>(object);
     if (!workspace)
         return;
+    // A proxy test of another open is still waiting in its nested loop.
+    if (m_isBusy) {
+        qWarning().noquote() << "Controller::openWorkspace refused while busy:" << workspace->name();
+        return;
+    }
     QPointer<Workspace> guard(workspace);
     if (workspace->proxyEnabled()) {
         Proxy* proxy = workspace->proxy();
@@ -145,6 +150,11 @@ void Controller::deleteWorkspace(QVariant object)
     Workspace* workspace = objectOf<Workspace>(object);
     if (!workspace)
         return;
+    // The open waiting for its proxy test may hold this very workspace.
+    if (m_isBusy) {
+        qWarning().noquote() << "Controller::deleteWorkspace refused while busy:" << workspace->name();
+        return;
+    }
     const QVariantList resources = workspace->resources();
     for (const QVariant& entry : resources) {
         Resource* resource = objectOf<Resource>(entry);

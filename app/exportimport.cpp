@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSaveFile>
 #include <QHash>
 #include <QSet>
@@ -112,7 +113,8 @@ void ExportImport::synchChecks()
             screen->markWorkspacesForExport();
     for (const QVariant& v : m_controller->workspaces()) {
         WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
-        if (workspace && workspace->checked() && workspace->proxy())
+        // A workspace with proxy use off takes no proxy (and no proxy password) along.
+        if (workspace && workspace->checked() && workspace->proxyEnabled() && workspace->proxy())
             workspace->proxy()->setChecked(true);
     }
 }
@@ -159,8 +161,9 @@ bool ExportImport::store(DatabaseWrapper* db, bool onlyChecked, const QVariantLi
 
 // ---- The ".bex" file
 
-void ExportImport::doExport(QString path)
+bool ExportImport::doExport(QString path)
 {
+    m_lastError.clear();
     synchChecks();
     QString target = toLocalPath(path);
     if (!target.endsWith(exportSuffix, Qt::CaseInsensitive))
@@ -168,27 +171,48 @@ void ExportImport::doExport(QString path)
 
     QTemporaryDir temp(FileSystemUtil::CreateTempDirectory() + QStringLiteral("/export-XXXXXX"));
     if (!temp.isValid()) {
-        qWarning() << "ExportImport::doExport no temporary folder";
-        return;
+        m_lastError = tr("No temporary folder for the export.");
+        qWarning().noquote() << "ExportImport::doExport" << m_lastError;
+        return false;
     }
     const QString dbPath = temp.filePath(FileSystemUtil::DatabaseFileName);
     {
+        // A workspace with proxy use off is written without the proxy that
+        // stays out of the file; it gets it back right after.
+        QList<QPair<WorkspaceBase*, QPointer<Proxy>>> detached;
+        for (const QVariant& v : m_controller->workspaces()) {
+            WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
+            if (workspace && workspace->checked() && workspace->proxy() && !workspace->proxy()->checked()) {
+                detached.append({workspace, workspace->proxy()});
+                workspace->setProxy(nullptr);
+            }
+        }
         DatabaseWrapper db(dbPath, nullptr);
         // One batch: the writes join it instead of each opening its own.
         const bool batch = db.beginBatch();
         bool ok = store(&db, true, m_controller->screens(), m_controller->workspaces(), m_controller->proxies());
         if (batch)
             ok = db.endBatch(ok) && ok;
-        if (!ok)
-            qWarning() << "ExportImport::doExport not every object was written to" << dbPath;
+        for (const auto& entry : detached)
+            entry.first->setProxy(entry.second.data());
+        if (!ok) {
+            m_lastError = tr("Not every selected object could be written; nothing was exported.");
+            qWarning().noquote() << "ExportImport::doExport" << m_lastError << dbPath;
+            return false;
+        }
     }
     const QString zip = temp.filePath(QFileInfo(target).fileName());
     if (!ZipArchive::packFiles(zip, {dbPath})) {
-        qWarning() << "ExportImport::doExport cannot pack" << dbPath;
-        return;
+        m_lastError = tr("The export could not be packed.");
+        qWarning().noquote() << "ExportImport::doExport" << m_lastError << dbPath;
+        return false;
     }
-    if (!SimpleCrypt::CreateForBinary().encryptFile(zip, target))
-        qWarning() << "ExportImport::doExport cannot write" << target;
+    if (!SimpleCrypt::CreateForBinary().encryptFile(zip, target)) {
+        m_lastError = tr("The file %1 cannot be written.").arg(target);
+        qWarning().noquote() << "ExportImport::doExport" << m_lastError;
+        return false;
+    }
+    return true;
 }
 
 bool ExportImport::unpackDatabase(const QString& source, const QString& folder, QString* dbPath)

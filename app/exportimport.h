@@ -33,17 +33,19 @@ public:
     // gives "/home/u/x").
     static QString toLocalPath(const QString& pathOrUrl);
 
-    // Why the last import gave 0 (empty when it ran through); for the page.
-    QString lastError() const { return m_lastError; }
+    // Why the last import gave 0 or the last export failed (empty when it ran
+    // through); the settings page shows it.
+    Q_INVOKABLE QString lastError() const { return m_lastError; }
     // What the user should know about the last import that went through
-    // (empty when there is nothing to say).
-    QString lastNotice() const { return m_lastNotice; }
+    // (empty when there is nothing to say); the settings page adds it.
+    Q_INVOKABLE QString lastNotice() const { return m_lastNotice; }
 
 public slots:
     void checkAll(bool check);
     bool hasChecked();
     bool hasCheckedScreensOrWorkspaces();
-    void doExport(QString path);
+    // False with lastError() when the file could not be written whole.
+    bool doExport(QString path);
     int doImport(QString path);
     void doExportCsv(QString path, QVariant wsapce);
     int doImportCsv(QString path, QVariant wsapce);

@@ -233,12 +233,8 @@ void Screen::Destroy(Enum::ManageStateAction action)
     const QList<BrowserInstance*> instances = m_instances;
     m_instances.clear();
     m_targets.clear();
-    for (BrowserInstance* instance : instances) {
+    for (BrowserInstance* instance : instances)
         instance->destroy();
-        // Deferred: the instance may be the sender of the report being handled
-        // and its child is still ending.
-        instance->deleteLater();
-    }
     if (m_window) {
         ScreenView* view = m_window.data();
         m_window.clear();
@@ -246,37 +242,54 @@ void Screen::Destroy(Enum::ManageStateAction action)
         view->close();
         view->deleteLater();
     }
-    if (action == Enum::None)
-        return;
+    std::function<void()> clean;
     if (action == Enum::Create || action == Enum::Check) {
         setHasSavedState(ProcessUtil::ManageState(action, crc(), false));
-        return;
+    } else if (action != Enum::None) {
+        // Removing a screen's state always answers false. The folders are
+        // cleaned once the pane browsers have ended; panes of a later show
+        // wait for that, and get their marker back afterwards.
+        setHasSavedState(false);
+        QPointer<Screen> self(this);
+        const QString identity = crc();
+        clean = [self, action, identity]() {
+            ProcessUtil::ManageState(action, identity, false);
+            if (self)
+                self->setHasSavedState(self->isRunning() && ProcessUtil::ManageState(Enum::Create, identity, false));
+        };
     }
-    // Removing a screen's state always answers false. The folders are cleaned
-    // once the pane browsers have ended, and not at all when the screen was
-    // shown again meanwhile (the new browsers use them).
-    setHasSavedState(false);
-    QPointer<Screen> self(this);
-    const quint64 generation = m_showGeneration;
-    const QString identity = crc();
-    auto clean = [self, generation, action, identity]() {
-        if (self && self->m_showGeneration != generation) {
-            qInfo() << "Screen::Destroy screen" << identity << "was shown again; its folders stay";
-            return;
-        }
-        ProcessUtil::ManageState(action, identity, false);
-    };
     if (instances.isEmpty()) {
-        clean();
+        if (clean)
+            clean();
         return;
     }
+    // Each instance stays until its child has ended (killed after the close
+    // grace period), and new panes start only then: two browsers must never
+    // share a profile folder. The context is the application, so the clean-up
+    // also runs for a screen that was deleted meanwhile.
+    QPointer<Screen> self(this);
     auto remaining = std::make_shared<int>(instances.size());
+    m_ending += instances.size();
     for (BrowserInstance* instance : instances) {
-        instance->whenEnded(qApp, [remaining, clean]() {
-            if (--*remaining == 0)
+        QPointer<BrowserInstance> guard(instance);
+        instance->whenEnded(qApp, [self, guard, remaining, clean]() {
+            // Deferred: the instance may be the sender of the report being handled.
+            if (guard)
+                guard->deleteLater();
+            if (--*remaining == 0 && clean)
                 clean();
+            if (self && --self->m_ending == 0)
+                self->panesEnded();
         });
     }
+}
+
+void Screen::panesEnded()
+{
+    const QList<std::function<void()>> waiting = m_afterEnding;
+    m_afterEnding.clear();
+    for (const std::function<void()>& fn : waiting)
+        fn();
 }
 
 void Screen::initBrowserInstances()
@@ -302,6 +315,19 @@ void Screen::startBrowserInstance(int pane, QObject* host, int controlIndex, Res
     BrowserInstance* instance = browserInstance(pane);
     if (!instance) {
         qWarning() << "Screen::startBrowserInstance no instance for pane" << pane;
+        return;
+    }
+    if (m_ending > 0) {
+        // The browsers of a close still run in this screen's folders.
+        qInfo() << "Screen::startBrowserInstance pane" << pane << "waits for the browsers of the last close";
+        QPointer<QObject> guardHost(host);
+        QPointer<Resource> guardResource(resource);
+        const quint64 generation = m_showGeneration;
+        m_afterEnding.append([this, pane, guardHost, controlIndex, guardResource, isRestored, generation]() {
+            if (generation != m_showGeneration || !m_window || !guardHost)
+                return;
+            startBrowserInstance(pane, guardHost.data(), controlIndex, guardResource.data(), isRestored);
+        });
         return;
     }
     WorkspaceBase* workspace = resource ? resource->workspace() : nullptr;

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class BrowserInstance;
 class Controller;
 class ScreenView;
@@ -71,7 +73,9 @@ public:
     void Show(Controller* controller, Screen* from);
     void hide();
     void Destroy(Enum::ManageStateAction action);
-    bool Validate() const;
+    // Every cell of the current layout holds a resource. Invokable: the screen
+    // editor checks it before a reload closes the screen.
+    Q_INVOKABLE bool Validate() const;
     void initBrowserInstances();
     // Starts the browser of a pane. Called on the GUI thread once the pane's
     // pool task has done its waiting (restart telemetry, the start pause).
@@ -108,6 +112,7 @@ private:
     void setResourceAt(int index, Resource* resource);
     void emitResourceChanged(int index);
     void paneReady(BrowserInstance* instance, int windowId);
+    void panesEnded();
 
     struct PaneTarget {
         QPointer<QObject> host;
@@ -129,7 +134,11 @@ private:
     QHash<BrowserInstance*, PaneTarget> m_targets;
     Controller* m_controller = nullptr;
     QPointer<ScreenView> m_window;
-    // Counts the shows: a clean-up of an earlier close must not remove the
-    // folders of a screen opened again.
+    // Counts the shows: a pane start that waited for an earlier close is
+    // dropped when the screen was closed and shown again meanwhile.
     quint64 m_showGeneration = 0;
+    // Pane browsers of earlier closes that may still run in the screen's
+    // folders, and the pane starts (and clean-ups) that wait for them.
+    int m_ending = 0;
+    QList<std::function<void()>> m_afterEnding;
 };

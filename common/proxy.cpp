@@ -199,6 +199,12 @@ void Proxy::abandonLookup()
     m_lookupRunning = false;
 }
 
+void Proxy::cancelLookup()
+{
+    abandonLookup();
+    ++m_lookup;
+}
+
 void Proxy::retrievePublicIP(const QString &url)
 {
     if (!m_lookupRunning)

@@ -75,6 +75,9 @@ public:
     // One request of the running look-up (starts one through the application
     // proxy when none runs).
     void retrievePublicIP(const QString &url);
+    // Drops the running look-up: none of its answers lands any more and it
+    // never reports; the shown texts stay as they are.
+    void cancelLookup();
 
 signals:
     void passwordChanged();

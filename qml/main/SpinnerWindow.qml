@@ -1,17 +1,20 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 
-// Start-up busy window while the domain information loads.
-Window {
-    id: spinner
+// Shown while the domain information loads; start-up closes it through
+// closeWindow() and keeps it as the engine's first root object.
+ApplicationWindow {
+    id: mainSpinner
+    objectName: "mainSpinner"
     width: 125
     height: 125
     visible: true
-    color: "transparent"
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    color: "transparent"
 
     function closeWindow() {
-        spinner.close()
+        mainSpinner.close()
     }
 
     Component.onCompleted: {
@@ -21,22 +24,10 @@ Window {
         }
     }
 
-    AnimatedImage {
-        id: busy
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: 100
-        height: 100
-        fillMode: Image.PreserveAspectFit
-        source: loader
-        playing: spinner.visible
-    }
-
-    Text {
-        anchors.top: busy.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: "Loading..."
-        color: "#808080"
-        font.pixelSize: 14
+    Spinner {
+        id: spinner
+        objectName: "spinner"
+        anchors.fill: parent
+        text: qsTr("Loading...")
     }
 }

@@ -241,7 +241,7 @@ Item {
                     ButtonImage {
                         objectName: "deleteButton"
                         visible: scriptList.canEdit
-                        isVisible: nameField.enabled
+                        enabled: nameField.enabled
                         Layout.preferredWidth: 24
                         Layout.preferredHeight: 24
                         sourceSizeheight: 24

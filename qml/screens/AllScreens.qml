@@ -1,19 +1,358 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 
-// Stand-in page until this area's page is built; it keeps the main window's
-// stack whole.
+// Screen status page: one tile per screen with its run state, memory and
+// storage; open, restore, sleep, close and clear, add.
 Rectangle {
-    id: main
-    objectName: "main"
+    id: container
+    objectName: "container"
     property var design: controller.design ? controller.design.allScreens : null
     function getDesign() { return design }
-    color: design ? design.background : ""
+    function designColor(role) {
+        return design ? design[role] || "" : ""
+    }
 
-    Text {
-        anchors.centerIn: parent
-        textFormat: Text.PlainText
-        font.pointSize: 14
-        color: main.design ? main.design.backgroundText : ""
-        text: "ALL SCREENS"
+    radius: 10
+    color: designColor("foreground")
+
+    function openOrReport(screen) {
+        if (!controller.openScreen(screen))
+            noResourceError.visible = true
+    }
+
+    function tileClicked(screen) {
+        if (screen.name === "")
+            controller.addScreen()
+        else
+            openOrReport(screen)
+    }
+
+    function closeAndClear(screen) {
+        var component = Qt.createComponent("qrc:/Confirmation.qml")
+        var question = component.createObject(container, {
+            "caller": container,
+            "confirmationText": qsTr("Do You want to stop and clear selected screen?")
+        })
+        if (!question)
+            return
+        question.ok.connect(function() { controller.closeScreen(screen) })
+        question.closed.connect(function() { question.destroy() })
+        question.open()
+    }
+
+    ResourceError {
+        id: noResourceError
+        objectName: "noResourceError"
+        doEdit: true
+        caller: container
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 50
+            Layout.maximumHeight: 50
+            spacing: 0
+
+            ZarvoText {
+                id: title
+                objectName: "title"
+                text: qsTr("ALL SCREENS")
+                font.pointSize: 14
+                color: container.designColor("foregroundText")
+                Layout.leftMargin: 5
+                Layout.alignment: Qt.AlignVCenter
+            }
+            ButtonImage {
+                id: addScreenButton
+                objectName: "addScreenButton"
+                isInversed: true
+                Layout.preferredWidth: 24
+                Layout.preferredHeight: 24
+                Layout.leftMargin: 5
+                Layout.alignment: Qt.AlignVCenter
+                sourceSizeheight: 24
+                image: "qrc:/img/add-square"
+                toolTipTextBold: qsTr("[Add New Screen]")
+                toolTipText: qsTr("Opens Screens Editor to add new screen")
+                onClicked: {
+                    if (typeof main !== "undefined" && main)
+                        main.currentIndex = 4
+                    controller.addScreen()
+                }
+            }
+            Item { Layout.fillWidth: true }
+            ButtonImage {
+                id: refreshButton
+                objectName: "refreshButton"
+                Layout.preferredWidth: 50
+                Layout.fillHeight: true
+                image: "qrc:/img/refresh"
+                toolTipTextBold: qsTr("[Refresh]")
+                toolTipText: qsTr("Updates the resource consumption")
+                onClicked: controller.updateStorageCounters()
+            }
+        }
+
+        Rectangle {
+            objectName: "panel"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: 5
+            Layout.rightMargin: 5
+            Layout.bottomMargin: 5
+            color: container.designColor("background")
+            radius: 10
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 5
+                spacing: 0
+
+                GridView {
+                    id: grid
+                    objectName: "grid"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    cellWidth: 310
+                    cellHeight: 210
+                    flickableDirection: Flickable.VerticalFlick
+                    model: controller.screens
+                    ScrollIndicator.vertical: ScrollIndicator { objectName: "indicator" }
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
+                    delegate: screenTile
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 20
+                    Layout.maximumHeight: 20
+                    Layout.bottomMargin: 10
+                    ZarvoText {
+                        id: screenRam
+                        objectName: "screenRam"
+                        text: controller.screenMemoryStatus
+                        font.pointSize: 12
+                        color: container.designColor("backgroundText")
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                    }
+                    ZarvoText {
+                        id: wspaceRam
+                        objectName: "wspaceRam"
+                        text: controller.workspaceMemoryStatus
+                        font.pointSize: 12
+                        color: container.designColor("backgroundText")
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: screenTile
+        Item {
+            id: tile
+            objectName: "tile"
+            property var screen: modelData
+            readonly property bool running: !!screen && screen.isRunning
+            readonly property bool saved: !!screen && screen.hasSavedState
+            width: 300
+            height: 200
+
+            Rectangle {
+                id: frame
+                objectName: "frame"
+                anchors.fill: parent
+                color: container.designColor("tileBackground")
+                border.color: container.designColor("tileBorder")
+                border.width: tileArea.containsMouse ? 2 : 1
+            }
+
+            Item {
+                objectName: "centre"
+                anchors.centerIn: parent
+                width: 300
+                height: 200
+
+                WrappingText {
+                    id: nameText
+                    objectName: "name"
+                    anchors.centerIn: parent
+                    width: tile.width
+                    initialPixelSize: 14
+                    font.bold: true
+                    color: container.designColor("tileBackgroundText")
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: tile.screen ? tile.screen.name : ""
+                    opacity: tile.running ? 1 : 0.7
+                }
+                Item {
+                    objectName: "logoBand"
+                    anchors.bottom: nameText.top
+                    width: parent.width
+                    height: 50
+                    ScreenLogo {
+                        objectName: "logo"
+                        anchors.centerIn: parent
+                        width: 50
+                        height: 50
+                        screen: tile.screen
+                        mosaicSize: 50
+                        visible: !!tile.screen && tile.screen.logoType !== 0
+                    }
+                }
+                ZarvoText {
+                    objectName: "closed"
+                    anchors.top: nameText.bottom
+                    width: tile.width
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    color: container.designColor("tileBorder")
+                    opacity: 0.7
+                    visible: !tile.running
+                    text: qsTr("CLOSED")
+                }
+            }
+
+            MouseArea {
+                id: tileArea
+                objectName: "tileArea"
+                anchors.fill: parent
+                hoverEnabled: true
+                onClicked: container.tileClicked(tile.screen)
+                onDoubleClicked: {}
+            }
+
+            // The badges let clicks through to the tile.
+            Rectangle {
+                objectName: "memoryBadge"
+                visible: tile.running
+                x: 0
+                y: 0
+                width: 50
+                height: 50
+                color: container.designColor("tileButtonBackground")
+                border.color: container.designColor("tileBorder")
+                border.width: frame.border.width
+                Badge { image: "qrc:/img/monitor-heart-beat"; value: tile.screen ? tile.screen.memoryUsage : ""; colours: container.design }
+            }
+            Rectangle {
+                objectName: "storageBadge"
+                visible: tile.running
+                x: 50
+                y: 0
+                width: 50
+                height: 50
+                color: container.designColor("tileButtonBackground")
+                border.color: container.designColor("tileBorder")
+                border.width: frame.border.width
+                Badge { image: "qrc:/img/storage"; value: tile.screen ? tile.screen.storageUsage : ""; colours: container.design }
+            }
+
+            Rectangle {
+                objectName: "restoreBox"
+                visible: tile.saved && !tile.running
+                x: 0
+                y: parent.height - height
+                width: 50
+                height: 50
+                color: container.designColor("tileButtonBackground")
+                border.color: container.designColor("tileBorder")
+                border.width: 1
+                ButtonImage {
+                    objectName: "restoreButton"
+                    anchors.fill: parent
+                    image: "qrc:/img/smiley-smile"
+                    toolTipTextBold: qsTr("[Screen Restore]")
+                    toolTipText: qsTr("Restores the selected screen with all the data as before sleep")
+                    onClicked: container.openOrReport(tile.screen)
+                }
+            }
+            Rectangle {
+                objectName: "sleepBox"
+                visible: tile.running
+                x: 0
+                y: parent.height - height
+                width: 50
+                height: 50
+                color: container.designColor("tileButtonBackground")
+                border.color: container.designColor("tileBorder")
+                border.width: 1
+                ButtonImage {
+                    objectName: "sleepButton"
+                    anchors.fill: parent
+                    image: "qrc:/img/smiley-sleepy"
+                    toolTipTextBold: qsTr("[Screen Sleep]")
+                    toolTipText: qsTr("Sleeps the selected screen and keeps all the data")
+                    onClicked: controller.sleepScreen(tile.screen)
+                }
+            }
+            Rectangle {
+                objectName: "closeBox"
+                visible: tile.saved || tile.running
+                x: parent.width - width
+                y: parent.height - height
+                width: 50
+                height: 50
+                color: container.designColor("tileButtonBackground")
+                border.color: container.designColor("tileBorder")
+                border.width: 1
+                ButtonImage {
+                    objectName: "closeButton"
+                    anchors.fill: parent
+                    image: "qrc:/img/remove-circle-bold"
+                    toolTipTextBold: qsTr("[Close and Clear]")
+                    toolTipText: qsTr("Closes the running/sleeping screen and clears all the cache")
+                    onClicked: container.closeAndClear(tile.screen)
+                }
+            }
+        }
+    }
+
+    // A badge's icon, tinted, over its figure.
+    component Badge: Item {
+        id: badge
+        property url image
+        property string value: ""
+        property var colours: null
+        anchors.fill: parent
+        ZarvoImage {
+            id: badgeIcon
+            objectName: "badgeIcon"
+            anchors.top: parent.top
+            anchors.topMargin: 3
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: 24
+            fillMode: Image.Pad
+            sourceSize.height: 24
+            source: badge.image
+        }
+        ColorOverlay {
+            anchors.fill: badgeIcon
+            source: badgeIcon
+            color: badge.colours ? badge.colours.normal || "" : ""
+        }
+        ZarvoText {
+            objectName: "badgeText"
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 3
+            anchors.horizontalCenter: parent.horizontalCenter
+            color: badge.colours ? badge.colours.tileButtonText || "" : ""
+            text: badge.value
+        }
     }
 }

@@ -1,44 +1,58 @@
 import QtQuick
+import QtQuick.Layouts
 
 // Title bar of a screen window: the screen's name and the product logo, which
 // brings the main window back.
 Rectangle {
     id: main
+    objectName: "main"
     property var design: controller && controller.design ? controller.design.screen : null
     function getDesign() { return design }
-    color: design && design.foreground ? design.foreground : "#2b2b2b"
-
-    Text {
-        id: title
-        anchors.left: parent.left
-        anchors.verticalCenter: parent.verticalCenter
-        width: 400
-        height: 50
-        leftPadding: 5
-        verticalAlignment: Text.AlignVCenter
-        text: screen ? screen.name : ""
-        font.pointSize: 14
-        elide: Text.ElideRight
-        color: main.design && main.design.foregroundText ? main.design.foregroundText : "white"
+    function designColor(role) {
+        return design ? design[role] || "" : ""
     }
 
-    // Reaches back over the title, so the logo stands centred over the bar.
-    Item {
-        id: logoArea
-        anchors.left: title.right
-        anchors.leftMargin: -400
+    color: designColor("foreground")
+
+    RowLayout {
+        anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         height: 50
-        Image {
-            anchors.centerIn: parent
-            source: controller ? controller.logoMini : ""
-            sourceSize.height: 45
-            fillMode: Image.Pad
+        spacing: 0
+
+        ZarvoText {
+            id: title
+            objectName: "title"
+            Layout.leftMargin: 5
+            Layout.preferredWidth: 400
+            Layout.maximumWidth: 400
+            Layout.alignment: Qt.AlignVCenter
+            text: screen ? screen.name : ""
+            font.pointSize: 14
+            elide: Text.ElideRight
+            color: main.designColor("foregroundText")
         }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: controller.showMainScreen()
+
+        // Reaches back over the title, so the logo stands centred over the bar.
+        Item {
+            id: logoArea
+            objectName: "logoArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: -400
+            ZarvoImage {
+                objectName: "logo"
+                anchors.centerIn: parent
+                source: controller ? controller.logoMini : ""
+                sourceSize.height: 45
+                fillMode: Image.Pad
+            }
+            MouseArea {
+                objectName: "logoMouseArea"
+                anchors.fill: parent
+                onClicked: controller.showMainScreen()
+            }
         }
     }
 }

@@ -3,19 +3,18 @@ import QtQuick
 // Collapsed footer of a screen window: a click anywhere expands it.
 Rectangle {
     id: main
+    objectName: "main"
     property var design: controller && controller.design ? controller.design.screen : null
-    color: design && design.foreground ? design.foreground : "#2b2b2b"
+    function getDesign() { return design }
 
-    Image {
-        anchors.centerIn: parent
-        source: "qrc:/img/arrow-button-circle-up"
-        sourceSize.height: 16
-        height: 16
-        fillMode: Image.PreserveAspectFit
-    }
+    color: design ? design.foreground || "" : ""
 
-    MouseArea {
+    ButtonImage {
+        objectName: "expandButton"
         anchors.fill: parent
+        isInversed: true
+        image: "qrc:/img/arrow-button-circle-up"
+        sourceSizeheight: 16
         onClicked: screen.showFooter()
     }
 }

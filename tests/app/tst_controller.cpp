@@ -12,6 +12,7 @@
 #include "servicesprocess.h"
 #include "systemvars.h"
 #include "testenv.h"
+#include "workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -538,6 +539,39 @@ private slots:
         names.sort();
         QCOMPARE(names, (QStringList{"config.json", "db.sqlite"}));
         QVERIFY(controller.proxies().isEmpty());
+    }
+
+    // The About page calls it as a method.
+    void partiesIsCallable()
+    {
+        freshFolders(QStringLiteral("http://127.0.0.1:9/content/"));
+        Controller controller(nullptr, nullptr);
+        QString address;
+        QVERIFY(QMetaObject::invokeMethod(&controller, "parties", Q_RETURN_ARG(QString, address)));
+        QCOMPARE(address, QString("http://127.0.0.1:9/content/policies/3rdparties.pdf"));
+        QCOMPARE(controller.metaObject()->indexOfProperty("parties"), -1);
+    }
+
+    // While an open waits for its proxy test, nothing else opens or deletes
+    // a workspace under it.
+    void busyRefusesOpenAndDelete()
+    {
+        freshFolders(QStringLiteral("http://127.0.0.1:9/content/"));
+        Controller controller(nullptr, nullptr);
+        controller.Init(nullptr);
+        controller.addWorkspace("Busy", false, QVariant(), QString(), 0, false, false, false, false, 0, 0, false,
+                                QString());
+        const QVariant object = controller.workspaces().first();
+        auto* workspace = qobject_cast<Workspace*>(object.value<QObject*>());
+        controller.setIsBusy(true);
+        controller.deleteWorkspace(object);
+        QCOMPARE(controller.workspaces().size(), 1);
+        controller.openWorkspace(object);
+        QVERIFY(!workspace->isRunning());
+        QVERIFY(!workspace->hasSavedState());
+        controller.setIsBusy(false);
+        controller.deleteWorkspace(object);
+        QVERIFY(controller.workspaces().isEmpty());
     }
 };
 

@@ -15,6 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -447,6 +451,109 @@ private slots:
         c.clearProxy();
         QCOMPARE(c.connectionStatus(), -1);
         QCOMPARE(c.proxy()->publicIP(), QString("Not connected"));
+    }
+
+    // An answer that comes after its dialog was closed (clearProxy) or after
+    // another test started never lands in the test proxy.
+    void staleProxyTests_data()
+    {
+        QTest::addColumn<bool>("secondTest");
+        QTest::newRow("dialog closed") << false;
+        QTest::newRow("another test started") << true;
+    }
+
+    void staleProxyTests()
+    {
+        QFETCH(bool, secondTest);
+        AnsweringProxy server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        SystemVars::GetInstance()->ipEndpoints = {QStringLiteral("http://exit.proxy.invalid/ip")};
+        Controller& c = *m_controller;
+        c.checkConnection("127.0.0.1", QString::number(server.serverPort()), "", "", "HTTP");
+        c.clearProxy();
+        if (secondTest)
+            c.checkConnection("127.0.0.1", "1", "", "", "HTTP");
+        QTest::qWait(1000);
+        if (secondTest) {
+            QTRY_COMPARE_WITH_TIMEOUT(c.connectionStatus(), 0, 15000);
+            QCOMPARE(c.proxy()->publicIP(), QString("Not reachable"));
+        } else {
+            QCOMPARE(c.connectionStatus(), -1);
+            QCOMPARE(c.proxy()->publicIP(), QString("Not connected"));
+            QCOMPARE(c.proxy()->country(), QString("Not connected"));
+        }
+    }
+
+    // Through a real SOCKS5 proxy with a login: the exit address and country
+    // land in the test proxy, and a proxy added with them stores them.
+    void proxyTestThroughMicrosocks()
+    {
+        const QString hostName = QHostInfo::localHostName();
+        QHostAddress local;
+        for (const QHostAddress& a : QHostInfo::fromName(hostName).addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol
+                && (a.isLoopback() || QNetworkInterface::allAddresses().contains(a))) {
+                local = a;
+                break;
+            }
+        if (QStandardPaths::findExecutable("microsocks").isEmpty() || local.isNull() || hostName == "localhost")
+            QSKIP("needs microsocks and a host name of this machine");
+
+        // The endpoint answers on the host's own name, which Qt sends to the
+        // proxy (never bypassed as loopback) and only the proxy resolves.
+        AnsweringProxy endpoint;
+        QVERIFY(endpoint.listen(local));
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QProcess socks;
+        socks.setProcessChannelMode(QProcess::MergedChannels);
+        socks.start("microsocks", {"-i", "127.0.0.1", "-p", QString::number(port), "-u", "alice", "-P", "s3cret"});
+        QVERIFY(socks.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTcpSocket s;
+                s.setProxy(QNetworkProxy::NoProxy);
+                s.connectToHost(QHostAddress::LocalHost, port);
+                return s.waitForConnected(200);
+            }(),
+            5000);
+
+        SystemVars::GetInstance()->ipEndpoints = {
+            QStringLiteral("http://%1:%2/ip").arg(hostName).arg(endpoint.serverPort())};
+        Controller& c = *m_controller;
+        c.clearProxy();
+        c.checkConnection("127.0.0.1", QString::number(port), "alice", "s3cret", "SOCKS");
+        QCOMPARE(c.connectionStatus(), -2);
+        QCOMPARE(c.proxy()->publicIP(), QString("ACQUIRING..."));
+        QTRY_VERIFY_WITH_TIMEOUT(c.connectionStatus() != -2, 15000);
+        QCOMPARE(c.connectionStatus(), 1);
+        QCOMPARE(c.proxy()->publicIP(), QString("192.0.2.44"));
+        QCOMPARE(c.proxy()->country(), QString("NL"));
+        QVERIFY(!endpoint.requests.isEmpty());
+
+        // What the dialog's OK passes on is stored with the proxy.
+        c.addProxy("Through socks", "127.0.0.1", QString::number(port), "alice", "s3cret", "SOCKS",
+                   c.proxy()->country(), c.proxy()->publicIP());
+        QVariantList stored = c.database()->loadProxies(nullptr);
+        Proxy* row = nullptr;
+        for (const QVariant& v : stored)
+            if (Proxy* p = qobject_cast<Proxy*>(v.value<QObject*>()); p && p->name() == "Through socks")
+                row = p;
+        QVERIFY(row);
+        QCOMPARE(row->publicIP(), QString("192.0.2.44"));
+        QCOMPARE(row->country(), QString("NL"));
+        Util::freeVariantList(stored);
+
+        // The same proxy with a wrong password fails.
+        c.checkConnection("127.0.0.1", QString::number(port), "alice", "wrong", "SOCKS");
+        QTRY_VERIFY_WITH_TIMEOUT(c.connectionStatus() != -2, 15000);
+        QCOMPARE(c.connectionStatus(), 0);
+        QCOMPARE(c.proxy()->publicIP(), QString("Not reachable"));
+        QCOMPARE(c.proxy()->country(), QString("Unknown"));
+        socks.kill();
+        socks.waitForFinished(3000);
     }
 
     void userSettings()

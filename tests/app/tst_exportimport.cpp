@@ -272,6 +272,46 @@ private slots:
         QCOMPARE(QDir(m_env->root()).entryList({"x*"}, QDir::Files).size(), 1);
     }
 
+    // A workspace with proxy use off takes no proxy, so no proxy password,
+    // into the file.
+    void exportSkipsProxyOfWorkspaceWithoutProxyUse()
+    {
+        auto source = installation("source");
+        source->addProxy("Idle", "10.0.0.9", "1080", "carol", "idle-secret", "SOCKS", "", "");
+        Proxy* idle = byName<Proxy>(source->proxies(), "Idle");
+        source->addWorkspace("Delta", false, QVariant::fromValue(idle), QString(), 0, false, false, false, false, 0, 0,
+                             false, QString());
+        source->exportImport()->checkAll(false);
+        byName<Workspace>(source->workspaces(), "Delta")->setChecked(true);
+        const QString bex = m_env->root() + "/off.bex";
+        QVERIFY(source->exportImport()->doExport("file://" + bex));
+        QVERIFY(!idle->checked());
+
+        const QString zipPath = m_env->root() + "/off.zip";
+        QVERIFY(SimpleCrypt::CreateForBinary().decryptFile(bex, zipPath));
+        const QString dir = m_env->root() + "/off";
+        QVERIFY(!JlCompress::extractDir(zipPath, dir).isEmpty());
+        DatabaseWrapper db(dir + "/db.sqlite");
+        QVERIFY(db.loadProxies(nullptr).isEmpty());
+        QVariantList workspaces = db.loadWorkspaces(source.get(), QVariantList());
+        QCOMPARE(names(workspaces), QStringList{"Delta"});
+        Util::freeVariantList(workspaces);
+    }
+
+    // A file that cannot be written is a failure with its reason.
+    void exportFailureIsReported()
+    {
+        auto source = installation("source");
+        populate(source.get());
+        source->exportImport()->checkAll(true);
+        const QString bex = m_env->root() + "/no/such/folder/x.bex";
+        QVERIFY(!source->exportImport()->doExport("file://" + bex));
+        QVERIFY(!source->exportImport()->lastError().isEmpty());
+        QVERIFY(!QFileInfo::exists(bex));
+        QVERIFY(source->exportImport()->doExport("file://" + m_env->root() + "/x"));
+        QCOMPARE(source->exportImport()->lastError(), QString());
+    }
+
     // Addresses of the file dialog reach files whose names hold "#", "?", "%".
     void fileAddressesKeepTheirNames()
     {

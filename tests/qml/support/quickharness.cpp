@@ -29,6 +29,15 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QApplication>
+#include <QPixmap>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 const QString kDomain = QStringLiteral("zarvo.example");
@@ -164,6 +173,10 @@ bool QuickHarness::setUp()
         ++m_closePrompts;
         return m_closeAnswer ? QMessageBox::Yes : QMessageBox::No;
     });
+    // The maintenance tool stand-in lies in the program folder; an update
+    // started by a test runs the shut-down but leaves the test program running.
+    m_controller->setMaintenanceToolDir(QStringLiteral(ZARVO_BIN_DIR));
+    m_controller->setQuitOnUpdate(false);
     m_controller->Init(nullptr);
     return true;
 }
@@ -340,6 +353,112 @@ bool QuickHarness::writeFile(const QString& path, const QString& content) const
         return false;
     f.write(content.toUtf8());
     return f.commit();
+}
+
+QVariantMap QuickHarness::sqlRow(const QString& path, const QString& table, const QString& keyColumn,
+                                 const QString& key) const
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    QVariantMap row;
+    if (!identifier.match(table).hasMatch() || !identifier.match(keyColumn).hasMatch())
+        return row;
+    const QString name = QStringLiteral("harness-sqlrow");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :key").arg(table, keyColumn));
+            q.bindValue(QStringLiteral(":key"), key);
+            if (q.exec() && q.next()) {
+                const QSqlRecord record = q.record();
+                for (int i = 0; i < record.count(); ++i)
+                    row.insert(record.fieldName(i), q.value(i));
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return row;
+}
+
+QVariantList QuickHarness::topLevelWindows() const
+{
+    QVariantList out;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        QVariantList parts;
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (!child->isVisible())
+                continue;
+            QVariantMap part;
+            if (auto* quick = qobject_cast<QQuickWidget*>(child)) {
+                part.insert(QStringLiteral("kind"), QStringLiteral("quick"));
+                part.insert(QStringLiteral("source"), quick->source().toString());
+            } else if (QLatin1String(child->metaObject()->className()) == QLatin1String("QWindowContainer")) {
+                part.insert(QStringLiteral("kind"), QStringLiteral("embedded"));
+            } else {
+                continue;
+            }
+            const QPoint at = child->mapTo(window, QPoint(0, 0));
+            part.insert(QStringLiteral("x"), at.x());
+            part.insert(QStringLiteral("y"), at.y());
+            part.insert(QStringLiteral("width"), child->width());
+            part.insert(QStringLiteral("height"), child->height());
+            parts.append(part);
+        }
+        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+        out.append(QVariantMap{{QStringLiteral("title"), window->windowTitle()},
+                               {QStringLiteral("x"), origin.x()},
+                               {QStringLiteral("y"), origin.y()},
+                               {QStringLiteral("width"), window->width()},
+                               {QStringLiteral("height"), window->height()},
+                               {QStringLiteral("active"), window->isActiveWindow()},
+                               {QStringLiteral("parts"), parts}});
+    }
+    return out;
+}
+
+QStringList QuickHarness::screenPixels(const QVariantList& points) const
+{
+    QStringList out;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return out;
+    QCoreApplication::processEvents();
+    const QImage image = screen->grabWindow(0).toImage();
+    for (const QVariant& v : points) {
+        const QVariantMap p = v.toMap();
+        const QPoint at(p.value(QStringLiteral("x")).toInt(), p.value(QStringLiteral("y")).toInt());
+        out << (image.rect().contains(at) ? image.pixelColor(at).name() : QString());
+    }
+    return out;
+}
+
+bool QuickHarness::saveScreenGrab(int x, int y, int width, int height, const QString& path) const
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || path.isEmpty())
+        return false;
+    QCoreApplication::processEvents();
+    return screen->grabWindow(0, x, y, width, height).save(path);
+}
+
+bool QuickHarness::clickQuickWidget(const QString& title, const QString& source, int x, int y) const
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->windowTitle() != title)
+            continue;
+        for (QQuickWidget* quick : window->findChildren<QQuickWidget*>()) {
+            if (quick->isVisible() && quick->source().toString() == source) {
+                QTest::mouseClick(quick, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 QJsonObject QuickHarness::readJson(const QString& path) const

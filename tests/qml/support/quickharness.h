@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <memory>
 
 class Controller;
@@ -81,6 +82,9 @@ public slots:
     QString readFile(const QString& path) const;
     bool writeFile(const QString& path, const QString& content) const;
     QJsonObject readJson(const QString& path) const;
+    // One row of an SQLite file as column -> value (empty when none), read on
+    // a connection of its own; table and column are plain identifiers.
+    QVariantMap sqlRow(const QString& path, const QString& table, const QString& keyColumn, const QString& key) const;
 
     // Every file the bundle serves at its root ("X.qml", "jsutil.js") and
     // every icon name under "img/".
@@ -98,6 +102,20 @@ public slots:
     // Where a screenshot named `name` goes (the folder is made); empty when
     // this run takes none. Tests save `grabImage(item)` there.
     QString screenshotPath(const QString& name) const;
+
+    // The program's visible top-level widget windows (screen windows):
+    // {title, x, y, width, height, active, parts}, where parts lists every
+    // Qt Quick widget ({kind "quick", source}) and embedded foreign window
+    // ({kind "embedded"}) inside, each with x, y, width, height in the window.
+    QVariantList topLevelWindows() const;
+    // Colour names ("#rrggbb") of the X screen at global points [{x, y}],
+    // read from one grab of the root window, so embedded windows show too.
+    QStringList screenPixels(const QVariantList& points) const;
+    // Saves that area of the X screen (global coordinates) as a picture.
+    bool saveScreenGrab(int x, int y, int width, int height, const QString& path) const;
+    // A left click at (x, y) inside the Qt Quick widget showing `source` in
+    // the top-level window titled `title`; false when there is none.
+    bool clickQuickWidget(const QString& title, const QString& source, int x, int y) const;
 
     // Sets (or, with an empty value, removes) a variable of this process's
     // environment, which the browsers it starts inherit.

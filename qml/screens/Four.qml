@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Layouts
+
+// Preview of the "four" layout: 0 above 1 on the left, 2 above 3 on the right.
+RowLayout {
+    objectName: "four"
+    anchors.fill: parent
+    spacing: 0
+    ColumnLayout {
+        spacing: 0
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: 1
+        Rectangle {
+            objectName: "cell0"
+            color: "transparent"
+            border.width: 1
+            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 1
+            Droping {
+                cellIndex: 0
+                resource: screens.currentScreen ? screens.currentScreen.resource0 : null
+            }
+        }
+        Rectangle {
+            objectName: "cell1"
+            color: "transparent"
+            border.width: 1
+            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 1
+            Droping {
+                cellIndex: 1
+                resource: screens.currentScreen ? screens.currentScreen.resource1 : null
+            }
+        }
+    }
+    ColumnLayout {
+        spacing: 0
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: 1
+        Rectangle {
+            objectName: "cell2"
+            color: "transparent"
+            border.width: 1
+            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 1
+            Droping {
+                cellIndex: 2
+                resource: screens.currentScreen ? screens.currentScreen.resource2 : null
+            }
+        }
+        Rectangle {
+            objectName: "cell3"
+            color: "transparent"
+            border.width: 1
+            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 1
+            Droping {
+                cellIndex: 3
+                resource: screens.currentScreen ? screens.currentScreen.resource3 : null
+            }
+        }
+    }
+}

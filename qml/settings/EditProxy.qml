@@ -1,0 +1,303 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One proxy: its settings, a live test of the typed settings, and on OK a
+// new stored proxy or the changes written into the existing one.
+Popup {
+    id: popup
+    objectName: "popup"
+
+    property bool isNew: false
+    property var proxy: null
+    property var caller: null
+    property var design: caller && typeof caller.getDesign === "function" ? caller.getDesign() : null
+    property int labelWidth: 100
+    // A running test would leave "ACQUIRING..." as the stored address.
+    readonly property bool testing: controller.connectionStatus === -2
+
+    function designColor(role) {
+        return design ? design[role] || "" : ""
+    }
+
+    function testConnection() {
+        controller.checkConnection(proxyIp.text, proxyPort.text, proxyUserName.text, proxyPassword.text,
+                                   proxyType.currentText)
+    }
+
+    function showDuplicate() {
+        var component = Qt.createComponent("qrc:/Confirmation.qml")
+        var notice = component.createObject(caller, {
+            "caller": caller,
+            "confirmationTitle": qsTr("ATTENTION"),
+            "isExclamation": true,
+            "confirmationText": qsTr("This name already exists. Please enter a non-existing name.")
+        })
+        if (!notice)
+            return
+        notice.objectName = "duplicateNotice"
+        notice.closed.connect(function () { notice.destroy() })
+        notice.open()
+    }
+
+    function accept() {
+        if (testing)
+            return
+        var missing = false
+        var required = [proxyPort, proxyIp, textName]
+        for (var i = 0; i < required.length; ++i) {
+            if (required[i].text === "") {
+                required[i].showError()
+                missing = true
+            }
+        }
+        if (missing)
+            return
+
+        var name = textName.text
+        var checkName = isNew || !proxy || name.toLowerCase() !== proxy.name.toLowerCase()
+        if (checkName && controller.hasDuplicate(name, controller.proxies)) {
+            showDuplicate()
+            return
+        }
+
+        var editing = proxy
+        close()
+        if (isNew || !editing) {
+            controller.addProxy(name, proxyIp.text, proxyPort.text, proxyUserName.text, proxyPassword.text,
+                                proxyType.currentText, proxyCountry.text, proxyPublicIp.text)
+            return
+        }
+        editing.name = name
+        editing.ip = proxyIp.text
+        editing.port = proxyPort.text
+        editing.userName = proxyUserName.text
+        editing.password.setPassword(proxyPassword.text)
+        editing.type = proxyType.currentText
+        editing.publicIP = proxyPublicIp.text
+        editing.country = proxyCountry.text
+        controller.updateProxy(editing)
+    }
+
+    width: 600
+    height: 500
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+
+    background: Rectangle {
+        objectName: "background"
+        color: popup.designColor("popupBackground")
+        radius: 5
+        border.width: 1
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 8
+
+        ZarvoText {
+            objectName: "title"
+            Layout.fillWidth: true
+            font.pointSize: 12
+            color: popup.designColor("popupText")
+            text: popup.isNew ? qsTr("ADD NEW PROXY") : qsTr("MODIFY PROXY")
+        }
+
+        GridLayout {
+            Layout.fillWidth: true
+            columns: 2
+            rowSpacing: 8
+
+            ZarvoText {
+                Layout.preferredWidth: popup.labelWidth
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                color: popup.designColor("popupText")
+                text: qsTr("Name:")
+            }
+            ZarvoTextField {
+                id: textName
+                objectName: "textName"
+                Layout.fillWidth: true
+                hint: qsTr("Proxy Name")
+                maximumLength: 25
+                text: popup.proxy ? popup.proxy.name : ""
+                Keys.onReturnPressed: okButton.clicked()
+                Keys.onEnterPressed: okButton.clicked()
+            }
+
+            ZarvoText {
+                Layout.preferredWidth: popup.labelWidth
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                color: popup.designColor("popupText")
+                text: qsTr("Proxy IP:")
+            }
+            ZarvoTextField {
+                id: proxyIp
+                objectName: "proxyIp"
+                Layout.fillWidth: true
+                hint: qsTr("Proxy IP")
+                dissalowSpaces: true
+                text: popup.proxy ? popup.proxy.ip : ""
+                Keys.onReturnPressed: okButton.clicked()
+                Keys.onEnterPressed: okButton.clicked()
+            }
+
+            ZarvoText {
+                Layout.preferredWidth: popup.labelWidth
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                color: popup.designColor("popupText")
+                text: qsTr("Proxy Port")
+            }
+            ZarvoTextField {
+                id: proxyPort
+                objectName: "proxyPort"
+                Layout.fillWidth: true
+                hint: qsTr("Proxy Port")
+                dissalowSpaces: true
+                inputMethodHints: Qt.ImhDigitsOnly
+                text: popup.proxy ? popup.proxy.port : ""
+                Keys.onReturnPressed: okButton.clicked()
+                Keys.onEnterPressed: okButton.clicked()
+            }
+
+            ZarvoText {
+                Layout.preferredWidth: popup.labelWidth
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                color: popup.designColor("popupText")
+                text: qsTr("Proxy Username")
+            }
+            ZarvoTextField {
+                id: proxyUserName
+                objectName: "proxyUserName"
+                Layout.fillWidth: true
+                hint: qsTr("Proxy Username")
+                text: popup.proxy ? popup.proxy.userName : ""
+                Keys.onReturnPressed: okButton.clicked()
+                Keys.onEnterPressed: okButton.clicked()
+            }
+
+            ZarvoText {
+                Layout.preferredWidth: popup.labelWidth
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                color: popup.designColor("popupText")
+                text: qsTr("Proxy Password")
+            }
+            ZarvoTextField {
+                id: proxyPassword
+                objectName: "proxyPassword"
+                Layout.fillWidth: true
+                hint: qsTr("Proxy Password")
+                echoMode: TextInput.Password
+                text: popup.proxy ? popup.proxy.password.plainPassword : ""
+                Keys.onReturnPressed: okButton.clicked()
+                Keys.onEnterPressed: okButton.clicked()
+            }
+
+            ZarvoText {
+                Layout.preferredWidth: popup.labelWidth
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                color: popup.designColor("popupText")
+                text: qsTr("Proxy Type")
+            }
+            ZarvoComboBox {
+                id: proxyType
+                objectName: "proxyType"
+                Layout.fillWidth: true
+                editable: false
+                textRole: "text"
+                model: ListModel {
+                    ListElement { text: "HTTP" }
+                    ListElement { text: "SOCKS" }
+                }
+                currentIndex: popup.proxy && popup.proxy.type === "SOCKS" ? 1 : 0
+            }
+
+            ZarvoText {
+                Layout.preferredWidth: popup.labelWidth
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                color: popup.designColor("popupText")
+                text: qsTr("Public IP")
+            }
+            ZarvoTextField {
+                id: proxyPublicIp
+                objectName: "proxyPublicIp"
+                Layout.fillWidth: true
+                enabled: false
+                // Follows the test proxy while the dialog is open.
+                Binding on text {
+                    value: controller.proxy.publicIP
+                }
+            }
+
+            ZarvoText {
+                Layout.preferredWidth: popup.labelWidth
+                Layout.alignment: Qt.AlignTop | Qt.AlignLeft
+                color: popup.designColor("popupText")
+                text: qsTr("Exit Country")
+            }
+            ZarvoTextField {
+                id: proxyCountry
+                objectName: "proxyCountry"
+                Layout.fillWidth: true
+                enabled: false
+                // Follows the test proxy while the dialog is open.
+                Binding on text {
+                    value: controller.proxy.country
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            ZarvoButton {
+                id: testButton
+                objectName: "testButton"
+                Layout.preferredWidth: popup.labelWidth
+                Layout.preferredHeight: 30
+                width: popup.labelWidth
+                height: 30
+                font.pointSize: 8
+                text: qsTr("Test Connection")
+                enabled: !popup.testing
+                onClicked: popup.testConnection()
+            }
+            ZarvoText {
+                id: status
+                objectName: "status"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                visible: controller.connectionStatus !== -1
+                color: controller.connectionStatus === -2 ? popup.designColor("popupText")
+                     : controller.connectionStatus === 0 ? "red" : "green"
+                text: controller.connectionStatus === -2 ? qsTr("Checking...")
+                    : controller.connectionStatus === 0 ? qsTr("Connection Failed") : qsTr("Connection Passed")
+            }
+        }
+
+        Item {
+            Layout.fillHeight: true
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 20
+
+            ZarvoButton {
+                id: cancelButton
+                objectName: "cancelButton"
+                text: qsTr("CANCEL")
+                onClicked: popup.close()
+            }
+            ZarvoButton {
+                id: okButton
+                objectName: "okButton"
+                text: qsTr("OK")
+                enabled: !popup.testing
+                onClicked: popup.accept()
+            }
+        }
+    }
+}

@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// Adds a named group to a workspace's list or renames one. The name stays in
+// the dialog until OK stores it; CANCEL leaves everything as stored.
+Popup {
+    id: root
+    objectName: "editResourceGroup"
+    property bool isNew: false
+    property bool nameChanged: false
+    property var resource: null
+    property var workspace: null
+    property var caller: null
+    property var design: caller && typeof caller.getDesign === "function" ? caller.getDesign() : null
+    property string editName: ""
+
+    function designColor(role) {
+        return design ? design[role] || "" : ""
+    }
+
+    // Another group bears the name, letter case ignored; the "Ungrouped"
+    // placeholder counts.
+    function isDuplicateName(name) {
+        var list = workspace ? workspace.resources : []
+        var lower = name.toLowerCase()
+        for (var i = 0; i < list.length; ++i) {
+            var other = list[i]
+            if (other && other.isGroup && other.id !== resource.id && other.name.toLowerCase() === lower)
+                return true
+        }
+        return false
+    }
+
+    function attention(text) {
+        var component = Qt.createComponent("qrc:/Confirmation.qml")
+        var popup = component.createObject(main, { caller: root.caller, isExclamation: true,
+                                                   objectName: "attention",
+                                                   confirmationTitle: qsTr("ATTENTION"),
+                                                   confirmationText: text })
+        popup.closed.connect(function() { popup.destroy() })
+        popup.open()
+        return popup
+    }
+
+    function accept() {
+        if (!resource) {
+            close()
+            return
+        }
+        if (textName.text === "") {
+            textName.showError()
+            return
+        }
+        if (nameChanged && isDuplicateName(editName)) {
+            attention(qsTr("This name already exists. Please enter a non-existing name."))
+            return
+        }
+        if (!controller.saveResource(resource, { name: editName }, [])) {
+            attention(qsTr("The group could not be stored. Nothing was changed."))
+            return
+        }
+        var entry = resource
+        var ws = workspace
+        close()
+        if (isNew)
+            controller.addResource(ws, entry, 0)
+        else
+            controller.updateWorkspace(ws)
+    }
+
+    function reject() {
+        if (isNew && resource)
+            controller.destroyObject(resource)
+        close()
+    }
+
+    Component.onCompleted: {
+        if (resource)
+            editName = resource.name
+    }
+
+    Connections {
+        target: root.workspace
+        ignoreUnknownSignals: true
+        function onResourceRemoved(removed) {
+            if (removed === root.resource)
+                root.close()
+        }
+    }
+
+    width: 300
+    height: 150
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? (parent.height - height) / 2 : 0
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+
+    background: Rectangle {
+        color: root.designColor("popupBackground")
+        radius: 5
+        border.width: 1
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 5
+
+        ZarvoText {
+            objectName: "title"
+            Layout.fillWidth: true
+            text: root.isNew ? qsTr("ADD NEW GROUP") : qsTr("MODIFY GROUP")
+            font.pointSize: 12
+            color: root.designColor("popupText")
+        }
+        ZarvoText { text: qsTr("Name"); color: root.designColor("popupText") }
+        ZarvoTextField {
+            id: textName
+            objectName: "textName"
+            Layout.fillWidth: true
+            hint: qsTr("Group Name")
+            maximumLength: 25
+            text: root.editName
+            Component.onCompleted: textField.forceActiveFocus()
+            onTextChanged: {
+                if (!root.resource || text === root.editName)
+                    return
+                root.nameChanged = true
+                root.editName = text
+            }
+            Connections {
+                target: textName.textField
+                function onAccepted() { root.accept() }
+            }
+        }
+        Item { Layout.fillHeight: true }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 20
+            ZarvoButton {
+                id: cancelButton
+                objectName: "cancelButton"
+                text: qsTr("CANCEL")
+                onClicked: root.reject()
+            }
+            ZarvoButton {
+                id: okButton
+                objectName: "okButton"
+                text: qsTr("OK")
+                onClicked: root.accept()
+            }
+        }
+    }
+}

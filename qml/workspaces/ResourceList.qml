@@ -1,0 +1,319 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The entries of one workspace, groups and resources, as rows that can be
+// edited, deleted and dragged: onto the drop strips between the rows of any
+// workspace's list, or onto a screen cell. It takes the colour set `design`
+// and the root item `main` of the host page; popups and the dragged tile go
+// there.
+Rectangle {
+    id: rescontainer
+    objectName: "rescontainer"
+    property var workspace: null
+    property bool canDragGroup: false
+    property int tileHeight: 32
+    property int tileWidth: 245
+
+    function getDesign() { return design }
+
+    function designColor(role) {
+        return typeof design !== "undefined" && design ? design[role] || "" : ""
+    }
+
+    readonly property bool workspaceKeepsTabs: workspace ? workspace.isRunning || workspace.hasSavedState : false
+    readonly property string tabsClosedText: "\n" + qsTr("All tabs of this resource in running/saved workspace will be closed.")
+
+    function openPopup(url, props) {
+        var component = Qt.createComponent(url)
+        if (component.status !== Component.Ready) {
+            console.warn("ResourceList::openPopup", url, component.errorString())
+            return null
+        }
+        var popup = component.createObject(main, props)
+        popup.closed.connect(function() { popup.destroy() })
+        popup.open()
+        return popup
+    }
+
+    function editEntry(entry) {
+        return openPopup(entry.isGroup ? "qrc:/EditResourceGroup.qml" : "qrc:/EditResource.qml", {
+            caller: rescontainer, workspace: rescontainer.workspace, resource: entry,
+            objectName: entry.isGroup ? "editResourceGroup" : "editResource" })
+    }
+
+    function deleteEntry(entry) {
+        var popup = openPopup("qrc:/Confirmation.qml", {
+            caller: rescontainer, objectName: "confirmation",
+            confirmationText: qsTr("Do You want to delete selected resource?")
+                              + (workspaceKeepsTabs ? tabsClosedText : "") })
+        popup.ok.connect(function() { controller.removeResource(entry, true, true) })
+        return popup
+    }
+
+    // What a release over `target` does with the dragged `entry`.
+    function dropOn(entry, target) {
+        if (!target)
+            return
+        if (target.isScreen) {
+            target.update(entry.id)
+            return
+        }
+        var res = target.resource
+        if (controller.hasDuplicateResource(entry, res)) {
+            openPopup("qrc:/Confirmation.qml", {
+                caller: rescontainer, objectName: "confirmation", isExclamation: true,
+                confirmationTitle: qsTr("ATTENTION"),
+                confirmationText: qsTr("The resource name is already in the workspace. Rename it before moving.") })
+            return
+        }
+        if (!controller.areResourcesOfSameWorkspace(entry, res) && workspaceKeepsTabs) {
+            var popup = openPopup("qrc:/Confirmation.qml", {
+                caller: rescontainer, objectName: "confirmation",
+                confirmationText: qsTr("Do You want to move selected resource?") + tabsClosedText })
+            popup.ok.connect(function() { controller.regroupResource(entry, res) })
+            return
+        }
+        controller.regroupResource(entry, res)
+    }
+
+    function scrollTop() {
+        scroll.position = Math.max(0, scroll.position - 0.1)
+    }
+
+    function scrollDown() {
+        if (listview.height >= listview.contentHeight)
+            return
+        scroll.position = Math.min((listview.contentHeight - listview.height) / listview.contentHeight,
+                                   scroll.position + 0.1)
+    }
+
+    radius: 5
+    border.width: 2
+    border.color: designColor("foreground")
+    color: designColor("background")
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ButtonImage {
+            id: buttonScrollTop
+            objectName: "buttonScrollTop"
+            visible: rescontainer.workspace !== null && rescontainer.workspace.name !== ""
+            Layout.fillWidth: true
+            Layout.preferredHeight: 18
+            Layout.topMargin: 5
+            image: "qrc:/img/arrow-button-up"
+            sourceSizeheight: 18
+            isArrow: true
+            toolTipTextBold: qsTr("Scroll Top")
+            onClicked: rescontainer.scrollTop()
+        }
+
+        ListView {
+            id: listview
+            objectName: "listview"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            spacing: 2
+            boundsBehavior: Flickable.StopAtBounds
+            model: rescontainer.workspace ? rescontainer.workspace.resources : []
+            ScrollIndicator.vertical: ScrollIndicator {}
+            ScrollBar.vertical: ScrollBar {
+                id: scroll
+                objectName: "scroll"
+                policy: ScrollBar.AlwaysOff
+            }
+
+            delegate: Item {
+                id: row
+                objectName: "row"
+                required property var modelData
+                required property int index
+                readonly property var entry: modelData
+                readonly property bool isPlaceholder: entry ? entry.id === "" : true
+                readonly property bool isGroup: entry ? entry.isGroup : false
+                readonly property bool canDrag: !isPlaceholder && (!isGroup || rescontainer.canDragGroup)
+                readonly property bool isLast: index === listview.count - 1
+                readonly property bool showButtons: !isPlaceholder
+                    && (mouseArea.containsMouse || editButton.containsMouse || deleteButton.containsMouse)
+
+                x: 5
+                width: rescontainer.tileWidth
+                height: rescontainer.tileHeight + (isLast ? 3 : 0)
+
+                Rectangle {
+                    id: serparator
+                    objectName: "serparator"
+                    visible: !row.isPlaceholder
+                    width: parent.width
+                    height: 3
+                    color: dragTargetSep.containsDrag ? rescontainer.designColor("tileDrop") : "transparent"
+
+                    DropArea {
+                        id: dragTargetSep
+                        objectName: "dragTargetSep"
+                        property bool isScreen: false
+                        property var resource: row.entry
+                        anchors.fill: parent
+                        enabled: !row.isPlaceholder
+                        keys: row.isGroup ? ["resource", "group"] : ["resource"]
+                    }
+                }
+
+                Rectangle {
+                    id: serparatorLast
+                    objectName: "serparatorLast"
+                    visible: row.isLast
+                    z: -1
+                    y: resRectangle.y + resRectangle.height
+                    width: parent.width
+                    height: 3
+                    color: dragTargetLastSep.containsDrag ? rescontainer.designColor("tileDrop") : "transparent"
+
+                    DropArea {
+                        id: dragTargetLastSep
+                        objectName: "dragTargetLastSep"
+                        property bool isScreen: false
+                        property var resource: rescontainer.workspace
+                        anchors.fill: parent
+                        enabled: row.isLast
+                        keys: ["resource", "group"]
+                    }
+                }
+
+                Rectangle {
+                    id: resRectangle
+                    objectName: "resRectangle"
+                    y: 5
+                    width: rescontainer.tileWidth
+                    height: 27
+                    radius: 5
+                    border.width: 1
+                    color: rescontainer.designColor(row.isGroup ? "tileForeground" : "tileBackground")
+                    border.color: rescontainer.designColor(row.isGroup ? "tileBackground" : "tileForeground")
+
+                    WrappingText {
+                        objectName: "name"
+                        anchors.fill: parent
+                        anchors.leftMargin: 25
+                        anchors.rightMargin: 25
+                        initialPixelSize: 10
+                        maxLen: 70
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: rescontainer.designColor(row.isGroup ? "tileForegroundText" : "tileBackgroundText")
+                        text: row.entry ? row.entry.name : ""
+                    }
+
+                    MouseArea {
+                        id: mouseArea
+                        objectName: "mouseArea"
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        enabled: !row.isPlaceholder
+                        drag.target: row.canDrag ? tile : null
+                        drag.smoothed: false
+                        onPressed: (mouse) => {
+                            if (row.isGroup) {
+                                tile.Drag.hotSpot.x = mouse.x + 10
+                                tile.Drag.hotSpot.y = mouse.y
+                            }
+                        }
+                        // The drag is still active here: its target is the
+                        // strip or cell under the hot spot now.
+                        onReleased: {
+                            if (drag.active)
+                                rescontainer.dropOn(row.entry, tile.Drag.target)
+                        }
+                    }
+
+                    ButtonImage {
+                        id: editButton
+                        objectName: "editButton"
+                        visible: row.showButtons
+                        x: 5
+                        width: 18; height: 18
+                        anchors.verticalCenter: parent.verticalCenter
+                        image: "qrc:/img/task-list-edit"
+                        sourceSizeheight: 16
+                        isInversed: row.isGroup
+                        toolTipText: qsTr("Edit selected resource")
+                        toolTipTextBold: qsTr("[Edit]")
+                        doClickWorkaround: true
+                        onClicked: rescontainer.editEntry(row.entry)
+                    }
+                    ButtonImage {
+                        id: deleteButton
+                        objectName: "deleteButton"
+                        visible: row.showButtons
+                        anchors.right: parent.right
+                        anchors.rightMargin: 5
+                        width: 18; height: 18
+                        anchors.verticalCenter: parent.verticalCenter
+                        image: "qrc:/img/bin"
+                        sourceSizeheight: 16
+                        isInversed: row.isGroup
+                        isLeftTooTip: true
+                        toolTipText: qsTr("Deletes selected resource from the list")
+                        toolTipTextBold: qsTr("[Delete]")
+                        doClickWorkaround: true
+                        onClicked: rescontainer.deleteEntry(row.entry)
+                    }
+                }
+
+                // The tile that follows the pointer; while dragging it lives
+                // in the host page's root, above every list and screen cell.
+                Rectangle {
+                    id: tile
+                    objectName: "tile"
+                    width: rescontainer.tileWidth
+                    height: 27
+                    radius: 5
+                    border.width: 1
+                    color: resRectangle.color
+                    border.color: resRectangle.border.color
+                    visible: mouseArea.drag.active
+                    anchors.horizontalCenter: resRectangle.horizontalCenter
+                    anchors.verticalCenter: resRectangle.verticalCenter
+                    Drag.active: mouseArea.drag.active
+                    Drag.keys: row.isGroup ? ["group"] : ["resource"]
+
+                    ZarvoText {
+                        anchors.centerIn: parent
+                        width: parent.width - 10
+                        horizontalAlignment: Text.AlignHCenter
+                        color: rescontainer.designColor(row.isGroup ? "tileForegroundText" : "tileBackgroundText")
+                        text: row.entry ? row.entry.name : ""
+                    }
+
+                    states: State {
+                        when: mouseArea.drag.active
+                        ParentChange { target: tile; parent: main }
+                        AnchorChanges {
+                            target: tile
+                            anchors.horizontalCenter: undefined
+                            anchors.verticalCenter: undefined
+                        }
+                    }
+                }
+            }
+        }
+
+        ButtonImage {
+            id: buttonScrollDown
+            objectName: "buttonScrollDown"
+            visible: rescontainer.workspace !== null && rescontainer.workspace.name !== ""
+            Layout.fillWidth: true
+            Layout.preferredHeight: 18
+            Layout.bottomMargin: 5
+            image: "qrc:/img/arrow-button-down"
+            sourceSizeheight: 18
+            isArrow: true
+            toolTipTextBold: qsTr("Scroll Down")
+            onClicked: rescontainer.scrollDown()
+        }
+    }
+}
