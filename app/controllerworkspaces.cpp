@@ -192,8 +192,6 @@ void Controller::insertResource(Resource* resource, Resource* group, int offset)
     }
     index = qBound(0, index, int(workspace->resources().size()));
     workspace->insertResource(index, resource);
-    if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
 }
 
 void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject)
@@ -211,7 +209,8 @@ void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, 
         resource->setWorkspace(workspace);
         insertResource(resource, nullptr, 1);
     }
-    if (m_database)
+    // An import stores the order once, when all its entries are in.
+    if (m_database && !workspace->isImporting())
         m_database->updateResourceSequence(workspace->resources());
     if (!workspace->isImporting())
         workspace->update(BrowserProcess::UpdateData);
