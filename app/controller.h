@@ -117,6 +117,8 @@ public:
     void updateWorkspaces(BrowserProcess::UpdateAction action);
 
     // Placement of resources and groups (controllerworkspaces.cpp).
+    // Places the resource in the list only; the caller stores the sequence
+    // once its placements are done.
     void insertResource(Resource* resource, Resource* group, int offset);
     void changeResourceGroup(Resource* resource, Resource* group);
     void deleteResource(Resource* resource);

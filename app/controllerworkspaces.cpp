@@ -274,9 +274,6 @@ void Controller::insertResource(Resource* resource, Resource* group, int offset)
     }
     index = qBound(0, index, int(workspace->resources().size()));
     workspace->insertResource(index, resource);
-    if (m_database)
-        checkStored(m_database->updateResourceSequence(workspace->resources()),
-                    tr("order of the resources of %1").arg(workspace->name()));
 }
 
 void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject)
@@ -294,7 +291,8 @@ void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, 
         resource->setWorkspace(workspace);
         insertResource(resource, nullptr, 1);
     }
-    if (m_database)
+    // An import stores the order once, when all its entries are in.
+    if (m_database && !workspace->isImporting())
         checkStored(m_database->updateResourceSequence(workspace->resources()),
                     tr("order of the resources of %1").arg(workspace->name()));
     if (!workspace->isImporting())

@@ -169,6 +169,8 @@ public:
     bool loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent);
     QString loadResourceFromQuery(Resource *resource, const QSqlQuery &row);
     bool updateHeader(const QString &resourceId, ObjectBase *header);
+    // Stores each entry's place in the list as its sequence (0, 1, 2, ...) and
+    // its workspace; rows that already hold both are left unwritten.
     bool updateResourceSequence(const QVariantList &resources);
     // The workspace row, every entry with its headers and the list order, as one batch.
     bool storeWorkspace(WorkspaceBase *workspace);
@@ -230,6 +232,8 @@ private:
         SelectHeadersOfWorkspace,
         SelectHeadersOfResource,
         UpdateSequence,
+        SelectSequencesOfWorkspace,
+        ShiftSequence,
         StatementCount
     };
     // The statement is composed and prepared on first use only.

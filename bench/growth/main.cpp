@@ -1,13 +1,27 @@
-// bench_growth: name look-ups of an import and the splitting of one large
-// browser message, each at two sizes 4x apart; the growth of the median
-// time prints beside the aim of at most 4.5x.
+// bench_growth: name look-ups of an import, the splitting of one large
+// browser message, adding resources to a large workspace and importing a
+// resource list into one, each at two sizes 4x apart; the growth of the median time prints beside the aim of at
+// most 4.5x.
 //   bench_growth [--runs N]
 #include "browserinstance.h"
+#include "controller.h"
+#include "databasewrapper.h"
+#include "exportimport.h"
+#include "filesystemutil.h"
 #include "objectbase.h"
+#include "resource.h"
+#include "systemvars.h"
 #include "util.h"
+#include "workspace.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -93,11 +107,104 @@ qint64 splitMessage(int bytes)
         std::fprintf(stderr, "bench_growth: the message did not come out whole\n");
     return ns;
 }
+Controller *s_controller = nullptr;
+
+// Ten resources added one by one, each at the top under the placeholder, to
+// a stored workspace of n; the time is per add.
+qint64 addResources(int n)
+{
+    const int adds = 10;
+    s_controller->addWorkspace(QStringLiteral("Bench %1").arg(n), false, QVariant(), QString(), 0, false, false, false,
+                               false, 0, 0, false, QString());
+    auto *workspace = qobject_cast<Workspace *>(s_controller->workspaces().last().value<QObject *>());
+    const QVariant target = QVariant::fromValue(workspace);
+    workspace->setIsImporting(true);
+    for (int i = 0; i < n; ++i) {
+        auto *r = s_controller->createResource(target, false).value<Resource *>();
+        r->setName(QStringLiteral("Resource %1").arg(i));
+        workspace->addResource(r);
+    }
+    workspace->setIsImporting(false);
+    s_controller->database()->storeWorkspace(workspace);
+    QList<QVariant> fresh;
+    for (int i = 0; i < adds; ++i) {
+        const QVariant r = s_controller->createResource(target, false);
+        r.value<Resource *>()->setName(QStringLiteral("Added %1").arg(i));
+        s_controller->database()->updateResource(r.value<Resource *>());
+        fresh << r;
+    }
+    QElapsedTimer t;
+    t.start();
+    for (const QVariant &r : std::as_const(fresh))
+        s_controller->addResource(target, r, QVariant());
+    const qint64 ns = t.nsecsElapsed() / adds;
+    s_controller->deleteWorkspace(target);
+    return ns;
+}
+
+// A resource list of n entries (a group every 20, a third of the names taken)
+// imported into a stored workspace of n: every entry's name is checked
+// against those in use.
+qint64 importResourceList(int n)
+{
+    s_controller->addWorkspace(QStringLiteral("Import %1").arg(n), false, QVariant(), QString(), 0, false, false, false,
+                               false, 0, 0, false, QString());
+    auto *workspace = qobject_cast<Workspace *>(s_controller->workspaces().last().value<QObject *>());
+    const QVariant target = QVariant::fromValue(workspace);
+    workspace->setIsImporting(true);
+    for (int i = 0; i < n; ++i) {
+        auto *r = s_controller->createResource(target, false).value<Resource *>();
+        r->setName(QStringLiteral("Resource %1").arg(i));
+        workspace->addResource(r);
+    }
+    workspace->setIsImporting(false);
+    s_controller->database()->storeWorkspace(workspace);
+    QJsonArray list;
+    for (int i = 0; i < n; ++i) {
+        if (i % 20 == 0)
+            list.append(QJsonObject{{QStringLiteral("n"), QStringLiteral("Group %1").arg(i / 20)},
+                                    {QStringLiteral("?"), true}});
+        list.append(QJsonObject{{QStringLiteral("n"), i % 3 == 0 ? QStringLiteral("resource %1").arg(i)
+                                                                  : QStringLiteral("Imported %1").arg(i)},
+                                {QStringLiteral("v"), QStringLiteral("https://bench.example/%1").arg(i)},
+                                {QStringLiteral("u"), QString()}});
+    }
+    const QString path = FileSystemUtil::AppDataDir + QStringLiteral("/list.json");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    file.close();
+    QElapsedTimer t;
+    t.start();
+    const int imported = s_controller->exportImport()->doImportCsv(QStringLiteral("file://") + path, target);
+    const qint64 ns = t.nsecsElapsed();
+    const int expected = n / 20 + n - (n + 2) / 3;
+    if (imported != expected)
+        std::fprintf(stderr, "bench_growth: imported %d of the list, not %d\n", imported, expected);
+    s_controller->deleteWorkspace(target);
+    return ns;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // A controller on a user folder of its own, with no downloads.
+    QTemporaryDir dir;
+    FileSystemUtil::UserDataDir = dir.path() + QStringLiteral("/Documents");
+    FileSystemUtil::AppDataDir = dir.path();
+    SystemVars *vars = SystemVars::GetInstance();
+    vars->domain = QStringLiteral("bench.test");
+    vars->contentUrl = QStringLiteral("http://127.0.0.1:9/content/");
+    QDir().mkpath(FileSystemUtil::getUserFileName(QString()));
+    QDir::setCurrent(QStringLiteral(ZARVO_BIN_DIR));
+    Controller controller(nullptr, nullptr);
+    controller.Init(nullptr);
+    s_controller = &controller;
+
     int runs = 5;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i)
@@ -113,6 +220,8 @@ int main(int argc, char **argv)
         {"Util::removeDuplicateNames, import of n into n", 1000, removeDuplicates},
         {"Util::renameDuplicateNames, one name, n taken", 500, renameDuplicates},
         {"BrowserProcess::splitUnits, one message of n bytes", 1024 * 1024, splitMessage},
+        {"Controller::addResource, per add into n resources", 500, addResources},
+        {"ExportImport::doImportCsv, list of n into n resources", 1000, importResourceList},
     };
     std::printf("median of %d runs; growth for 4x the input (aim <= 4.5)\n", runs);
     for (const Case &c : cases) {
