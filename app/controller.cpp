@@ -111,10 +111,10 @@ bool sameList(const QVariantList& a, const QVariantList& b)
 
 Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent), m_telemetry(telemetry)
 {
-    // C2-C5: the content downloads that only replace files.
+    // The content downloads that only replace files.
     runContentDownloads();
 
-    // C6-C7: the user configuration and its merge with the downloaded one.
+    // The user configuration and its merge with the downloaded one.
     const QString configPath = FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName);
     QJsonObject config = readUserConfig();
     const QJsonValue fromCloud = config.value(QStringLiteral("update.from.cloud"));
@@ -131,26 +131,26 @@ Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent),
         }
     }
 
-    // C8-C9.
+    // What the pages read of the configuration.
     setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
     for (const QJsonValue& v : config.value(QStringLiteral("password.managers")).toArray())
         m_passwordManagers.append(v.toString());
     for (const QJsonValue& v : config.value(QStringLiteral("search.engines")).toArray())
         m_searchEngines.append(v.toString());
 
-    // C10-C11.
+    // The cache folder and the settings database.
     setCache(FileSystemUtil::CreateCacheDirectory());
     m_database = new DatabaseWrapper(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
     // Thousands of workspaces start in about the time of none: each reads
     // its resources when first shown, exported or stored.
     m_database->setDeferResources(true);
 
-    // C12: built-in regular expressions.
+    // The built-in regular expressions.
     const QByteArray regexBody = download(QStringLiteral("scripts/regex.json"));
     if (!regexBody.isEmpty())
         storeDownloadedRegexes(regexBody);
 
-    // C13: the script models.
+    // The script models.
     const QString userScripts = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir);
     QDir().mkpath(userScripts);
     m_bookmarkletsUser.setRootPath(userScripts);
