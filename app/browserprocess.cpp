@@ -222,9 +222,20 @@ QByteArray BrowserProcess::encode(const QJsonObject& message)
 
 bool BrowserProcess::writeRaw(const QByteArray& bytes)
 {
-    if (!isConnected())
+    if (isConnected())
+        return m_socket->write(bytes) == bytes.size();
+    if (!isListening())
         return false;
-    return m_socket->write(bytes) == bytes.size();
+    // The child is still starting: keep the latest message of each kind for
+    // the moment it connects (a theme switch made now must still reach it).
+    const QString kind = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("action")).toString();
+    for (int i = 0; i < m_pending.size(); ++i)
+        if (m_pending.at(i).first == kind) {
+            m_pending.removeAt(i);
+            break;
+        }
+    m_pending.append(qMakePair(kind, bytes));
+    return true;
 }
 
 bool BrowserProcess::sendMessage(const QJsonObject& message)
@@ -256,6 +267,7 @@ void BrowserProcess::destroy()
     if (m_server)
         closeServer();
     m_buffers.clear();
+    m_pending.clear();
 }
 
 void BrowserProcess::closeServer()
@@ -285,7 +297,7 @@ void BrowserProcess::retireProcess()
         connect(p, &QProcess::finished, p, &QObject::deleteLater);
         // Bound the wait: a child that ignores "close" is ended by force.
         QPointer<QProcess> weak(p);
-        QTimer::singleShot(closeGraceMs(), p, [weak]() {
+        QTimer::singleShot(closeGraceMs(), Qt::PreciseTimer, p, [weak]() {
             if (weak && weak->state() != QProcess::NotRunning) {
                 qWarning().noquote() << "BrowserProcess::destroy browser" << weak->processId()
                                      << "did not close, killing it";
@@ -401,9 +413,14 @@ void BrowserProcess::processNewConnection()
             continue;
         }
         m_socket = socket;
+        const QList<QPair<QString, QByteArray>> pending = m_pending;
+        m_pending.clear();
+        for (const auto& message : pending)
+            socket->write(message.second);
         connect(socket, &QLocalSocket::readyRead, this, &BrowserProcess::proceessData);
         connect(socket, &QObject::destroyed, this, [this, socket]() {
             m_buffers.remove(socket);
+            m_splitStates.remove(socket);
             if (m_socket == socket)
                 m_socket = nullptr;
         });
@@ -416,24 +433,44 @@ void BrowserProcess::processNewConnection()
 QList<BrowserProcess::Unit> BrowserProcess::readUnits(QLocalSocket* socket)
 {
     QByteArray& buffer = m_buffers[socket];
-    const QByteArray chunk = socket->readAll();
-    qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName << chunk;
-    buffer.append(chunk);
+    buffer.append(socket->readAll());
     int skipped = 0;
-    QList<Unit> units = splitUnits(buffer, &skipped);
+    QList<Unit> units = splitUnits(buffer, &skipped, &m_splitStates[socket]);
+    // Each message once, when it is whole, and only its head: a large one
+    // arrives in many pieces.
+    for (const Unit& unit : qAsConst(units)) {
+        if (unit.kind != Unit::Json) {
+            qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName
+                               << (unit.kind == Unit::Plus ? "+" : "-");
+            continue;
+        }
+        constexpr int kLoggedBytes = 512;
+        if (unit.bytes.size() <= kLoggedBytes)
+            qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes;
+        else
+            qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes.left(kLoggedBytes)
+                               << "... (" << unit.bytes.size() << "bytes)";
+    }
     if (skipped > 0)
         qWarning().noquote() << "BrowserProcess::proceessData skipped" << skipped
                              << "bytes that are not valid JSON from" << m_instanceName;
     return units;
 }
 
-QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* skipped)
+QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* skipped, SplitState* state)
 {
     QList<Unit> units;
     int pos = 0;
     const int n = buffer.size();
     const char* d = buffer.constData();
     int consumed = 0;
+    // The state only describes an unfinished object at the head of this buffer.
+    SplitState resume;
+    if (state) {
+        if (state->scanned > 0 && state->scanned <= n && n > 0 && d[0] == '{')
+            resume = *state;
+        *state = SplitState();
+    }
     while (pos < n) {
         const char c = d[pos];
         if (c == '+' || c == '-') {
@@ -451,17 +488,26 @@ QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* 
             continue;
         }
         // Scan one object; strings may hold braces. A line that begins with
-        // "{" starts a new top-level message (indented JSON never puts a
-        // nested brace at column 0), so a broken one cannot swallow the rest.
+        // "{" starts a new top-level message and one that begins with "}"
+        // ends one (indented JSON never puts a nested brace at column 0), so
+        // a broken message shows itself without waiting for more bytes.
         int depth = 0;
         bool inString = false;
         bool escape = false;
         int end = -1;
-        int restart = -1;
-        for (int i = pos; i < n; ++i) {
+        bool broken = false;
+        int from = pos;
+        if (pos == 0 && resume.scanned > 0) {
+            depth = resume.depth;
+            inString = resume.inString;
+            escape = resume.escape;
+            from = resume.scanned;
+        }
+        resume = SplitState();
+        for (int i = from; i < n; ++i) {
             const char ch = d[i];
-            if (i > pos && ch == '{' && d[i - 1] == '\n') {
-                restart = i;
+            if (i > pos && d[i - 1] == '\n' && (ch == '{' || (ch == '}' && depth != 1))) {
+                broken = true;
                 break;
             }
             if (inString) {
@@ -486,25 +532,35 @@ QList<BrowserProcess::Unit> BrowserProcess::splitUnits(QByteArray& buffer, int* 
                 }
             }
         }
-        if (restart >= 0) {
-            *skipped += restart - pos;
-            consumed = pos = restart;
+        if (broken) {
+            // Only its first brace is dropped: a good message may begin
+            // anywhere inside it (a broken one without a line end before it).
+            ++*skipped;
+            consumed = ++pos;
             continue;
         }
         if (end < 0) {
             if (n - pos > kMaxUnitBytes) {
                 *skipped += n - pos;
                 consumed = pos = n;
+            } else if (state) {
+                // The object starts the buffer once the bytes before it are removed.
+                state->scanned = n - pos;
+                state->depth = depth;
+                state->inString = inString;
+                state->escape = escape;
             }
             break; // unfinished: wait for more bytes
         }
         const QByteArray text = buffer.mid(pos, end - pos);
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-        if (error.error == QJsonParseError::NoError && doc.isObject())
-            units.append(Unit{Unit::Json, text, doc.object()});
-        else
-            *skipped += text.size();
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            ++*skipped;
+            consumed = ++pos;
+            continue;
+        }
+        units.append(Unit{Unit::Json, text, doc.object()});
         consumed = pos = end;
     }
     buffer.remove(0, consumed);

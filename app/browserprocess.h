@@ -86,7 +86,9 @@ public:
     // Milliseconds a child may take to end after "close" before it is killed.
     static int closeGraceMs();
 
-    // Writes raw bytes to the connected child; false when none is connected.
+    // Writes raw bytes to the connected child. While the child is starting
+    // (the link listens, nobody connected yet) the latest message of each
+    // kind is kept and delivered on connection; false when there is no link.
     bool writeRaw(const QByteArray& bytes);
     bool sendMessage(const QJsonObject& message);
     static QByteArray encode(const QJsonObject& message);
@@ -108,11 +110,19 @@ protected:
         QByteArray bytes;      // the object's text for Json
         QJsonObject object;
     };
+    // How far the unfinished object at the head of a buffer has been scanned,
+    // so that the next piece resumes there instead of rescanning it.
+    struct SplitState {
+        int scanned = 0; // bytes of the object already scanned; 0: none
+        int depth = 0;
+        bool inString = false;
+        bool escape = false;
+    };
     // Appends the socket's available bytes to its buffer and takes every
     // complete unit out of it. Bytes that are not valid JSON are logged and
     // skipped; an unfinished object stays buffered for the next read.
     QList<Unit> readUnits(QLocalSocket* socket);
-    static QList<Unit> splitUnits(QByteArray& buffer, int* skipped);
+    static QList<Unit> splitUnits(QByteArray& buffer, int* skipped, SplitState* state = nullptr);
 
 private:
     void startOnGuiThread(const QProcessEnvironment& env, quint64 epoch);
@@ -135,6 +145,9 @@ private:
     int m_startCount = 0;
     std::atomic<quint64> m_epoch{1};
     QHash<QLocalSocket*, QByteArray> m_buffers;
+    // Kind ("action") and bytes of what was sent before the child connected.
+    QList<QPair<QString, QByteArray>> m_pending;
+    QHash<QLocalSocket*, SplitState> m_splitStates;
     // Children asked to close that may still run; tracked until they end.
     QList<QPointer<QProcess>> m_retired;
 };

@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QQmlApplicationEngine>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -112,10 +111,10 @@ bool sameList(const QVariantList& a, const QVariantList& b)
 
 Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent), m_telemetry(telemetry)
 {
-    // C2-C5: the content downloads that only replace files.
+    // The content downloads that only replace files.
     runContentDownloads();
 
-    // C6-C7: the user configuration and its merge with the downloaded one.
+    // The user configuration and its merge with the downloaded one.
     const QString configPath = FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName);
     QJsonObject config = readUserConfig();
     const QJsonValue fromCloud = config.value(QStringLiteral("update.from.cloud"));
@@ -132,23 +131,26 @@ Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent),
         }
     }
 
-    // C8-C9.
+    // What the pages read of the configuration.
     setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
     for (const QJsonValue& v : config.value(QStringLiteral("password.managers")).toArray())
         m_passwordManagers.append(v.toString());
     for (const QJsonValue& v : config.value(QStringLiteral("search.engines")).toArray())
         m_searchEngines.append(v.toString());
 
-    // C10-C11.
+    // The cache folder and the settings database.
     setCache(FileSystemUtil::CreateCacheDirectory());
     m_database = new DatabaseWrapper(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName), this);
+    // Thousands of workspaces start in about the time of none: each reads
+    // its resources when first shown, exported or stored.
+    m_database->setDeferResources(true);
 
-    // C12: built-in regular expressions.
+    // The built-in regular expressions.
     const QByteArray regexBody = download(QStringLiteral("scripts/regex.json"));
     if (!regexBody.isEmpty())
         storeDownloadedRegexes(regexBody);
 
-    // C13: the script models.
+    // The script models.
     const QString userScripts = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir);
     QDir().mkpath(userScripts);
     m_bookmarkletsUser.setRootPath(userScripts);
@@ -214,7 +216,7 @@ void Controller::storeDownloadedRegexes(const QByteArray& body)
         regex.setValue(o.value(QStringLiteral("value")).toString());
         regex.setBuildIn(true);
         regex.setChecked(true);
-        m_database->updateRegex(&regex, true, true);
+        checkStored(m_database->updateRegex(&regex, true, true), tr("built-in regular expression %1").arg(regex.name()));
     }
     if (batch)
         m_database->endBatch(true);
@@ -247,13 +249,12 @@ QJsonObject Controller::readUserConfig()
 
 bool Controller::writeUserConfig(const QJsonObject& config)
 {
-    QSaveFile file(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "Controller::writeUserConfig cannot write" << file.fileName();
+    const QString path = FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName);
+    if (!FileSystemUtil::writeWhole(path, QJsonDocument(config).toJson(QJsonDocument::Indented))) {
+        qWarning() << "Controller::writeUserConfig cannot write" << path;
         return false;
     }
-    file.write(QJsonDocument(config).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return true;
 }
 
 void Controller::Init(QQmlApplicationEngine* engine)
@@ -518,6 +519,41 @@ bool Controller::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+QString Controller::databaseProblem() const
+{
+    if (m_database && m_database->isValid())
+        return QString();
+    return tr("The settings database %1 cannot be used. The program runs on, but nothing you change will be saved.")
+        .arg(QDir::toNativeSeparators(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName)));
+}
+
+bool Controller::checkStored(bool ok, const QString& what)
+{
+    if (ok)
+        return true;
+    const QString path = QDir::toNativeSeparators(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName));
+    qCritical().noquote() << "Controller::checkStored could not save " + what + " in " + path;
+    // An unusable database was told at start-up; a notice is given once.
+    if (!m_storeError.isEmpty() || !m_database || !m_database->isValid())
+        return false;
+    m_storeError = tr("Your change (%1) could not be saved in %2. Later changes may not be saved either.").arg(what, path);
+    emit storeFailed(m_storeError);
+    if (m_storeFailureHook) {
+        m_storeFailureHook(m_storeError);
+        return false;
+    }
+    // Not modal: whatever the user is doing goes on; the box answers itself
+    // in unattended runs.
+    auto* box = new QMessageBox(QMessageBox::Critical, tr("Not saved"), m_storeError, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    const int timeoutMs = SystemVars::boxTimeoutMs();
+    if (timeoutMs >= 0)
+        QTimer::singleShot(timeoutMs, box, [box] { box->done(QMessageBox::Ok); });
+    box->show();
+    return false;
+}
+
 void Controller::showClosePrompt()
 {
     if (m_closeConfirmed)
@@ -541,6 +577,15 @@ void Controller::showClosePrompt()
     m_closeConfirmed = true;
     if (m_mainWindow)
         m_mainWindow->close();
+}
+
+void Controller::closeWithoutPrompt()
+{
+    m_closeConfirmed = true;
+    if (m_mainWindow)
+        m_mainWindow->close(); // its close event shuts down (Destroy)
+    Destroy();
+    QCoreApplication::quit();
 }
 
 void Controller::Destroy()
@@ -621,7 +666,7 @@ QString Controller::resolution() const
     return QStringLiteral("%1x%2").arg(g.width()).arg(g.height());
 }
 
-QString Controller::machineUniqueId() const { return QString::fromUtf8(QSysInfo::machineUniqueId()); }
+QString Controller::machineUniqueId() const { return FileSystemUtil::machineUniqueId(); }
 QString Controller::operatingSystem() const { return QSysInfo::prettyProductName(); }
 
 QString Controller::timeNow() const
@@ -748,7 +793,7 @@ void Controller::copyToClipboard(QString data)
 void Controller::updateRegex(QVariant object)
 {
     if (Regex* regex = qobject_cast<Regex*>(object.value<QObject*>()))
-        m_database->updateRegex(regex, false, false);
+        checkStored(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(regex->name()));
 }
 
 QString Controller::fileNameExt(QString path)

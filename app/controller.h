@@ -117,6 +117,8 @@ public:
     void updateWorkspaces(BrowserProcess::UpdateAction action);
 
     // Placement of resources and groups (controllerworkspaces.cpp).
+    // Places the resource in the list only; the caller stores the sequence
+    // once its placements are done.
     void insertResource(Resource* resource, Resource* group, int offset);
     void changeResourceGroup(Resource* resource, Resource* group);
     void deleteResource(Resource* resource);
@@ -148,6 +150,18 @@ public:
     // The close prompt itself (normally from the 500 ms timer).
     void showClosePrompt();
     bool isCloseConfirmed() const { return m_closeConfirmed; }
+    // A confirmed close without the question (a termination signal): the
+    // browsers are closed, the backup written, and the event loop ends.
+    void closeWithoutPrompt();
+
+    // Empty when the settings database is usable; else what the user is told
+    // before the main window: nothing would be saved.
+    QString databaseProblem() const;
+    // The first failed store of this run, told to the user (empty: none yet).
+    QString storeError() const { return m_storeError; }
+    // Shows the failed-store notice in place of the box (tests). Empty: a box
+    // that does not wait for an answer.
+    void setStoreFailureHook(std::function<void(const QString&)> hook) { m_storeFailureHook = std::move(hook); }
     // Time-out of checkUpdate (tests shorten it).
     void setUpdateCheckTimeout(int ms) { m_updateCheckTimeoutMs = ms; }
     // Folder of the maintenance tool (the program's folder unless set).
@@ -214,6 +228,9 @@ public:
     void setBookmarkletsBuildIn(QFileSystemModel*) { emit bookmarkletsBuildInChanged(); }
 
 signals:
+    // A store failed; sent once a run, with the text of the box, so that the
+    // interface can show it as well.
+    void storeFailed(QString message);
     void passwordManagersChanged();
     void searchEnginesChanged();
     void bookmarkletsUserChanged();
@@ -315,6 +332,9 @@ private:
     // that it stays inside one of the two script folders.
     QString scriptPath(const QString& pathOrUrl) const;
     bool isInsideScriptFolders(const QString& path) const;
+    // Passes `ok` on; a failure is logged with `what` and, the first time,
+    // told to the user with where the settings database is.
+    bool checkStored(bool ok, const QString& what);
 
     bool m_isBusy = false;
     QFileSystemModel m_bookmarkletsUser;
@@ -351,4 +371,6 @@ private:
     int m_updateCheckTimeoutMs = updateCheckTimeoutMs;
     QString m_maintenanceToolDir;
     std::function<QMessageBox::StandardButton()> m_closePromptHook;
+    std::function<void(const QString&)> m_storeFailureHook;
+    QString m_storeError;
 };

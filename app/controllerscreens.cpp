@@ -63,7 +63,7 @@ int Controller::addScreen(QString name, QString image, int logoType)
     screen->setLogoType(logoType);
     screen->setImage(image);
     m_screens.append(QVariant::fromValue(screen));
-    m_database->updateScreen(screen);
+    checkStored(m_database->updateScreen(screen), tr("screen %1").arg(name));
     emit screensChanged();
     return m_screens.size() - 1;
 }
@@ -79,7 +79,7 @@ void Controller::deleteScreen(QVariant object)
             break;
         }
     }
-    m_database->deleteScreen(screen->id());
+    checkStored(m_database->deleteScreen(screen->id()), tr("removal of screen %1").arg(screen->name()));
     screen->Destroy(Enum::Destroy);
     emit screensChanged();
     screen->deleteLater();

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -43,13 +42,24 @@ QString cleanAbsolute(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// Where a path really leads, links resolved; a path not made yet leads where
+// its nearest existing folder does. Empty when it leads nowhere (a dangling
+// link on the way).
+QString canonicalPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    if (info.isSymLink() || info.isRoot())
+        return QString();
+    const QString parent = canonicalPath(info.absolutePath());
+    return parent.isEmpty() ? QString() : QDir::cleanPath(parent + QLatin1Char('/') + info.fileName());
+}
+
 bool writeText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    return FileSystemUtil::writeWhole(path, text.toUtf8());
 }
 
 QFileSystemModel* modelOf(const QVariant& model)
@@ -81,11 +91,17 @@ bool Controller::isInsideScriptFolders(const QString& path) const
 {
     if (path.isEmpty())
         return false;
-    const QString clean = cleanAbsolute(path);
+    // Compared where they really lead: a link inside a script folder may
+    // point anywhere.
+    const QString real = canonicalPath(cleanAbsolute(path));
+    if (real.isEmpty())
+        return false;
     for (const QString& root : {FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir),
                                 FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir)}) {
-        const QString r = cleanAbsolute(root);
-        if (clean == r || clean.startsWith(r + QLatin1Char('/')))
+        const QString r = canonicalPath(cleanAbsolute(root));
+        if (r.isEmpty())
+            continue;
+        if (real == r || real.startsWith(r + QLatin1Char('/')))
             return true;
     }
     return false;
@@ -106,14 +122,14 @@ void Controller::addProxy(QString name, QString ip, QString port, QString userNa
     proxy->setCountry(country);
     proxy->setPublicIP(publicIp);
     m_proxies.append(QVariant::fromValue(proxy));
-    m_database->updateProxy(proxy);
+    checkStored(m_database->updateProxy(proxy), tr("proxy %1").arg(name));
     emitProxiesChangedLater();
 }
 
 void Controller::updateProxy(QVariant object)
 {
     if (Proxy* proxy = qobject_cast<Proxy*>(object.value<QObject*>()))
-        m_database->updateProxy(proxy);
+        checkStored(m_database->updateProxy(proxy), tr("proxy %1").arg(proxy->name()));
 }
 
 void Controller::deleteProxy(QVariant object)
@@ -122,7 +138,7 @@ void Controller::deleteProxy(QVariant object)
     if (!proxy)
         return;
     const QString id = proxy->id();
-    m_database->deleteProxy(id);
+    checkStored(m_database->deleteProxy(id), tr("removal of proxy %1").arg(proxy->name()));
     for (int i = m_proxies.size() - 1; i >= 0; --i)
         if (m_proxies.at(i).value<QObject*>() == proxy)
             m_proxies.removeAt(i);
@@ -135,7 +151,7 @@ void Controller::deleteProxy(QVariant object)
         workspace->setProxy(nullptr);
         workspace->setProxyEnabled(false);
         // The row keeps its proxy use flag otherwise: store what memory holds.
-        m_database->updateWorkspace(workspace);
+        checkStored(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
         changed = true;
     }
     if (changed)
@@ -189,7 +205,7 @@ bool Controller::addRegex(QString name, QString value, bool enabled, QVariant ob
     regex->setValue(value);
     regex->setChecked(enabled);
     regex->setBuildIn(false);
-    m_database->updateRegex(regex, false, false);
+    checkStored(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(name));
     Util::sortVariantListByName(m_regexesUser);
     emit regexesUserChanged();
     updateWorkspaces(BrowserProcess::UpdateRegex);
@@ -204,7 +220,7 @@ void Controller::deleteRegex(QVariant object)
     for (int i = m_regexesUser.size() - 1; i >= 0; --i)
         if (m_regexesUser.at(i).value<QObject*>() == regex)
             m_regexesUser.removeAt(i);
-    m_database->deleteRegex(regex->id());
+    checkStored(m_database->deleteRegex(regex->id()), tr("removal of regular expression %1").arg(regex->name()));
     delete regex;
     updateWorkspaces(BrowserProcess::UpdateRegex);
     Util::sortVariantListByName(m_regexesUser);
@@ -281,11 +297,15 @@ void Controller::deleteBookmarklet(QString path)
     const QString target = scriptPath(path);
     const QString userRoot = cleanAbsolute(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir));
     const QString builtInRoot = cleanAbsolute(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir));
-    if (!isInsideScriptFolders(target) || target == userRoot || target == builtInRoot) {
+    const QFileInfo info(target);
+    // A link is judged by the folder it sits in, anything else by where it
+    // really is.
+    const bool inside = info.isSymLink() ? isInsideScriptFolders(info.absolutePath()) : isInsideScriptFolders(target);
+    if (target.isEmpty() || !inside || target == userRoot || target == builtInRoot
+        || canonicalPath(target) == canonicalPath(userRoot) || canonicalPath(target) == canonicalPath(builtInRoot)) {
         qWarning() << "Controller::deleteBookmarklet refused" << path;
         return;
     }
-    const QFileInfo info(target);
     // A link is removed itself, never what it points at.
     if (info.isSymLink() || info.isFile())
         QFile::remove(target);

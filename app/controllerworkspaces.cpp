@@ -63,6 +63,7 @@ void Controller::openWorkspace(QVariant object)
             connect(proxy, &Proxy::exitNodeAcquired, &loop, &QEventLoop::quit);
             QTimer bound;
             bound.setSingleShot(true);
+            bound.setTimerType(Qt::PreciseTimer);
             connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
             // The probe carries its own route, so nothing else the program
             // sends meanwhile goes out through this workspace's proxy.
@@ -134,7 +135,7 @@ void Controller::addWorkspace(QString name, bool proxyEnabled, QVariant proxy, Q
     workspace->setOverrideLon(lon);
     m_workspaces.append(QVariant::fromValue(workspace));
     if (m_database)
-        m_database->updateWorkspace(workspace);
+        checkStored(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
     emit workspacesChanged();
     updateWorkspaces(BrowserProcess::UpdateData);
 }
@@ -170,7 +171,7 @@ void Controller::deleteWorkspace(QVariant object)
         }
     }
     if (m_database)
-        m_database->deleteWorkspace(workspace->id());
+        checkStored(m_database->deleteWorkspace(workspace->id()), tr("removal of workspace %1").arg(workspace->name()));
     // The lists let go of it now; delegates still bound to it are gone
     // before the object is.
     emit workspacesChanged();
@@ -273,8 +274,6 @@ void Controller::insertResource(Resource* resource, Resource* group, int offset)
     }
     index = qBound(0, index, int(workspace->resources().size()));
     workspace->insertResource(index, resource);
-    if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
 }
 
 void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject)
@@ -292,8 +291,10 @@ void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, 
         resource->setWorkspace(workspace);
         insertResource(resource, nullptr, 1);
     }
-    if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
+    // An import stores the order once, when all its entries are in.
+    if (m_database && !workspace->isImporting())
+        checkStored(m_database->updateResourceSequence(workspace->resources()),
+                    tr("order of the resources of %1").arg(workspace->name()));
     if (!workspace->isImporting())
         workspace->update(BrowserProcess::UpdateData);
 }
@@ -311,7 +312,8 @@ void Controller::changeResourceGroup(Resource* resource, Resource* group)
     workspace->removeResource(resource);
     insertResource(resource, group, 1);
     if (m_database)
-        m_database->updateResourceSequence(workspace->resources());
+        checkStored(m_database->updateResourceSequence(workspace->resources()),
+                    tr("order of the resources of %1").arg(workspace->name()));
 }
 
 void Controller::changeResourceGroup(QVariant resourceObject, QVariant groupObject)
@@ -336,7 +338,8 @@ void Controller::removeResource(Resource* delResource, bool doDelete, bool notif
                 ws->update(BrowserProcess::UpdateData);
         }
         if (m_database)
-            m_database->updateResourceSequence(workspace->resources());
+            checkStored(m_database->updateResourceSequence(workspace->resources()),
+                        tr("order of the resources of %1").arg(workspace->name()));
     }
     if (doDelete)
         deleteResource(delResource);
@@ -351,7 +354,7 @@ void Controller::deleteResource(Resource* resource)
             screen->resourceDeleted(resource);
     }
     if (m_database)
-        m_database->deleteResource(resource->id());
+        checkStored(m_database->deleteResource(resource->id()), tr("removal of resource %1").arg(resource->name()));
     // Its list has already signalled the removal; rows still bound to it
     // go before the object does.
     resource->deleteLater();
@@ -399,7 +402,8 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
 
         auto store = [c](WorkspaceBase* w) {
             if (c->m_database)
-                c->m_database->updateResourceSequence(w->resources());
+                c->checkStored(c->m_database->updateResourceSequence(w->resources()),
+                               tr("order of the resources of %1").arg(w->name()));
         };
         auto notify = [](WorkspaceBase* w) {
             if (auto* ws = qobject_cast<Workspace*>(w))

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -97,19 +98,48 @@ QVariantList DatabaseWrapper::loadScreens(Controller* controller, const QVariant
         failInvalid("loadScreens");
         return screens;
     }
-    // Every cell resolves by id: index the loaded resources once rather than
-    // scanning all workspaces per cell.
+    // Every cell resolves by id. Only the workspaces that hold a cell's
+    // resource read their resources for it; each workspace's are indexed once.
+    QHash<QString, WorkspaceBase*> workspacesById;
+    for (const QVariant& entry : workspaces)
+        if (WorkspaceBase* workspace = entry.value<WorkspaceBase*>())
+            if (!workspacesById.contains(workspace->id()))
+                workspacesById.insert(workspace->id(), workspace);
     QHash<QString, Resource*> resourcesById;
-    for (const QVariant& entry : workspaces) {
-        const WorkspaceBase* workspace = entry.value<WorkspaceBase*>();
-        if (!workspace)
-            continue;
+    QSet<WorkspaceBase*> indexed;
+    auto index = [&resourcesById, &indexed](WorkspaceBase* workspace) {
+        if (!workspace || indexed.contains(workspace))
+            return;
+        indexed.insert(workspace);
         for (const QVariant& item : workspace->resources()) {
             Resource* resource = item.value<Resource*>();
             if (resource && !resourcesById.contains(resource->id()))
                 resourcesById.insert(resource->id(), resource);
         }
-    }
+    };
+    // Workspaces read already are searched as before; the row of a cell's
+    // resource names the one workspace still to read.
+    for (const QVariant& entry : workspaces)
+        if (WorkspaceBase* workspace = entry.value<WorkspaceBase*>(); workspace && !workspace->resourcesPending())
+            index(workspace);
+    QSqlQuery owner = createQuery(QString());
+    owner.setForwardOnly(true);
+    owner.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :%3").arg(colWorkspaceId, tableResource, colUid));
+    auto resolve = [&](const QString& id) -> Resource* {
+        if (id.isEmpty())
+            return nullptr;
+        if (Resource* found = resourcesById.value(id, nullptr))
+            return found;
+        owner.bindValue(QLatin1Char(':') + colUid, id);
+        if (owner.exec() && owner.next()) {
+            WorkspaceBase* workspace = workspacesById.value(owner.value(0).toString(), nullptr);
+            owner.finish();
+            index(workspace);
+        } else {
+            owner.finish();
+        }
+        return resourcesById.value(id, nullptr);
+    };
     QSqlQuery query = createQuery(tableScreen);
     while (query.next()) {
         const QSqlRecord row = query.record();
@@ -121,8 +151,7 @@ QVariantList DatabaseWrapper::loadScreens(Controller* controller, const QVariant
         screen->setImageByteArray(row.value(colLogo).toByteArray());
         for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i) {
             const QString id = row.value(screenCellColumns.at(i)).toString();
-            screen->setCellResource(QString::fromLatin1(kCells[i].layout), kCells[i].index,
-                                    id.isEmpty() ? nullptr : resourcesById.value(id, nullptr));
+            screen->setCellResource(QString::fromLatin1(kCells[i].layout), kCells[i].index, resolve(id));
         }
         screen->setCurrentLayout(row.value(colType).toString());
         screen->setHasSavedState(ProcessUtil::ManageState(Enum::Check, screen->crc(), false));
@@ -139,8 +168,9 @@ QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList
         failInvalid("loadWorkspaces");
         return workspaces;
     }
-    // Resources and headers come from two whole-table reads, not two selects per workspace.
-    const bool bulk = beginBulkLoad();
+    // Resources and headers come from two whole-table reads, not two selects
+    // per workspace; or, deferred, per workspace when first needed.
+    const bool bulk = !defersResources() && beginBulkLoad();
     QSqlQuery query = createQuery(tableWorkspace);
     while (query.next()) {
         auto* workspace = new Workspace(controller);

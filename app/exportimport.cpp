@@ -18,11 +18,13 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSaveFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <quazip/JlCompress.h>
+#include "ziparchive.h"
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
@@ -32,8 +34,12 @@ const QString ExportImport::importZipName = QStringLiteral("import.zip");
 
 namespace {
 // The one database entry an export holds; at most this many bytes of it are
-// read from an archive of unknown origin.
-const qint64 kMaxDatabaseBytes = qint64(2) * 1024 * 1024 * 1024;
+// read from an archive of unknown origin. A thousand workspaces take about
+// 5 MB, so this leaves a settings database ample room.
+const qint64 kMaxDatabaseBytes = qint64(256) * 1024 * 1024;
+// The zip around it, deciphered: the database stored plain plus the archive's
+// own records.
+const qint64 kMaxArchiveBytes = kMaxDatabaseBytes + 1024 * 1024;
 
 template <typename T>
 T* objectOf(const QVariant& v)
@@ -53,6 +59,7 @@ void freeAll(QVariantList& screens, QVariantList& workspaces, QVariantList& prox
 ExportImport::ExportImport(Controller* controller, QObject* parent)
     : QObject(parent), m_controller(controller), m_crypt(SimpleCrypt::CreateForBinary())
 {
+    m_crypt.setMaxPlainSize(kMaxArchiveBytes);
 }
 
 QString ExportImport::toLocalPath(const QString& pathOrUrl)
@@ -195,7 +202,7 @@ bool ExportImport::doExport(QString path)
         }
     }
     const QString zip = temp.filePath(QFileInfo(target).fileName());
-    if (!JlCompress::compressFiles(zip, {dbPath})) {
+    if (!ZipArchive::packFiles(zip, {dbPath})) {
         m_lastError = tr("The export could not be packed.");
         qWarning().noquote() << "ExportImport::doExport" << m_lastError << dbPath;
         return false;
@@ -236,17 +243,50 @@ bool ExportImport::unpackDatabase(const QString& source, const QString& folder, 
         m_lastError = tr("The export file's database is damaged.");
         return false;
     }
-    const QByteArray data = entry.readAll();
+    // Streamed to its file with a running count: whatever the entry claims,
+    // no more than the limit is inflated, and memory stays at one block.
+    *dbPath = folder + QLatin1Char('/') + FileSystemUtil::DatabaseFileName;
+    QSaveFile out(*dbPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        m_lastError = tr("The export file cannot be unpacked into %1.").arg(folder);
+        return false;
+    }
+    static const QByteArray sqliteHeader = QByteArrayLiteral("SQLite format 3\0");
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    qint64 total = 0;
+    bool damaged = false;
+    bool written = true;
+    for (;;) {
+        const qint64 n = entry.read(block.data(), block.size());
+        if (n < 0) {
+            damaged = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (total == 0 && (n < sqliteHeader.size() || !block.startsWith(sqliteHeader))) {
+            damaged = true;
+            break;
+        }
+        total += n;
+        if (total > kMaxDatabaseBytes || quint64(total) > info.uncompressedSize) {
+            damaged = true;
+            break;
+        }
+        if (out.write(block.constData(), n) != n) {
+            written = false;
+            break;
+        }
+    }
     entry.close();
     zip.close();
-    if (entry.getZipError() != UNZ_OK || quint64(data.size()) != info.uncompressedSize
-        || !data.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+    if (damaged || entry.getZipError() != UNZ_OK || quint64(total) != info.uncompressedSize) {
+        out.cancelWriting();
+        out.commit();
         m_lastError = tr("The export file's database is damaged.");
         return false;
     }
-    *dbPath = folder + QLatin1Char('/') + FileSystemUtil::DatabaseFileName;
-    QSaveFile out(*dbPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit()) {
+    if (!FileSystemUtil::commitWhole(out, written)) {
         m_lastError = tr("The export file cannot be unpacked into %1.").arg(folder);
         return false;
     }
@@ -256,6 +296,7 @@ bool ExportImport::unpackDatabase(const QString& source, const QString& folder, 
 int ExportImport::doImport(QString path)
 {
     m_lastError.clear();
+    m_lastNotice.clear();
     const QString source = toLocalPath(path);
     QTemporaryDir temp(FileSystemUtil::CreateTempDirectory() + QStringLiteral("/import-XXXXXX"));
     if (!temp.isValid()) {
@@ -289,6 +330,13 @@ int ExportImport::doImport(QString path)
                     if (sound) {
                         q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')"));
                         sound = q.next() && q.value(0).toInt() == 0;
+                    }
+                    // Generated columns compute what the file says when read;
+                    // hidden ones belong to no table of ours.
+                    if (sound) {
+                        sound = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master m, pragma_table_xinfo(m.name) x "
+                                                      "WHERE m.type = 'table' AND x.hidden != 0"))
+                                && q.next() && q.value(0).toInt() == 0;
                     }
                 }
                 check.close();
@@ -342,14 +390,22 @@ int ExportImport::doImport(QString path)
     generateNewIds(proxies);
     generateNewIds(workspaces);
     generateNewIds(screens);
+    // A start-up script from someone else's file must not run by itself: the
+    // scripts stay, switched off, and the notice says how many there were.
+    int scripted = 0;
     for (const QVariant& v : workspaces) {
         WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
         if (!workspace)
             continue;
         generateNewIds(workspace->resources());
         for (const QVariant& r : workspace->resources())
-            if (Resource* resource = objectOf<Resource>(r))
+            if (Resource* resource = objectOf<Resource>(r)) {
                 generateNewIds(resource->headers());
+                if (resource->executeInitialScript()) {
+                    resource->setExecuteInitialScript(false);
+                    ++scripted;
+                }
+            }
     }
 
     // One batch (a transaction of its own): the import lands whole or not
@@ -370,6 +426,9 @@ int ExportImport::doImport(QString path)
     }
 
     const int count = int(proxies.size() + workspaces.size() + screens.size());
+    if (scripted > 0)
+        m_lastNotice = tr("%n imported resource(s) carried a start-up script. It was switched off; switch it on again "
+                          "only for scripts you trust.", nullptr, scripted);
     m_controller->addProxies(proxies);
     m_controller->addWorkspaces(workspaces);
     m_controller->addScreens(screens);
@@ -406,13 +465,7 @@ void ExportImport::doExportCsv(QString path, QVariant wsapce)
         }
         list.append(entry);
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "ExportImport::doExportCsv cannot write" << target;
-        return;
-    }
-    file.write(QJsonDocument(list).toJson(QJsonDocument::Indented));
-    if (!file.commit())
+    if (!FileSystemUtil::writeWhole(target, QJsonDocument(list).toJson(QJsonDocument::Indented)))
         qWarning() << "ExportImport::doExportCsv cannot write" << target;
 }
 
@@ -437,18 +490,26 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
     Resource* lastGroup = nullptr;
     Resource* lastPlaced = nullptr;
     int count = 0;
+    // The names in use, kept up to date as entries come in: a look-up per
+    // entry over the whole list grows with the square of the import.
+    QHash<QString, Resource*> groupsByName;
+    QSet<QString> resourceNames;
+    for (const QVariant& r : workspace->resources()) {
+        if (Resource* resource = objectOf<Resource>(r)) {
+            if (resource->isGroup()) {
+                if (!groupsByName.contains(resource->name().toLower()))
+                    groupsByName.insert(resource->name().toLower(), resource);
+            } else {
+                resourceNames.insert(resource->name().toLower());
+            }
+        }
+    }
     for (const QJsonValue& v : list) {
         const QJsonObject entry = v.toObject();
         const QString name = entry.value(QStringLiteral("n")).toString();
         const bool isGroup = entry.value(QStringLiteral("?")).toBool(false);
         if (isGroup) {
-            Resource* taken = nullptr;
-            for (const QVariant& g : workspace->resourceGroups()) {
-                Resource* group = objectOf<Resource>(g);
-                if (!taken && group && group->name().compare(name, Qt::CaseInsensitive) == 0)
-                    taken = group;
-            }
-            if (taken) {
+            if (Resource* taken = groupsByName.value(name.toLower())) {
                 lastGroup = taken;
                 lastPlaced = nullptr;
                 continue;
@@ -458,6 +519,7 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             group->setName(name);
             group->setWorkspace(workspace);
             m_controller->addGroup(QVariant::fromValue(workspace), QVariant::fromValue(group));
+            groupsByName.insert(name.toLower(), group);
             if (db)
                 db->updateResource(group);
             lastGroup = group;
@@ -467,10 +529,11 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             Resource* resource = new Resource(m_controller);
             resource->setIsGroup(false);
             resource->setName(name);
-            if (Util::hasDuplicateObject(workspace->resources(), QVariant::fromValue(resource))) {
+            if (resourceNames.contains(name.toLower())) {
                 delete resource;
                 continue;
             }
+            resourceNames.insert(name.toLower());
             resource->setValue(entry.value(QStringLiteral("v")).toString());
             resource->setUserAgent(entry.value(QStringLiteral("u")).toString());
             resource->setWorkspace(workspace);

@@ -36,6 +36,9 @@ public:
     // Why the last import gave 0 or the last export failed (empty when it ran
     // through); the settings page shows it.
     Q_INVOKABLE QString lastError() const { return m_lastError; }
+    // What the user should know about the last import that went through
+    // (empty when there is nothing to say); the settings page adds it.
+    Q_INVOKABLE QString lastNotice() const { return m_lastNotice; }
 
 public slots:
     void checkAll(bool check);
@@ -57,4 +60,5 @@ private:
     Controller* m_controller = nullptr;
     SimpleCrypt m_crypt;
     QString m_lastError;
+    QString m_lastNotice;
 };

@@ -28,14 +28,19 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QSharedPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <QtConcurrent>
 #include <QtWebEngineQuick/QQuickWebEngineProfile>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 const QString kVersion = QStringLiteral("2.1.0.6");
@@ -43,6 +48,40 @@ const QString kReleaseDate = QStringLiteral("2023.07.02");
 const int kMinThreads = 4;
 const qint64 kMinRamMiB = 8000;
 const int kRefusedStatus = -42;
+
+// A logout or a kill ends the program as a confirmed close would: the handler
+// only wakes the event loop, which does the shut-down.
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+void watchTerminationSignals(Controller *controller)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
+        qWarning() << "main cannot watch for termination signals";
+        return;
+    }
+    ::fcntl(signalPipe[1], F_SETFL, ::fcntl(signalPipe[1], F_GETFL) | O_NONBLOCK);
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, controller);
+    QObject::connect(notifier, &QSocketNotifier::activated, controller, [controller] {
+        char byte = 0;
+        const ssize_t ignored = ::read(signalPipe[0], &byte, 1);
+        (void)ignored;
+        qDebug() << "main termination signal: closing";
+        controller->closeWithoutPrompt();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
 
 void logArguments(int argc, char **argv)
 {
@@ -66,6 +105,9 @@ int main(int argc, char **argv)
     FileSystemUtil::AppDataDir = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     qDebug() << "application data:" << FileSystemUtil::AppDataDir;
 
+    // The domain's folders hold keys and enciphered passwords: the owner's alone.
+    FileSystemUtil::createPrivateDir(QStringLiteral("%1/%2").arg(FileSystemUtil::AppDataDir, domain));
+    FileSystemUtil::createPrivateDir(QStringLiteral("%1/%2").arg(FileSystemUtil::UserDataDir, domain));
     const QString logDir = QStringLiteral("%1%2%3%2log").arg(FileSystemUtil::AppDataDir, QStringLiteral("/"), domain);
     QDir().mkpath(logDir);
     const QString logPath = QStringLiteral("%1%2%3-main-log.txt").arg(logDir, QStringLiteral("/"), TimeStamp::RawUTC());
@@ -145,7 +187,7 @@ int main(int argc, char **argv)
     const QString hashLauncher = hashLauncherTask.result();
 
     telemetry.reset(new Telemetry(hashMain, hashBrowser, hashLauncher, kVersion,
-                                  QString::fromUtf8(QSysInfo::machineUniqueId()), QString()));
+                                  FileSystemUtil::machineUniqueId(), QString()));
     telemetry->send(Enums::TelemetryActionTypes::Start, QString(), QString(), QString(), true);
 
     int exitCode = 0;
@@ -155,8 +197,9 @@ int main(int argc, char **argv)
         // leave the running one's files alone.
         if (!restart && !app.lock()) {
             qDebug() << "exiting only one instance allowed";
+            // Waited for (within the telemetry bound): the process ends next.
             telemetry->send(Enums::TelemetryActionTypes::Close, QStringLiteral("exiting only one instance allowed"),
-                            QString(), QString(), true);
+                            QString(), QString(), false);
             Application::critical(QStringLiteral("Attention"), QStringLiteral("Only one instance allowed"));
             return kRefusedStatus;
         }
@@ -165,6 +208,14 @@ int main(int argc, char **argv)
 
         // The controller: configuration merge, content downloads, database.
         Controller *controller = new Controller(telemetry.data(), &app);
+        FileSystemUtil::restrictUserFiles();
+        // An unusable settings database is told before the main window: the
+        // program would run on with nothing saved.
+        const QString databaseProblem = controller->databaseProblem();
+        if (!databaseProblem.isEmpty()) {
+            qCritical().noquote() << "main " + databaseProblem;
+            Application::critical(QStringLiteral("Attention"), databaseProblem);
+        }
         app.setWindowIcon(QIcon(vars->getQIcon()));
         qRegisterMetaType<WorkspaceBase *>("WorkspaceBase*");
         qRegisterMetaType<ExportImport *>("ExportImport*");
@@ -179,12 +230,13 @@ int main(int argc, char **argv)
                                      .arg(cores)
                                      .arg(ram / 1024);
             qDebug().noquote() << text;
-            telemetry->send(Enums::TelemetryActionTypes::Close, text, QString(), QString(), true);
+            telemetry->send(Enums::TelemetryActionTypes::Close, text, QString(), QString(), false);
             Application::critical(QStringLiteral("Attention"), text);
             return kRefusedStatus;
         }
 
         logArguments(argc, argv);
+        watchTerminationSignals(controller);
         // The controller loads and wires everything, then the main window.
         controller->Init(&engine);
         QCoreApplication::setOrganizationName(QStringLiteral("movan"));
@@ -192,7 +244,9 @@ int main(int argc, char **argv)
         engine.rootContext()->setContextProperty(QStringLiteral("controller"), QVariant::fromValue(controller));
         engine.load(QUrl(QStringLiteral("qrc:/WelcomeScreen.qml")));
 
-        exitCode = app.exec();
+        // A signal during the start has closed everything already.
+        if (!controller->isCloseConfirmed())
+            exitCode = app.exec();
     } catch (...) {
         telemetry->send(Enums::TelemetryActionTypes::AppCrash, QString(), QStringLiteral("Unhandled exception"),
                         QString(), false);

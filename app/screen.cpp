@@ -161,6 +161,9 @@ void Screen::setCellResource(const QString& layout, int index, Resource* resourc
     if (it == m_cells.end() || index < 0 || index >= it->size())
         return;
     (*it)[index] = resource;
+    // The start data of the panes follow the cells of the layout on show.
+    if (layout == m_currentLayout && index < 4)
+        setResourceAt(index, resource);
 }
 
 BrowserInstance* Screen::browserInstance(int pane) const

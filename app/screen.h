@@ -64,8 +64,9 @@ public:
     // resourceN for n 0..3 (others: resource3), as the cells address them.
     Resource* resourceAt(int index) const;
 
-    // Direct cell access for storage: no signal, no change to resource0..3.
-    // Out-of-range indexes and unknown layouts read null and write nothing.
+    // Direct cell access for storage; a cell of the current layout also sets
+    // its resource0..3, as setCell does. Out-of-range indexes and unknown
+    // layouts read null and write nothing.
     Resource* cellResource(const QString& layout, int index) const;
     void setCellResource(const QString& layout, int index, Resource* resource);
 

@@ -193,22 +193,48 @@ void ScreenView::recreatePane(int pane)
     }
 }
 
+void ScreenView::leavePlaceholder(int pane)
+{
+    if (layoutTypeValue != ScreenLayout::single) {
+        recreatePane(pane);
+        return;
+    }
+    Pane& p = m_panes[0];
+    QWidget* current = browserList.isEmpty() ? singlePlaceholder : browserList.first().container;
+    if (!current)
+        current = p.widget.data();
+    if (current == singlePlaceholder && current)
+        return;
+    if (current) {
+        box->removeWidget(current);
+        current->deleteLater();
+    }
+    browserList.clear();
+    singlePlaceholder = createPlaceholder();
+    box->insertWidget(1, singlePlaceholder, 1);
+    p.widget = singlePlaceholder;
+    p.waiting = true;
+}
+
 void ScreenView::submitPane(int pane, int restored)
 {
     Pane& p = m_panes[pane - 1];
     p.starting = true;
+    p.sinceStart.start();
     QPointer<Screen> guardScreen(screen);
     QPointer<ScreenView> guardView(this);
     QPointer<QObject> guardHost(p.host);
     QPointer<Resource> guardResource(screen ? screen->resourceAt(pane - 1) : nullptr);
     const int position = p.position;
+    // The crash report goes out from this thread and does not wait: the
+    // telemetry client and its network manager live here.
     Telemetry* telemetry = controller ? controller->telemetry() : nullptr;
+    if (restored != 0 && telemetry)
+        telemetry->send(Enums::TabCrash, QString(), QStringLiteral("resource"), QString(), true);
     // The waiting runs on the pool; the start itself comes back to the GUI
     // thread, where the screen, the window and the pane can be checked: a
     // start whose window was closed meanwhile is dropped.
     QThreadPool::globalInstance()->start([=]() {
-        if (restored != 0 && telemetry)
-            telemetry->send(Enums::TabCrash, QString(), QStringLiteral("resource"), QString(), false);
         QThread::msleep(100);
         QMetaObject::invokeMethod(qApp, [=]() {
             if (!guardScreen || !guardView || guardScreen->window() != guardView.data())
@@ -313,8 +339,27 @@ void ScreenView::CreateFour(QVBoxLayout* box, int index)
 
 void ScreenView::restoreBrowser(const int& pane)
 {
-    if (!screen || !m_hasPaneArea)
+    if (!screen || !m_hasPaneArea || pane < 1 || pane > 4)
         return;
+    // Bounded as a workspace's browser is: a pane whose browser ends again and
+    // again soon after its start is left with its placeholder (each restart
+    // would send a crash report).
+    {
+        Pane& p = m_panes[layoutTypeValue == ScreenLayout::single ? 0 : pane - 1];
+        if (p.givenUp)
+            return;
+        if (p.sinceStart.isValid() && p.sinceStart.elapsed() < QuickRestartWindowMs)
+            ++p.quickRestarts;
+        else
+            p.quickRestarts = 1;
+        if (p.quickRestarts > MaxQuickRestarts) {
+            qWarning().noquote() << "ScreenView::restoreBrowser the browser of pane" << pane << "of" << screen->name()
+                                 << "ended" << MaxQuickRestarts << "times in a row soon after its start; it is left closed";
+            p.givenUp = true;
+            leavePlaceholder(pane);
+            return;
+        }
+    }
     const QString layout = screen->currentLayout();
     if (layoutTypeValue == ScreenLayout::single) {
         Pane& p = m_panes[0];

@@ -2,6 +2,7 @@
 
 #include "screenlayout.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -75,12 +76,19 @@ private:
         QPointer<QWidget> widget;
         bool waiting = false;          // shows its placeholder, expects a window
         bool starting = false;         // its start task has not run yet
+        QElapsedTimer sinceStart;      // since its browser was last started
+        int quickRestarts = 0;         // restarts in a row soon after a start
+        bool givenUp = false;          // left with its placeholder
     };
+    static constexpr int MaxQuickRestarts = 3;
+    static constexpr int QuickRestartWindowMs = 60000;
 
     QWidget* createPlaceholder();
     void placePane(int pane, QSplitter* splitter, int position);
     void recreatePane(int pane);
     void submitPane(int pane, int restored);
+    // Shows the pane's placeholder and starts nothing there.
+    void leavePlaceholder(int pane);
     int paneOf(QObject* host, int position) const;
     void swapFooter(const QString& url, int height);
     int indexOfEntry(int pane) const;

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTextStream>
+#include <QUuid>
 #include <QtDebug>
 
 QString FileSystemUtil::UserDataDir;
@@ -30,11 +31,32 @@ const QString FileSystemUtil::NRVDomainFileName = QStringLiteral("domains_settin
 const QString FileSystemUtil::BookmarkletsBuiltInDir = QStringLiteral("Built-in Scripts");
 const QString FileSystemUtil::BookmarkletsUserDir = QStringLiteral("User Scripts");
 const QString FileSystemUtil::DomainInfoFileName = QStringLiteral("domains_info.json");
+const QString FileSystemUtil::MachineIdFileName = QStringLiteral("machine-id");
 
 namespace {
 const QString Slash = QStringLiteral("/");
 // Folders that cannot be removed (a file held open) are given up after this.
 const int EraseAttempts = 5;
+const QFileDevice::Permissions OwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions OwnerDir = OwnerFile | QFileDevice::ExeOwner;
+const QFileDevice::Permissions OwnerBits = OwnerDir | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+
+bool isInside(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return clean.startsWith(root + Slash);
+}
+
+// Drops every right of group and others; the owner keeps what it had.
+void tighten(const QString &path)
+{
+    const QFileDevice::Permissions now = QFile::permissions(path);
+    if ((now & ~OwnerBits) && !QFile::setPermissions(path, now & OwnerBits))
+        qWarning() << "FileSystemUtil::restrictUserFiles cannot tighten" << path;
+}
 }
 
 QString FileSystemUtil::userDir()
@@ -146,14 +168,30 @@ QString FileSystemUtil::backup()
     const QString folder = getUserFileName(QStringLiteral("Backup"));
     QDir().mkpath(folder);
     const QStringList files{getUserFileName(ConfigFileName), getUserFileName(DatabaseFileName)};
-    const QString archive = QStringLiteral("%1%2%3%4").arg(folder, Slash,
-                                                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
-                                                          QStringLiteral("-ZarvoBrowser-Backup.zip"));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString archive = QStringLiteral("%1%2%3%4").arg(folder, Slash, stamp, QStringLiteral("-ZarvoBrowser-Backup.zip"));
+    // A second backup within the same second must not replace the first.
+    for (int n = 2; QFileInfo::exists(archive); ++n)
+        archive = QStringLiteral("%1%2%3-%4%5").arg(folder, Slash, stamp).arg(n).arg(QStringLiteral("-ZarvoBrowser-Backup.zip"));
     if (!ZipArchive::packFiles(archive, files)) {
         qWarning() << "FileSystemUtil::backup could not write" << archive;
         return QString();
     }
+    // It holds the configuration and the database: the owner's alone too.
+    QFile::setPermissions(archive, OwnerFile);
     return archive;
+}
+
+bool FileSystemUtil::createPrivateFile(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qWarning().noquote() << "FileSystemUtil::createPrivateFile cannot make " + path + ": " + file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QByteArray FileSystemUtil::readFile(const QString &path)
@@ -168,11 +206,81 @@ QByteArray FileSystemUtil::readFile(const QString &path)
 
 bool FileSystemUtil::writeToBinFile(const QString &path, const QByteArray &bytes)
 {
+    return writeWhole(path, bytes);
+}
+
+bool FileSystemUtil::writeWhole(const QString &path, const QByteArray &bytes)
+{
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "FileSystemUtil::writeWhole cannot write " + path + ": " + file.errorString();
         return false;
-    file.write(bytes);
-    return file.commit();
+    }
+    if (isInside(path, userDir()) || isInside(path, appDir()))
+        file.setPermissions(OwnerFile);
+    return commitWhole(file, file.write(bytes) == bytes.size());
+}
+
+bool FileSystemUtil::commitWhole(QSaveFile &file, bool written)
+{
+    // A buffered QSaveFile commits even when its last bytes never reached the
+    // disk (full file system): flush first and look at the error ourselves.
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
+        qWarning().noquote() << "FileSystemUtil::commitWhole cannot write " + file.fileName() + ": " + file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning().noquote() << "FileSystemUtil::commitWhole cannot replace " + file.fileName() + ": " + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void FileSystemUtil::createPrivateDir(const QString &path)
+{
+    if (!QFileInfo(path).isDir()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Made with the owner's rights only: no moment in which others may look in.
+        if (!QDir().mkdir(path, OwnerDir) && !QFileInfo(path).isDir()) {
+            qWarning() << "FileSystemUtil::createPrivateDir cannot create" << path;
+            return;
+        }
+    }
+    tighten(path);
+}
+
+void FileSystemUtil::restrictUserFiles()
+{
+    createPrivateDir(userDir());
+    createPrivateDir(appDir());
+    const QStringList names{ConfigFileName, DatabaseFileName, DomainInfoFileName, NRVOsintFileName,
+                            NRVDomainFileName};
+    for (const QString &name : names)
+        if (QFileInfo::exists(getUserFileName(name)))
+            tighten(getUserFileName(name));
+    const QString id = appDir() + Slash + MachineIdFileName;
+    if (QFileInfo::exists(id))
+        tighten(id);
+}
+
+QString FileSystemUtil::machineUniqueId(const QByteArray &systemId)
+{
+    if (!systemId.isEmpty())
+        return QString::fromUtf8(systemId);
+    const QString path = appDir() + Slash + MachineIdFileName;
+    QFile stored(path);
+    if (stored.open(QIODevice::ReadOnly)) {
+        const QString id = QString::fromUtf8(stored.read(64)).trimmed();
+        if (!QUuid::fromString(id).isNull())
+            return id;
+    }
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    createPrivateDir(appDir());
+    if (!writeWhole(path, id.toUtf8()))
+        qWarning() << "FileSystemUtil::machineUniqueId cannot keep the id in" << path;
+    return id;
 }
 
 bool FileSystemUtil::writeToFile(const QString &path, const QString &text, bool append)
@@ -186,13 +294,7 @@ bool FileSystemUtil::writeToFile(const QString &path, const QString &text, bool 
         stream.flush();
         return stream.status() == QTextStream::Ok;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream stream(&file);
-    stream << text;
-    stream.flush();
-    return file.commit();
+    return writeWhole(path, text.toUtf8());
 }
 
 QString FileSystemUtil::getSaveFileName(const QString &, const QString &fileName)
@@ -207,6 +309,9 @@ void FileSystemUtil::copyAndReplaceFolderContents(const QString &source, const Q
 {
     const QString root = QFileInfo(source).absoluteFilePath();
     const int prefix = root.size();
+    // The top-level files need the target itself to exist.
+    if (QFileInfo(root).isDir())
+        QDir().mkpath(target);
     QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();

@@ -3,8 +3,12 @@
 // application-data folder of the domain (A) and the installed "jsons" folder
 // beside the program. Every whole-file read and write goes through here.
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
+#include <QSysInfo>
 #include <QtGlobal>
+
+class QSaveFile;
 
 class FileSystemUtil {
 public:
@@ -21,6 +25,7 @@ public:
     static const QString BookmarkletsBuiltInDir;
     static const QString BookmarkletsUserDir;
     static const QString DomainInfoFileName;
+    static const QString MachineIdFileName;
 
     static QString getUserFileName(const QString &name);
     static QString getInstallDirJsonPath(const QString &name);
@@ -39,10 +44,31 @@ public:
     // path, or an empty text when it could not be written.
     static QString backup();
 
+    // Makes `path` an empty file only its owner may read and write, unless it
+    // exists already; false when it cannot be made. For databases that hold
+    // secrets: SQLite keeps the mode of an existing file.
+    static bool createPrivateFile(const QString &path);
+
     // Missing file: empty bytes and a critical "Couldn't find file " line.
     static QByteArray readFile(const QString &path);
     // Whole-file writes replace the file only once the new content is complete.
     static bool writeToBinFile(const QString &path, const QByteArray &bytes);
+    // The one way every whole file is written: the old file stays unless every
+    // byte reached the disk. Files inside U or A are readable by the owner only.
+    static bool writeWhole(const QString &path, const QByteArray &bytes);
+    // Ends a write into `file`: commits it only when `written` holds and the
+    // buffer flushed without error, else cancels it and keeps the old file.
+    static bool commitWhole(QSaveFile &file, bool written);
+
+    // U and A for the owner only (0700); a missing one is created so.
+    static void createPrivateDir(const QString &path);
+    // Tightens U, A, the database, the configuration and the cached files to
+    // the owner alone, content untouched.
+    static void restrictUserFiles();
+
+    // The machine's identity for telemetry. A machine without an id of its own
+    // gets a random one, made once and kept in A, so it stays stable.
+    static QString machineUniqueId(const QByteArray &systemId = QSysInfo::machineUniqueId());
     static bool writeToFile(const QString &path, const QString &text, bool append = false);
 
     static QString getSaveFileName(const QString &unused, const QString &fileName);

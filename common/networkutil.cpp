@@ -93,7 +93,7 @@ QString NetworkUtil::GetIPFromUrl(const QUrl &url)
         answered = true;
         loop.quit();
     });
-    QTimer::singleShot(HostLookupTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(HostLookupTimeoutMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     if (!answered)
         loop.exec();
     if (!answered) {
@@ -126,6 +126,7 @@ QByteArray NetworkUtil::GetResponse(const QString &url, QNetworkReply::NetworkEr
     bool timedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         reply->abort();

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -97,23 +98,33 @@ void ObjectBase::setImage(const QString &image)
 {
     if (m_image == image)
         return;
-    QString path = image;
-    path.remove(QStringLiteral("file:///"));
-    m_image = QLatin1Char('/') + path;
+    // A file address is decoded as one: "#", "?" and "%" belong to the name.
+    if (image.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        m_image = QUrl(image).toLocalFile();
+    else
+        m_image = QLatin1Char('/') + image;
     // A path that names nothing (for instance our own data URI written back by
-    // an editor) keeps the current image.
-    if (QFile::exists(m_image))
-        setImageByteArray(FileSystemUtil::readFile(m_image));
+    // an editor), or a file that is no image, keeps the current image.
+    if (QFile::exists(m_image)) {
+        const QByteArray bytes = FileSystemUtil::readFile(m_image);
+        if (bytes.isEmpty() || !QImage::fromData(bytes).isNull())
+            setImageByteArray(bytes);
+        else
+            qWarning().noquote() << "ObjectBase::setImage not an image, the current one is kept: " + m_image;
+    }
     emit imageChanged();
 }
 
 void ObjectBase::setImageByteArray(const QByteArray &bytes)
 {
-    m_imageByteArray = bytes;
+    // Only bytes that decode as an image are kept: they travel into the
+    // database and the exports.
+    m_imageByteArray.clear();
     QString base64;
     if (!bytes.isEmpty()) {
         const QImage decoded = QImage::fromData(bytes);
         if (!decoded.isNull()) {
+            m_imageByteArray = bytes;
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);

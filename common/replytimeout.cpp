@@ -9,7 +9,8 @@ ReplyTimeout::ReplyTimeout(QNetworkReply *reply, int milliseconds, HandleMethod 
 {
     Q_ASSERT(reply);
     if (reply && reply->isRunning()) {
-        m_timer.start(milliseconds, this);
+        // A coarse timer may fire 5 % early: a bound must never be cut short.
+        m_timer.start(milliseconds, Qt::PreciseTimer, this);
         connect(reply, &QNetworkReply::finished, this, &QObject::deleteLater);
     }
 }

@@ -7,10 +7,17 @@
 #include "timestamp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QtDebug>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QString SessionInfo::defaultCaseId = QStringLiteral("C-20221029-152129692UTC");
 const QString SessionInfo::defaultAcquisitionId = QStringLiteral("A-20221029-152129692UTC");
@@ -86,8 +93,36 @@ QString SessionInfo::userEmailForFile() const
 
 QJsonObject SessionInfo::getKasmConfig() const
 {
-    const QByteArray bytes = FileSystemUtil::readFile(QDir::tempPath() + QStringLiteral("/nl"));
-    return QJsonDocument::fromJson(bytes).object();
+    // The file lies in the shared temporary folder: only a plain file of the
+    // user's own that no one else may read or write is believed. It is
+    // checked on the opened file itself, never through a link.
+    const QString path = QDir::tempPath() + QStringLiteral("/nl");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        qWarning().noquote() << "SessionInfo::getKasmConfig cannot open " + path + ": " + QString::fromLocal8Bit(strerror(errno));
+        return QJsonObject();
+    }
+    struct stat st {};
+    QString refusal;
+    if (::fstat(fd, &st) != 0)
+        refusal = QStringLiteral("cannot be examined");
+    else if (!S_ISREG(st.st_mode))
+        refusal = QStringLiteral("is not a plain file");
+    else if (st.st_uid != ::geteuid())
+        refusal = QStringLiteral("belongs to another user");
+    else if (st.st_mode & (S_IRWXG | S_IRWXO))
+        refusal = QStringLiteral("may be read or written by others");
+    if (!refusal.isEmpty()) {
+        ::close(fd);
+        qWarning().noquote() << "SessionInfo::getKasmConfig refused " + path + ": it " + refusal;
+        return QJsonObject();
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QJsonObject();
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 void SessionInfo::readFromKasm()
@@ -119,12 +154,10 @@ void SessionInfo::readFromSession()
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const SystemVars::KeysStruct &keys = SystemVars::GetInstance()->keys;
 
-    QStringList shown;
-    const QStringList entries = env.toStringList();
-    for (const QString &entry : entries) {
-        if (!entry.startsWith(keys.token + QLatin1Char('=')))
-            shown.append(entry);
-    }
+    // Names only: values may hold secrets (a proxy address with its
+    // password, the token).
+    QStringList shown = env.keys();
+    shown.sort();
     qDebug() << "ReadFromSession" << shown;
 
     if (env.contains(keys.isReview)) {

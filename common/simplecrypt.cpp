@@ -1,5 +1,6 @@
 #include "simplecrypt.h"
 
+#include "filesystemutil.h"
 #include "systemvars.h"
 
 #include <QBuffer>
@@ -7,15 +8,66 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QtDebug>
+#include <QtEndian>
 #include <cstdlib>
+#include <zlib.h>
 
 namespace {
 const char Version = 0x03;
 const char FlagCompressed = 0x01;
 const char FlagChecksum = 0x02;
 const char FlagHash = 0x04;
+
+// qUncompress grows its buffer for as long as the stream gives: a few bytes
+// can claim gigabytes. This inflates at most the size the block declares (and
+// at most `limit` when one is set), in steps, and refuses anything beyond it.
+bool boundedUncompress(const QByteArray &data, qint64 limit, QByteArray *out)
+{
+    out->clear();
+    if (data.size() < 4)
+        return false;
+    const quint32 declared = qFromBigEndian<quint32>(data.constData());
+    if (data.size() == 4)
+        return declared == 0; // what qCompress makes of nothing
+    if (limit > 0 && qint64(declared) > limit)
+        return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + 4));
+    stream.avail_in = uInt(data.size() - 4);
+    const qsizetype step = 1 << 20;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        const qsizetype done = out->size();
+        const qsizetype room = qMin<qsizetype>(step, qsizetype(declared) - done);
+        if (room <= 0) {
+            // Full: only the end of the stream may follow.
+            char probe = 0;
+            stream.next_out = reinterpret_cast<Bytef *>(&probe);
+            stream.avail_out = 1;
+            status = inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_STREAM_END && stream.avail_out == 1)
+                break;
+            status = Z_DATA_ERROR;
+            break;
+        }
+        out->resize(done + room);
+        stream.next_out = reinterpret_cast<Bytef *>(out->data() + done);
+        stream.avail_out = uInt(room);
+        status = inflate(&stream, Z_NO_FLUSH);
+        out->resize(done + room - qsizetype(stream.avail_out));
+        if (status == Z_BUF_ERROR && stream.avail_in == 0)
+            status = Z_DATA_ERROR; // the stream ends early
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        out->clear();
+        return false;
+    }
+    return true;
+}
 // Qt 5.13 stream format: a byte array is a 32-bit big-endian length and its bytes.
 const int StreamVersion = 19;
 
@@ -174,8 +226,15 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cipher)
         return QByteArray();
     }
 
-    if (flags & FlagCompressed)
-        data = qUncompress(data);
+    if (flags & FlagCompressed) {
+        QByteArray plain;
+        if (!boundedUncompress(data, m_maxPlainSize, &plain)) {
+            qWarning() << "SimpleCrypt::decryptToByteArray the compressed block is damaged or larger than allowed";
+            m_errorState = IntegrityMismatch;
+            return QByteArray();
+        }
+        data = plain;
+    }
 
     m_errorState = NoError;
     return data;
@@ -203,14 +262,15 @@ QString SimpleCrypt::decryptToString(QByteArray cipher)
 
 bool SimpleCrypt::encryptFile(const QString &source, const QString &target)
 {
-    QByteArray content; // null when the source cannot be read: serialised as 0xFFFFFFFF
+    QByteArray content;
     QFile in(source);
-    if (in.open(QIODevice::ReadOnly)) {
-        content = in.readAll();
-        in.close();
-    } else {
+    if (!in.open(QIODevice::ReadOnly)) {
+        // Nothing is written: a block of nothing would pass for an export.
         qWarning() << "SimpleCrypt::encryptFile cannot read" << source;
+        return false;
     }
+    content = in.readAll();
+    in.close();
 
     QByteArray serialised;
     {
@@ -222,13 +282,11 @@ bool SimpleCrypt::encryptFile(const QString &source, const QString &target)
     }
     const QByteArray block = encryptToByteArray(serialised);
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!FileSystemUtil::writeWhole(target, block)) {
         qWarning() << "SimpleCrypt::encryptFile cannot write" << target;
         return false;
     }
-    out.write(block);
-    return out.commit();
+    return true;
 }
 
 bool SimpleCrypt::decryptFile(const QString &source, const QString &target)
@@ -244,20 +302,22 @@ bool SimpleCrypt::decryptFile(const QString &source, const QString &target)
 
     const QByteArray plain = decryptToByteArray(cipher);
     QByteArray content;
-    if (!plain.isEmpty()) {
+    bool readable = !plain.isEmpty();
+    if (readable) {
         QDataStream stream(plain);
         stream.setVersion(StreamVersion);
         stream >> content;
-        if (stream.status() != QDataStream::Ok)
-            content.clear();
+        readable = stream.status() == QDataStream::Ok;
     }
 
-    // A failed decipherment leaves an empty target, as readers expect.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // A failed decipherment leaves the target as it was.
+    if (!readable) {
+        qWarning() << "SimpleCrypt::decryptFile cannot decipher" << source;
+        return false;
+    }
+    if (!FileSystemUtil::writeWhole(target, content)) {
         qWarning() << "SimpleCrypt::decryptFile cannot write" << target;
         return false;
     }
-    out.write(content);
-    return out.commit() && !plain.isEmpty();
+    return true;
 }

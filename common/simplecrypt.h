@@ -30,6 +30,10 @@ public:
     IntegrityCheck integrityCheck() const { return m_integrityCheck; }
     void setIntegrityCheck(IntegrityCheck check) { m_integrityCheck = check; }
     ErrorState errorState() const { return m_errorState; }
+    // Largest deciphered text accepted from a compressed block (bytes); a
+    // larger one is refused before it is inflated. 0: as large as it claims.
+    qint64 maxPlainSize() const { return m_maxPlainSize; }
+    void setMaxPlainSize(qint64 bytes) { m_maxPlainSize = bytes; }
 
     QByteArray encryptToByteArray(QByteArray plain);
     QByteArray encryptToByteArray(const QString &text);
@@ -53,4 +57,5 @@ private:
     CompressionPolicy m_compressionPolicy = CompressIfSmaller;
     IntegrityCheck m_integrityCheck = Checksum16;
     ErrorState m_errorState = NoError;
+    qint64 m_maxPlainSize = 0;
 };

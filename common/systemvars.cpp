@@ -24,10 +24,11 @@ namespace {
 // The loading pool thread is still blocked in its call to the GUI thread: a
 // normal exit would wait for the pool in the static destructors for ever. The
 // log writes through C streams, so flushing them loses nothing.
+// Only reached after a failure: the status says so to whoever started us.
 [[noreturn]] void endProcess()
 {
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(1);
 }
 }
 

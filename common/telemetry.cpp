@@ -92,6 +92,7 @@ void Telemetry::send(const Enums::TelemetryActionTypes &action, const QString &a
     auto timedOut = std::make_shared<bool>(false);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
         if (reply->isRunning()) {
             *timedOut = true;

@@ -1,11 +1,13 @@
 #include "util.h"
 
+#include "filesystemutil.h"
 #include "objectbase.h"
 #include "resource.h"
 #include "workspacebase.h"
 
 #include <QDebug>
-#include <QSaveFile>
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -108,16 +110,39 @@ void Util::joinVariantLists(QVariantList &list, const QVariantList &other)
     list.append(other);
 }
 
+namespace {
+// The lower-case names of a list, for look-ups that stay linear on long lists.
+QSet<QString> loweredNames(const QVariantList &list)
+{
+    QSet<QString> names;
+    names.reserve(list.size());
+    for (const QVariant &entry : list)
+        if (const ObjectBase *object = entry.value<ObjectBase *>())
+            names.insert(object->name().toLower());
+    return names;
+}
+} // namespace
+
 void Util::renameDuplicateNames(const QVariantList &existing, QVariantList &incoming)
 {
+    const QSet<QString> existingNames = loweredNames(existing);
+    // A new name is free of the existing names and of those the incoming
+    // objects have or were just given.
+    QSet<QString> taken = existingNames + loweredNames(incoming);
+    // Where the search for each base name goes on: twins do not retry the
+    // numbers already given.
+    QHash<QString, int> next;
     for (const QVariant &entry : qAsConst(incoming)) {
         ObjectBase *object = entry.value<ObjectBase *>();
-        if (!object || !hasDuplicate(existing, object->name()))
+        if (!object || !existingNames.contains(object->name().toLower()))
             continue;
         const QString base = object->name();
-        for (int n = 1; n <= existing.size() + 1; ++n) {
-            const QString candidate = QStringLiteral("%1 (%2)").arg(base).arg(n);
-            if (!hasDuplicate(existing, candidate)) {
+        int &n = next[base.toLower()];
+        for (;;) {
+            const QString candidate = QStringLiteral("%1 (%2)").arg(base).arg(++n);
+            const QString lowered = candidate.toLower();
+            if (!taken.contains(lowered)) {
+                taken.insert(lowered);
                 object->setName(candidate);
                 break;
             }
@@ -127,21 +152,17 @@ void Util::renameDuplicateNames(const QVariantList &existing, QVariantList &inco
 
 void Util::removeDuplicateNames(const QVariantList &existing, QVariantList &incoming)
 {
+    const QSet<QString> existingNames = loweredNames(existing);
+    QVariantList kept;
     QVariantList dropped;
     for (const QVariant &entry : qAsConst(incoming)) {
         const ObjectBase *object = entry.value<ObjectBase *>();
-        if (object && hasDuplicate(existing, object->name()))
+        if (object && existingNames.contains(object->name().toLower()))
             dropped.append(entry);
+        else
+            kept.append(entry);
     }
-    for (const QVariant &entry : qAsConst(dropped)) {
-        const QObject *object = entry.value<QObject *>();
-        for (int i = 0; i < incoming.size(); ++i) {
-            if (incoming.at(i).value<QObject *>() == object) {
-                incoming.removeAt(i);
-                break;
-            }
-        }
-    }
+    incoming = kept;
     freeVariantList(dropped);
 }
 
@@ -175,14 +196,8 @@ void Util::SqlUpdateField(const QSqlDatabase &db, const QString &table, const QS
 void Util::saveJson(const QString &path, const QJsonDocument &document)
 {
     // Replaced only once complete: a failed write never leaves half a file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "Util::saveJson cannot write" << path << file.errorString();
-        return;
-    }
-    file.write(document.toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        qWarning() << "Util::saveJson cannot write" << path << file.errorString();
+    if (!FileSystemUtil::writeWhole(path, document.toJson(QJsonDocument::Indented)))
+        qWarning() << "Util::saveJson cannot write" << path;
 }
 
 void Util::AddXmlJson(const QString &key, const QString &value, QJsonObject *json, QXmlStreamWriter *xml)

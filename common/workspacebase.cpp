@@ -135,8 +135,40 @@ void WorkspaceBase::setOverrideFingerprintSeedHashTruncated(const QString &text)
     emitUnlessImporting(&WorkspaceBase::overrideFingerprintSeedHashTruncatedChanged);
 }
 
+QVariantList WorkspaceBase::resources() const
+{
+    ensureResources();
+    return m_resources;
+}
+
+QVariantList WorkspaceBase::resourceGroups() const
+{
+    ensureResources();
+    return m_resourceGroups;
+}
+
+void WorkspaceBase::setResourceLoader(std::function<void(WorkspaceBase *)> loader)
+{
+    m_resourceLoader = std::move(loader);
+}
+
+void WorkspaceBase::ensureResources() const
+{
+    if (!m_resourceLoader)
+        return;
+    // Taken out first: the loader itself reads the (placeholder) list.
+    const std::function<void(WorkspaceBase *)> loader = std::move(m_resourceLoader);
+    m_resourceLoader = nullptr;
+    auto *self = const_cast<WorkspaceBase *>(this);
+    const bool wasImporting = self->m_isImporting;
+    self->m_isImporting = true;
+    loader(self);
+    self->m_isImporting = wasImporting;
+}
+
 void WorkspaceBase::setResources(const QVariantList &resources)
 {
+    ensureResources();
     if (m_resources == resources)
         return;
     m_resources = resources;
@@ -145,6 +177,7 @@ void WorkspaceBase::setResources(const QVariantList &resources)
 
 void WorkspaceBase::setResourceGroups(const QVariantList &groups)
 {
+    ensureResources();
     if (m_resourceGroups == groups)
         return;
     m_resourceGroups = groups;
@@ -168,6 +201,7 @@ void WorkspaceBase::setIsImporting(bool importing)
 
 void WorkspaceBase::addResource(Resource *resource)
 {
+    ensureResources();
     if (!resource)
         return;
     adopt(resource);
@@ -193,6 +227,7 @@ void WorkspaceBase::adopt(Resource *resource)
 
 void WorkspaceBase::insertResource(int index, Resource *resource)
 {
+    ensureResources();
     if (!resource)
         return;
     adopt(resource);
@@ -216,6 +251,7 @@ void WorkspaceBase::rebuildGroups()
 
 void WorkspaceBase::removeResource(Resource *resource)
 {
+    ensureResources();
     if (!resource)
         return;
     auto removeFirst = [resource](QVariantList &list) {
@@ -245,6 +281,8 @@ void WorkspaceBase::addUngroupedGroup()
 
 void WorkspaceBase::freeResources()
 {
+    // Resources never read are not made just to be freed.
+    m_resourceLoader = nullptr;
     m_resourceGroups.clear();
     Util::freeVariantList(m_resources);
     addUngroupedGroup();
@@ -252,6 +290,7 @@ void WorkspaceBase::freeResources()
 
 QVariantList WorkspaceBase::collectNonGroupResources() const
 {
+    ensureResources();
     QVariantList result;
     for (const QVariant &entry : m_resources) {
         const Resource *resource = entry.value<Resource *>();
@@ -263,6 +302,7 @@ QVariantList WorkspaceBase::collectNonGroupResources() const
 
 QList<Resource *> WorkspaceBase::collectResourcesOfGroup(Resource *group) const
 {
+    ensureResources();
     QList<Resource *> result;
     // A group that is not ours starts the walk at the placeholder heading,
     // which is a group itself: the answer is then empty.
@@ -288,6 +328,7 @@ QList<Resource *> WorkspaceBase::collectResourcesOfGroup(Resource *group) const
 
 Resource *WorkspaceBase::ungroupedGroup() const
 {
+    ensureResources();
     for (const QVariant &entry : m_resources) {
         Resource *resource = entry.value<Resource *>();
         if (resource && resource->isGroup() && resource->id().isEmpty())
@@ -298,6 +339,7 @@ Resource *WorkspaceBase::ungroupedGroup() const
 
 void WorkspaceBase::replaceResources(const QList<Resource *> &entries)
 {
+    ensureResources();
     Resource *placeholder = ungroupedGroup();
     QList<Resource *> vanished;
     for (const QVariant &entry : qAsConst(m_resources)) {

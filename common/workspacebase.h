@@ -4,6 +4,8 @@
 // resource list, which always begins with the "Ungrouped" placeholder group.
 #include "browserinstancebase.h"
 
+#include <functional>
+
 class Proxy;
 class Resource;
 Q_MOC_INCLUDE("proxy.h")
@@ -63,10 +65,17 @@ public:
     QString overrideFingerprintSeedHashTruncated() const { return m_overrideFingerprintSeedHashTruncated; }
     void setOverrideFingerprintSeedHashTruncated(const QString &text);
 
-    QVariantList resources() const { return m_resources; }
+    QVariantList resources() const;
     void setResources(const QVariantList &resources);
-    QVariantList resourceGroups() const { return m_resourceGroups; }
+    QVariantList resourceGroups() const;
     void setResourceGroups(const QVariantList &groups);
+
+    // The resources are read only when something first asks for them: a
+    // start with thousands of workspaces reads just the workspace rows. The
+    // loader fills the list once, without change signals, as the list was
+    // never anything else to a caller.
+    void setResourceLoader(std::function<void(WorkspaceBase *)> loader);
+    bool resourcesPending() const { return bool(m_resourceLoader); }
 
     Proxy *proxy() const { return m_proxy; }
     // Always assigns and signals.
@@ -121,6 +130,7 @@ signals:
     void resourceRemoved(Resource *resource);
 
 private:
+    void ensureResources() const;
     void rebuildGroups();
     void adopt(Resource *resource);
     void emitUnlessImporting(void (WorkspaceBase::*signal)());
@@ -141,4 +151,5 @@ private:
     QVariantList m_resourceGroups;
     Proxy *m_proxy = nullptr;
     bool m_isImporting = false;
+    mutable std::function<void(WorkspaceBase *)> m_resourceLoader;
 };

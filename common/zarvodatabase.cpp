@@ -251,10 +251,40 @@ QSqlQuery ZarvoDatabase::createQuery(const QString &table)
     QSqlQuery query(m_db);
     if (!table.isEmpty()) {
         query.setForwardOnly(true);
-        if (!m_valid || !query.exec(QStringLiteral("SELECT * FROM %1").arg(table)))
+        // By name, never "*": a foreign file's extra or generated columns would
+        // be computed and read too.
+        QStringList columns;
+        for (const QString &column : columnsOf(table))
+            columns << QStringLiteral("`%1`").arg(column);
+        if (!m_valid || columns.isEmpty()
+            || !query.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table)))
             qDebug() << "createQuery " << table << query.lastError().text();
     }
     return query;
+}
+
+QStringList ZarvoDatabase::columnsOf(const QString &table) const
+{
+    QStringList columns;
+    if (table == tableRegex)
+        columns = {colUid, colName, colValue, colBuildin, colEnabled};
+    else if (table == tableProxy)
+        columns = {colUid, colName, colPort, colIp, colUser, colPassword, colType, colPublicIp, colCountry};
+    else if (table == tableWorkspace)
+        columns = {colUid, colProxyId, colName, colProxyEnabled, colLogo, colLogoType, colRating};
+    else if (table == tableResource)
+        columns = {colUid, colWorkspaceId, colName, colUrl, colUserAgent, colIsGroup, colInitialScript,
+                   colExecInitialScript, colSequence, colAddLocationHeads};
+    else if (table == tableHeader)
+        columns = {colUid, colResourceId, colName, colHeader};
+    else if (table == tableScreen)
+        columns = QStringList{colUid, colName, colLogo, colLogoType, colType} + screenCellColumns + QStringList{colRating};
+    else
+        return columns;
+    for (const AddedColumn &added : addedColumns)
+        if (table == QLatin1String(added.table))
+            columns << QString::fromLatin1(added.column);
+    return columns;
 }
 
 bool ZarvoDatabase::beginTransaction()

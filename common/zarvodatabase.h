@@ -114,8 +114,11 @@ public:
     // Runs one prepared and bound statement: inside the open transaction or
     // batch when there is one, else committed at once. False on failure.
     bool exec(QSqlQuery &query);
-    // With a table name: has already run "SELECT * FROM table"; empty: runs nothing.
+    // With a table name: has already selected the table's own columns by name;
+    // empty: runs nothing.
     QSqlQuery createQuery(const QString &table);
+    // The columns this program gives `table`, in schema order.
+    QStringList columnsOf(const QString &table) const;
 
     // A batch groups many statements into one all-or-nothing unit (an SQLite
     // save point): inside a transaction of the interface it joins it, else it
@@ -153,12 +156,21 @@ public:
     // list with the stored rows by id: entries still stored are updated in
     // place (the same objects), new rows are added, and entries whose rows are
     // gone are announced with WorkspaceBase::resourceRemoved and deleted later.
-    void loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
+    // False when the resources cannot be read: the list stays as it was.
+    bool loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
                                 QObject *parent);
+    // While set, loadWorkspaces reads the workspace rows only and each
+    // workspace reads its resources when they are first asked for.
+    void setDeferResources(bool defer) { m_deferResources = defer; }
+    bool defersResources() const { return m_deferResources; }
+    // Reads the resources and headers of one workspace into its list.
+    bool loadWorkspaceResources(WorkspaceBase *workspace);
     // Reloads one workspace in place; false when its row cannot be read.
     bool loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent);
     QString loadResourceFromQuery(Resource *resource, const QSqlQuery &row);
     bool updateHeader(const QString &resourceId, ObjectBase *header);
+    // Stores each entry's place in the list as its sequence (0, 1, 2, ...) and
+    // its workspace; rows that already hold both are left unwritten.
     bool updateResourceSequence(const QVariantList &resources);
     // The workspace row, every entry with its headers and the list order, as one batch.
     bool storeWorkspace(WorkspaceBase *workspace);
@@ -220,6 +232,8 @@ private:
         SelectHeadersOfWorkspace,
         SelectHeadersOfResource,
         UpdateSequence,
+        SelectSequencesOfWorkspace,
+        ShiftSequence,
         StatementCount
     };
     // The statement is composed and prepared on first use only.
@@ -246,6 +260,7 @@ private:
     int m_batchDepth = 0;
     bool m_batchFailed = false;
     bool m_bulkLoad = false;
+    bool m_deferResources = false;
     QHash<QString, QList<ResourceRow>> m_bulkResources;
     QHash<QString, QList<HeaderRow>> m_bulkHeaders;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_cache;

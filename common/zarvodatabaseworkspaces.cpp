@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <algorithm>
 #include <QHash>
+#include <QPointer>
+#include <QVector>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlRecord>
@@ -131,6 +133,12 @@ QString ZarvoDatabase::composeStatement(Statement statement) const
     case UpdateSequence:
         return QStringLiteral("UPDATE %1 SET %3 = :%3, %4 = :%4 WHERE %2 = :%2")
             .arg(tableResource, colUid, colWorkspaceId, colSequence);
+    case ShiftSequence:
+        return QStringLiteral("UPDATE %1 SET %3 = %3 + :step WHERE %2 = :%2 AND %3 BETWEEN :low AND :high")
+            .arg(tableResource, colWorkspaceId, colSequence);
+    case SelectSequencesOfWorkspace:
+        return QStringLiteral("SELECT %2, %4 FROM %1 WHERE %3 = :%3")
+            .arg(tableResource, colUid, colWorkspaceId, colSequence);
     case StatementCount:
         break;
     }
@@ -181,7 +189,7 @@ QVariantList ZarvoDatabase::loadWorkspaces(QObject *parent, const QVariantList &
     QVariantList result;
     if (failInvalid("loadWorkspaces"))
         return result;
-    const bool bulk = beginBulkLoad();
+    const bool bulk = !m_deferResources && beginBulkLoad();
     QSqlQuery query = createQuery(tableWorkspace);
     while (query.next()) {
         auto *workspace = new WorkspaceBase(parent);
@@ -308,11 +316,11 @@ void ZarvoDatabase::endBulkLoad()
     m_bulkHeaders.clear();
 }
 
-void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
+bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
                                            QObject *parent)
 {
     if (!workspace || failInvalid("loadWorkspaceFromQuery"))
-        return;
+        return false;
     const QSqlRecord record = row.record();
     auto value = [&row, &record](const QString &column) { return row.value(record.indexOf(column)); };
     workspace->setId(value(colUid).toString());
@@ -332,6 +340,23 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
     workspace->setImageByteArray(value(colLogo).toByteArray());
     workspace->setProxy(ObjectBase::find(proxies, value(colProxyId).toString()).value<Proxy *>());
 
+    if (m_deferResources && !m_bulkLoad) {
+        QPointer<ZarvoDatabase> database(this);
+        workspace->setResourceLoader([database](WorkspaceBase *w) {
+            if (database)
+                database->loadWorkspaceResources(w);
+        });
+        return true;
+    }
+    // A reload replaces whatever was still to be read.
+    workspace->setResourceLoader(nullptr);
+    return loadWorkspaceResources(workspace);
+}
+
+bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
+{
+    if (!workspace || failInvalid("loadWorkspaceResources"))
+        return false;
     QList<ResourceRow> rows;
     QHash<QString, QList<HeaderRow>> headers;
     if (m_bulkLoad) {
@@ -340,8 +365,12 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
         // Every header of the workspace in one select, handed out per resource.
         QSqlQuery &headerQuery = prepared(SelectHeadersOfWorkspace);
         headerQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
+        // A list that cannot be read is not an empty one: the workspace keeps
+        // what it holds.
         if (!headerQuery.exec()) {
-            qWarning() << "ZarvoDatabase::loadWorkspaceFromQuery" << headerQuery.lastError().text();
+            qWarning() << "ZarvoDatabase::loadWorkspaceResources" << headerQuery.lastError().text();
+            headerQuery.finish();
+            return false;
         } else {
             while (headerQuery.next())
                 headers[headerQuery.value(3).toString()].append({headerQuery.value(0).toString(),
@@ -354,6 +383,8 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
         resQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
         if (!resQuery.exec()) {
             qCritical() << "loadWorkspaces resQuery " << resQuery.lastError().text();
+            resQuery.finish();
+            return false;
         } else {
             const ResourceColumns columns(*this, resQuery.record());
             while (resQuery.next())
@@ -387,6 +418,7 @@ void ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
     workspace->replaceResources(entries);
     if (!wasImporting)
         workspace->setIsImporting(false);
+    return true;
 }
 
 bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent)
@@ -404,8 +436,7 @@ bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &
     if (!query.exec()) {
         qCritical() << "ZarvoDatabase::loadWorkspace " << query.lastError().text();
     } else if (query.next()) {
-        loadWorkspaceFromQuery(workspace, query, proxies, parent);
-        ok = true;
+        ok = loadWorkspaceFromQuery(workspace, query, proxies, parent);
     } else {
         qCritical() << "ZarvoDatabase::loadWorkspace no result " << workspace->id();
         const bool wasImporting = workspace->isImporting();
@@ -584,29 +615,117 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
 {
     if (failInvalid("updateResourceSequence") || !beginBatch())
         return false;
-    QSqlQuery &query = prepared(UpdateSequence);
-    bool ok = true;
-    int sequence = -1;
+    struct Place {
+        QString uid;
+        QString workspaceId;
+        qint64 sequence = 0;
+        bool stored = false; // the row already holds this workspace and a number
+        qint64 storedSequence = 0;
+    };
+    QVector<Place> places;
+    places.reserve(resources.size());
     for (const QVariant &entry : resources) {
         Resource *resource = entry.value<Resource *>();
         if (!resource || resource->id().isEmpty())
             continue;
-        ++sequence;
         if (!resource->workspace()) {
             qWarning() << "ZarvoDatabase::updateResourceSequence the resource belongs to no workspace" << resource->id();
-            ok = false;
-            break;
+            return endBatch(false);
         }
-        query.bindValue(QLatin1Char(':') + colUid, resource->id());
-        query.bindValue(QLatin1Char(':') + colWorkspaceId, resource->workspace()->id());
-        query.bindValue(QLatin1Char(':') + colSequence, sequence);
-        if (!query.exec()) {
-            qWarning() << "ZarvoDatabase::updateResourceSequence" << query.lastError().text();
-            ok = false;
-            break;
+        Place place;
+        place.uid = resource->id();
+        place.workspaceId = resource->workspace()->id();
+        place.sequence = places.size();
+        places.append(place);
+    }
+
+    // What the rows hold now, per workspace of the list: an insertion or a
+    // move then writes only the rows whose number or workspace changed.
+    QHash<QString, QHash<QString, qint64>> stored; // workspace id -> uid -> sequence
+    for (Place &place : places) {
+        auto rows = stored.find(place.workspaceId);
+        if (rows == stored.end()) {
+            rows = stored.insert(place.workspaceId, {});
+            QSqlQuery &select = prepared(SelectSequencesOfWorkspace);
+            select.bindValue(QLatin1Char(':') + colWorkspaceId, place.workspaceId);
+            if (!select.exec()) {
+                qWarning() << "ZarvoDatabase::updateResourceSequence" << select.lastError().text();
+                return endBatch(false);
+            }
+            while (select.next()) {
+                const QVariant sequence = select.value(1);
+                if (!sequence.isNull())
+                    rows->insert(select.value(0).toString(), sequence.toLongLong());
+            }
+            select.finish();
+        }
+        const auto row = rows->constFind(place.uid);
+        place.stored = row != rows->constEnd();
+        place.storedSequence = place.stored ? *row : 0;
+    }
+    auto unchanged = [](const Place &p) { return p.stored && p.storedSequence == p.sequence; };
+
+    // An insertion or a removal moves the entries behind it by one: the
+    // longest such run is written as one statement over its range of
+    // numbers, provided no other row of the workspace holds a number in it.
+    int runBegin = 0;
+    int runEnd = 0;
+    for (int i = 0; i < places.size();) {
+        const Place &first = places.at(i);
+        const qint64 step = first.sequence - first.storedSequence;
+        int j = i + 1;
+        if (first.stored && (step == 1 || step == -1)) {
+            while (j < places.size() && places.at(j).stored && places.at(j).workspaceId == first.workspaceId
+                   && places.at(j).sequence - places.at(j).storedSequence == step)
+                ++j;
+            if (j - i > runEnd - runBegin) {
+                runBegin = i;
+                runEnd = j;
+            }
+        }
+        i = j;
+    }
+    QVector<bool> written(places.size(), false);
+    if (runEnd - runBegin > 1) {
+        const Place &first = places.at(runBegin);
+        const qint64 low = first.storedSequence;
+        const qint64 high = places.at(runEnd - 1).storedSequence;
+        const QHash<QString, qint64> &rows = stored.value(first.workspaceId);
+        int inRange = 0;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            inRange += *it >= low && *it <= high;
+        if (inRange == runEnd - runBegin) {
+            QSqlQuery &shift = prepared(ShiftSequence);
+            shift.bindValue(QStringLiteral(":step"), first.sequence - first.storedSequence);
+            shift.bindValue(QLatin1Char(':') + colWorkspaceId, first.workspaceId);
+            shift.bindValue(QStringLiteral(":low"), low);
+            shift.bindValue(QStringLiteral(":high"), high);
+            if (!shift.exec()) {
+                qWarning() << "ZarvoDatabase::updateResourceSequence" << shift.lastError().text();
+                return endBatch(false);
+            }
+            for (int i = runBegin; i < runEnd; ++i)
+                written[i] = true;
         }
     }
-    return endBatch(ok);
+
+    QSqlQuery &query = prepared(UpdateSequence);
+    const QString uidName = QLatin1Char(':') + colUid;
+    const QString workspaceName = QLatin1Char(':') + colWorkspaceId;
+    const QString sequenceName = QLatin1Char(':') + colSequence;
+    for (int i = 0; i < places.size(); ++i) {
+        const Place &place = places.at(i);
+        if (written.at(i) || unchanged(place))
+            continue;
+        query.bindValue(uidName, place.uid);
+        query.bindValue(workspaceName, place.workspaceId);
+        query.bindValue(sequenceName, place.sequence);
+        if (!query.exec()) {
+            qWarning() << "ZarvoDatabase::updateResourceSequence" << query.lastError().text();
+            return endBatch(false);
+        }
+    }
+    return endBatch(true);
 }
 
 bool ZarvoDatabase::storeWorkspace(WorkspaceBase *workspace)

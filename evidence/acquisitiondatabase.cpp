@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QDebug>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +14,7 @@
 #include "event.h"
 #include "evidencefile.h"
 #include "fileinfo.h"
+#include "filesystemutil.h"
 #include "hashinfo.h"
 #include "proxy.h"
 #include "requestresponse.h"
@@ -38,6 +40,8 @@ AcquisitionDatabase::AcquisitionDatabase(const QString& path, const QString& con
     m_connectionName = connectionName;
     m_registeredName = uniqueConnectionName(connectionName);
     m_connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_registeredName);
+    // Captured requests keep cookies and authorisations: the file is the user's alone.
+    FileSystemUtil::createPrivateFile(path);
     m_connection.setDatabaseName(path);
     m_connection.open();
 
@@ -208,13 +212,25 @@ void AcquisitionDatabase::CollectMeta(QSharedPointer<SessionInfo> session, QShar
         map[n.videoFolder] = QStringLiteral("Video Recording was disabled");
     }
 
-    // "<country>:<address>"; only the first colon separates, so an IPv6
-    // address keeps its own colons.
+    // "<country>:<address>" as the session gives it, or "<address>:<country>"
+    // as an acquisition read back from its database holds it. The first colon
+    // separates the former (an IPv6 address keeps its own colons), the last
+    // one the latter, which is recognised by an address (or nothing) before
+    // its last colon and no address after it.
     QString address = acquisition->ip();
     address.remove(QLatin1Char(' '));
-    const int colon = address.indexOf(QLatin1Char(':'));
-    map[n.country] = colon < 0 ? address : address.left(colon);
-    map[n.publicIp] = colon < 0 ? QString() : address.mid(colon + 1);
+    const int first = address.indexOf(QLatin1Char(':'));
+    const int last = address.lastIndexOf(QLatin1Char(':'));
+    const QString head = address.left(last);
+    const QString tail = address.mid(last + 1);
+    const bool addressFirst = last >= 0 && (head.isEmpty() || !QHostAddress(head).isNull()) && QHostAddress(tail).isNull();
+    if (addressFirst) {
+        map[n.publicIp] = head;
+        map[n.country] = tail;
+    } else {
+        map[n.country] = first < 0 ? address : address.left(first);
+        map[n.publicIp] = first < 0 ? QString() : address.mid(first + 1);
+    }
 
     map[n.proxyIp] = proxy && proxy->enabled() ? proxy->ip() : QStringLiteral("Disabled");
 

@@ -8,7 +8,6 @@
 #include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include "blockchaininfo.h"
@@ -21,30 +20,39 @@
 QString BlockChain::RawFileSuffix = QStringLiteral("-summary-json-timestamp.json");
 
 namespace {
-QString g_keyNorvalin = qEnvironmentVariable("MOVAN_TIMESTAMP_APIKEY_NORVALIN", QStringLiteral("nv-ts:8Kq2#Wd5!Lr7$Tz3@"));
-QString g_keyDefault = qEnvironmentVariable("MOVAN_TIMESTAMP_APIKEY", QStringLiteral("zv-ts:4Mx9!Pq6#R"));
+// The keys come from the settings only: nothing secret is built in.
+QString g_keyNorvalin = qEnvironmentVariable("MOVAN_TIMESTAMP_APIKEY_NORVALIN");
+QString g_keyDefault = qEnvironmentVariable("MOVAN_TIMESTAMP_APIKEY");
 int g_timeoutMs = qEnvironmentVariableIntValue("MOVAN_TIMESTAMP_TIMEOUT_MS") > 0
     ? qEnvironmentVariableIntValue("MOVAN_TIMESTAMP_TIMEOUT_MS")
     : 30000;
 
 bool writeReceipt(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCritical().noquote() << "BlockChain::submitBlockchain cannot write " + path + ": " + file.errorString();
+    if (!FileSystemUtil::writeWhole(path, bytes)) {
+        qCritical().noquote() << "BlockChain::submitBlockchain cannot write " + path;
         return false;
     }
     return true;
 }
 
-bool holdsReceipt(const QString& path)
+// A receipt is a JSON object of one or more transactions, each an object
+// naming its chain and its transaction id. Anything else (a portal's page, an
+// error text, an empty object) is not one.
+bool isReceipt(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    return error.error == QJsonParseError::NoError && doc.isObject();
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || doc.object().isEmpty())
+        return false;
+    const QJsonObject root = doc.object();
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+        const QJsonObject tx = it.value().toObject();
+        if (!it.value().isObject() || tx.value(QLatin1String("BlockchainName")).toString().isEmpty()
+            || tx.value(QLatin1String("TransactionID")).toString().isEmpty())
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -69,14 +77,18 @@ bool BlockChain::isTrustedEndpoint(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
+    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
         return false;
-    if (url.host() == QLatin1String("localhost"))
+    const QString host = url.host().toLower();
+    const QHostAddress address(host);
+    if (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback()))
         return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    if (url.scheme() != QLatin1String("https"))
+        return false;
+    // Keys and tokens go only to the services of the configured domain, not
+    // to whatever host the downloaded domain information names.
+    const QString domain = SystemVars::GetInstance()->domain.toLower();
+    return !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
 }
 
 bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash, const QString& basePath,
@@ -94,7 +106,8 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
     bool ok = false;
     if (!isTrustedEndpoint(url)) {
         // The API key must not travel in the clear to an arbitrary host.
-        errorText = QStringLiteral("Time-stamp service address is not https: ") + url.toDisplayString(QUrl::RemoveUserInfo);
+        errorText = QStringLiteral("Time-stamp service address is not https on %1: %2")
+                        .arg(vars->domain, url.toDisplayString(QUrl::RemoveUserInfo));
     } else {
         QNetworkRequest request(url);
         request.setRawHeader("X-Hash", hash.toUtf8());
@@ -114,6 +127,9 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
                     + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
         } else if (get.status < 200 || get.status > 299) {
             errorText = QStringLiteral("Time-stamp service answered with status %1").arg(get.status);
+        } else if (!isReceipt(get.body)) {
+            errorText = QStringLiteral("Time-stamp service answered with something that is not a receipt (%1 bytes)")
+                            .arg(get.body.size());
         } else {
             body = get.body;
             ok = true;
@@ -136,10 +152,8 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
     qWarning().noquote() << "BlockChain::submitBlockchain failed for " + file.fileName() + ": " + errorText;
     if (telemetry)
         telemetry->send(Enums::NewTimestamp, QStringLiteral("%1 content %2").arg(telemetryText, errorText), QString(), QString(), true);
-    // Keep an earlier good receipt; otherwise leave the reason where the
-    // receipt would be.
-    if (!holdsReceipt(receiptPath))
-        writeReceipt(receiptPath, errorText.toUtf8());
+    // Nothing is written at the receipt's path: an earlier receipt stays, and
+    // the reason goes to the caller (lastError) and the log.
     return false;
 }
 

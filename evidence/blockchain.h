@@ -20,15 +20,15 @@ public:
 
     // Settings of the time-stamp service: the API key sent for the Norvalin
     // application type, the one for every other type, and the longest wait
-    // for an answer. Read from the environment when set there.
+    // for an answer. The keys are empty unless the environment sets them.
     static QString apiKeyNorvalin();
     static QString apiKeyDefault();
     static void setApiKeys(const QString& norvalin, const QString& other);
     static int timeoutMs();
     static void setTimeoutMs(int ms);
 
-    // True when the service answered; a failure never replaces a good receipt
-    // already stored for `basePath`.
+    // True when the service answered with a receipt, which then replaces the
+    // one stored for `basePath`; a failure writes nothing there.
     bool submitBlockchain(const QString& requestId, const QString& hash, const QString& basePath,
                           const QFileInfo& file, Telemetry* telemetry, const QString& telemetryText);
     void fromRaw(const QString& text);
@@ -43,7 +43,8 @@ public:
     QVariantList transactions() const { return m_transactions; }
     void setTransactions(const QVariantList& value);
 
-    // Addresses a key may travel to: https, or plain http on loopback.
+    // Addresses a key may travel to: https on the configured domain or one of
+    // its sub-domains, or loopback (the stand-ins).
     static bool isTrustedEndpoint(const QUrl& url);
 
 signals:

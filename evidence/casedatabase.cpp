@@ -1,6 +1,7 @@
 #include "casedatabase.h"
 
 #include <QAtomicInt>
+#include <QDebug>
 
 #include "sessioninfo.h"
 #include "storage.h"
@@ -22,12 +23,19 @@ CaseDatabase::CaseDatabase(QSharedPointer<Storage> storage, const QString& conne
     m_cases.appName = QStringLiteral("AppName");
     m_cases.id = QStringLiteral("ID");
 
-    m_path = QStringLiteral("%1/%2%3").arg(storage->CaseDirecotry(), storage->session()->caseId(), Storage::dbSuffix);
+    // The file is the case's own, named by its id (the connection name), not
+    // by whichever case the session points at now.
+    m_path = QStringLiteral("%1/%2/%2%3").arg(storage->UserDirectory(), connectionName, Storage::dbSuffix);
     m_storage = storage;
     m_connectionName = connectionName;
     static QAtomicInt counter;
     m_registeredName = QStringLiteral("%1#case%2").arg(connectionName).arg(counter.fetchAndAddRelaxed(1) + 1);
     m_connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_registeredName);
+    if (!Storage::isId(QStringLiteral("C-"), connectionName)) {
+        // An id from outside could name a file anywhere.
+        qCritical().noquote() << "CaseDatabase::CaseDatabase refused the case id '" + connectionName + "'";
+        return;
+    }
     m_connection.setDatabaseName(m_path);
     m_connection.open();
     m_cases.Create(m_connection);

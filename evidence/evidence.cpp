@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "acquisition.h"
+#include "acquisitiondatabase.h"
 #include "tableevidence.h"
 #include "timestamp.h"
 
@@ -93,17 +95,33 @@ void Evidence::setSummary(FileInfo* value)
     emit summaryChanged();
 }
 
+void Evidence::setDatabase(QSqlDatabase* db)
+{
+    m_connectionName = db ? db->connectionName() : QString();
+}
+
 void Evidence::loadImage()
 {
     if (m_imageLoaded)
         return;
     m_imageLoaded = true;
-    // An evidence made outside a database read has nothing to load.
-    if (!m_db || !m_db->isOpen())
+    // An evidence made outside a database read has nothing to load. When the
+    // connection it was read through has gone, its acquisition's current one
+    // holds the same file.
+    QSqlDatabase db;
+    if (!m_connectionName.isEmpty() && QSqlDatabase::contains(m_connectionName))
+        db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.isOpen()) {
+        auto* acquisition = qobject_cast<Acquisition*>(parent());
+        if (!acquisition || !acquisition->database())
+            return;
+        db = acquisition->database()->connection();
+    }
+    if (!db.isOpen())
         return;
     const TableEvidence names;
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(names.tableName, names.id);
-    QSqlQuery query(*m_db);
+    QSqlQuery query(db);
     query.prepare(sql);
     query.addBindValue(m_rowId);
     if (!query.exec()) {

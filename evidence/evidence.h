@@ -67,7 +67,9 @@ public:
     FileInfo* summary() const { return m_summary; }
     void setSummary(FileInfo* value);
 
-    void setDatabase(QSqlDatabase* db) { m_db = db; }
+    // Remembers the connection by its name: the database object may go (the
+    // acquisition reopens its file) while this record lives on.
+    void setDatabase(QSqlDatabase* db);
     int rowId() const { return m_rowId; }
     void setRowId(int id) { m_rowId = id; }
 
@@ -110,7 +112,7 @@ private:
     QString m_imageBase64;
     int m_rowId = 0;
     bool m_imageLoaded = false;
-    QSqlDatabase* m_db = nullptr;
+    QString m_connectionName;
     FileInfo* m_archive = nullptr;
     FileInfo* m_summary = nullptr;
 };

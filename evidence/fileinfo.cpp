@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include "blockchain.h"
 #include "filesystemutil.h"
@@ -105,10 +104,8 @@ QString FileInfo::saveSummaryJson(const QString& filePath, const QString& report
     }
 
     // The summary is the integrity record of the file: never leave it half written.
-    QSaveFile out(summaryPath);
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        qCritical().noquote() << "FileInfo::saveSummaryJson cannot write " + summaryPath + ": " + out.errorString();
+    if (!FileSystemUtil::writeWhole(summaryPath, QJsonDocument(root).toJson(QJsonDocument::Indented)))
+        qCritical().noquote() << "FileInfo::saveSummaryJson cannot write " + summaryPath;
     return summaryPath;
 }
 

@@ -14,7 +14,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QUrl>
 
 #include "acquisition.h"
@@ -23,6 +22,7 @@
 #include "case.h"
 #include "evidence.h"
 #include "fileinfo.h"
+#include "filesystemutil.h"
 #include "hashinfo.h"
 #include "sessioninfo.h"
 #include "storage.h"
@@ -35,9 +35,8 @@ int Report::timeoutMs = 60000;
 namespace {
 bool writeWhole(const QString& path, const QByteArray& bytes, const char* operation)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCritical().noquote() << QString::fromLatin1(operation) + " cannot write " + path + ": " + file.errorString();
+    if (!FileSystemUtil::writeWhole(path, bytes)) {
+        qCritical().noquote() << QString::fromLatin1(operation) + " cannot write " + path;
         return false;
     }
     return true;
@@ -590,9 +589,10 @@ bool Report::generateInCloud(const QString& pdfPath, const QString& jsonPath, co
     bool ok = false;
     QByteArray answer;
     if (!BlockChain::isTrustedEndpoint(url)) {
-        // The access token must not travel in the clear to an arbitrary host.
-        qCritical().noquote() << "Report::generateInCloud refused: the report service address is not https: "
-                + url.toDisplayString(QUrl::RemoveUserInfo);
+        // The access token goes neither in the clear nor to a host outside
+        // the configured domain.
+        qCritical().noquote() << "Report::generateInCloud refused: the report service address is not https on "
+                + SystemVars::GetInstance()->domain + ": " + url.toDisplayString(QUrl::RemoveUserInfo);
     } else {
         QNetworkRequest request(url);
         request.setRawHeader("json", reportBody.toBase64());

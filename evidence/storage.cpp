@@ -35,7 +35,12 @@ Storage::Storage(SessionInfo* session, const QString& root, const bool& makeAcqu
     QDir().mkpath(UserDirectory());
     QDir().mkpath(TempDirectory());
 
-    if (makeAcquisitionTree) {
+    // Ids name folders: ones that are not of the id form ("../x") could
+    // name folders anywhere, so nothing is made for them.
+    if (makeAcquisitionTree && !hasAcquisitionIds()) {
+        qCritical().noquote() << "Storage::Storage refused to make the acquisition folders for case id '"
+                + m_session->caseId() + "' and acquisition id '" + m_session->acquisitionId() + "'";
+    } else if (makeAcquisitionTree) {
         const QString acq = AcquisitionDirectory();
         QDir().mkpath(acq);
         QDir().mkdir(acq + "/Artifacts-Session");
@@ -150,11 +155,19 @@ QString Storage::EvidencePath(const int& index, const Enums::EvidenceType& type,
 
 void Storage::CreateCaseFolder()
 {
+    if (!isId(QStringLiteral("C-"), m_session->caseId())) {
+        qCritical().noquote() << "Storage::CreateCaseFolder refused for case id '" + m_session->caseId() + "'";
+        return;
+    }
     QDir().mkpath(CaseDirecotry());
 }
 
 void Storage::CreateCaseWorkspaceFolder()
 {
+    if (!isId(QStringLiteral("C-"), m_session->caseId())) {
+        qCritical().noquote() << "Storage::CreateCaseWorkspaceFolder refused for case id '" + m_session->caseId() + "'";
+        return;
+    }
     QDir().mkpath(QStringLiteral("%1/workspace").arg(CaseDirecotry()));
 }
 

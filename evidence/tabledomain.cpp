@@ -19,8 +19,11 @@ void TableDomain::Create(QSqlDatabase& db)
                    .arg(tableName, id, url, whoisRecordRaw, whoisRecordQueryTimeStampUtc));
 }
 
-int TableDomain::Add(const QString& domain, QSqlDatabase& db)
+int TableDomain::Add(const QString& domainName, QSqlDatabase& db)
 {
+    // A null text binds as NULL, which "= ?" never finds again: an event
+    // without a host would add a new row each time.
+    const QString domain = domainName.isNull() ? QStringLiteral("") : domainName;
     QSqlQuery select(db);
     select.prepare(QStringLiteral("SELECT %2 FROM %1 WHERE %3 = ?").arg(tableName, id, url));
     select.addBindValue(domain);

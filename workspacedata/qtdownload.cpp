@@ -1,11 +1,11 @@
 #include "qtdownload.h"
 
+#include "filesystemutil.h"
 #include "util.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 const int QtDownload::DefaultTimeoutMs = 30000;
@@ -17,6 +17,7 @@ QtDownload::QtDownload()
 {
     connect(m_manager, &QNetworkAccessManager::finished, this, &QtDownload::downloadFinished);
     m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         // A server that keeps trickling bytes never trips the silence bound.
         if (errorCode == 0)
@@ -48,6 +49,9 @@ void QtDownload::download()
 
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
+    if (!m_userAgent.isEmpty())
+        request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
+    m_manager->setProxy(m_route);
     m_reply = m_manager->get(request);
     m_deadline.start(4 * m_timeoutMs);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &QtDownload::downloadProgress);
@@ -85,11 +89,8 @@ void QtDownload::downloadFinished(QNetworkReply *data)
         return;
     }
     if (!body.isEmpty() && !m_local.isEmpty()) {
-        QSaveFile file(m_local);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(body);
-            file.commit();
-        }
+        if (!FileSystemUtil::writeWhole(m_local, body))
+            qWarning() << "QtDownload::downloadFinished cannot write" << m_local;
     }
     if (m_done)
         return;

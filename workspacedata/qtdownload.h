@@ -2,6 +2,7 @@
 // One HTTP GET with its own network access manager, bounded in time and size,
 // with an optional local file for the body. done() comes exactly once.
 #include <QByteArray>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
@@ -22,6 +23,10 @@ public:
     QString target() const { return m_target; }
     void setLocal(const QString &local) { m_local = local; }
     void setDomain(const QString &domain) { m_domain = domain; }
+    // The route (proxy) and user agent of whoever asks for the download; the
+    // default route is the application's.
+    void setRoute(const QNetworkProxy &route) { m_route = route; }
+    void setUserAgent(const QByteArray &userAgent) { m_userAgent = userAgent; }
     // Longest silence (ms) and largest body (bytes) before the download fails;
     // the whole download may take at most four times the silence.
     void setLimits(int timeoutMs, qint64 maxBytes);
@@ -47,6 +52,8 @@ private:
     QString m_target;
     QString m_local;
     QString m_domain;
+    QNetworkProxy m_route;
+    QByteArray m_userAgent;
     int m_timeoutMs = DefaultTimeoutMs;
     qint64 m_maxBytes = DefaultMaxBytes;
     bool m_done = false;

@@ -49,6 +49,8 @@ void TableDocumentsFTS::search()
     {
         QMutexLocker locker(&m_resultsLock);
         m_results.clear();
+        m_shownRow = -1;
+        m_shown = {};
         generation = ++m_generation;
     }
     setCurrentId(QString());
@@ -64,21 +66,19 @@ void TableDocumentsFTS::runSearch(const QString &query, int generation)
     {
         QSqlQuery q(m_workspace->database());
         q.setForwardOnly(true);
-        const QString sql =
-            QStringLiteral("SELECT %4, %3, %2 FROM %1(?)").arg(DBTable_Documents, DBField_EvidenceID, DBField_ContentHTML, DBField_Content);
+        const QString sql = QStringLiteral("SELECT rowid, %2 FROM %1(?)").arg(DBTable_Documents, DBField_EvidenceID);
         q.prepare(sql);
         q.addBindValue(query);
         if (!q.exec())
             qCritical() << "TableDocumentsFTS::search" << q.lastError().text() << sql;
         while (q.next()) {
-            const QString text = q.value(0).toString();
-            const QString html = q.value(1).toString();
-            const QString eid = q.value(2).toString();
+            const qint64 row = q.value(0).toLongLong();
+            const QString eid = q.value(1).toString();
             {
                 QMutexLocker locker(&m_resultsLock);
                 if (generation != m_generation)
                     return; // a newer search owns the results and the flag
-                m_results.insert(eid, qMakePair(html, text));
+                m_results.insert(eid, row);
             }
             emit resultsIdsChanged();
         }
@@ -129,8 +129,31 @@ QPair<QString, QString> TableDocumentsFTS::currentResult() const
 {
     if (m_currentId.isEmpty())
         return {};
+    qint64 row = -1;
+    {
+        QMutexLocker locker(&m_resultsLock);
+        const auto hit = m_results.constFind(m_currentId);
+        if (hit == m_results.constEnd())
+            return {};
+        row = *hit;
+        if (row == m_shownRow)
+            return m_shown;
+    }
+    QSqlQuery q(m_workspace->database());
+    q.setForwardOnly(true);
+    const QString sql = QStringLiteral("SELECT %2, %3 FROM %1 WHERE rowid = ?")
+                            .arg(DBTable_Documents, DBField_ContentHTML, DBField_Content);
+    q.prepare(sql);
+    q.addBindValue(row);
+    if (!q.exec() || !q.next()) {
+        qCritical() << "TableDocumentsFTS::currentResult" << m_currentId << q.lastError().text() << sql;
+        return {};
+    }
+    const QPair<QString, QString> texts(q.value(0).toString(), q.value(1).toString());
     QMutexLocker locker(&m_resultsLock);
-    return m_results.value(m_currentId);
+    m_shownRow = row;
+    m_shown = texts;
+    return texts;
 }
 
 QStringListModel *TableDocumentsFTS::currentContentHTMLModel()

@@ -1,7 +1,9 @@
 #pragma once
 // Full-text index of the captured pages of a workspace (SQLite FTS5). Adding
 // and searching run on the global thread pool; a search generation keeps an
-// older search's rows out of a newer one's results.
+// older search's rows out of a newer one's results. A search reads only the
+// evidence ids and row ids of its hits; the texts of the hit shown are read
+// when they are first asked for.
 #include <QAtomicInt>
 #include <QMap>
 #include <QMutex>
@@ -73,6 +75,7 @@ signals:
 
 private:
     void runSearch(const QString &query, int generation);
+    // The (html, text) of the current hit, read once per hit.
     QPair<QString, QString> currentResult() const;
 
     WorkspaceDatabase *m_workspace = nullptr;
@@ -82,6 +85,8 @@ private:
     QString m_currentId;
     QString m_query;
     mutable QMutex m_resultsLock;
-    QMap<QString, QPair<QString, QString>> m_results; // evidence id -> (html, text)
-    int m_generation = 0;                             // guarded by m_resultsLock
+    QMap<QString, qint64> m_results; // evidence id -> row id of its hit
+    int m_generation = 0;            // guarded by m_resultsLock
+    mutable qint64 m_shownRow = -1;  // the row whose texts are kept, guarded by m_resultsLock
+    mutable QPair<QString, QString> m_shown;
 };

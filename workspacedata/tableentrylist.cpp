@@ -8,7 +8,6 @@
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTimer>
 
 TableEntryList::TableEntryList(const char *className, const QString &table, const QString &secondColumn,
                                bool timeStamped, bool newestFirst, QObject *parent)
@@ -113,8 +112,9 @@ void TableEntryList::removeEntry(const QVariant &entry)
             break;
         }
     }
-    delete object;
-    QTimer::singleShot(100, this, [this] { emit entriesChanged(); });
+    // Announced first; Qt Quick may still hold the object until then.
+    emit entriesChanged();
+    object->deleteLater();
 }
 
 void TableEntryList::updateEntryName(const QVariant &entry, const QString &text)

@@ -17,20 +17,22 @@ TableNotes::TableNotes(QObject *parent)
         create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text)")
                         .arg(m_table, m_idColumn, m_noteColumn));
     }
-    if (Util::SqlEval(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_table)) == 0) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(m_table, m_idColumn)))
-            qCritical() << "TableNotes::TableNotes insert" << q.lastError().text();
-        m_rowId = q.lastInsertId().toInt();
+    // The row with the lowest ID is the notes; a second row is made only
+    // when the table really is empty, never because a read failed.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT %2, %3 FROM %1 ORDER BY %2 LIMIT 1").arg(m_table, m_idColumn, m_noteColumn))) {
+        qCritical() << "TableNotes::TableNotes load" << q.lastError().text();
         return;
     }
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT %2, %3 FROM %1").arg(m_table, m_idColumn, m_noteColumn)))
-        qCritical() << "TableNotes::TableNotes load" << q.lastError().text();
-    while (q.next()) {
+    if (q.next()) {
         m_rowId = q.value(0).toInt();
         m_note = q.value(1).toString();
+        return;
     }
+    QSqlQuery insert(db);
+    if (!insert.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(m_table, m_idColumn)))
+        qCritical() << "TableNotes::TableNotes insert" << insert.lastError().text();
+    m_rowId = insert.lastInsertId().toInt();
 }
 
 void TableNotes::setNote(const QString &note)

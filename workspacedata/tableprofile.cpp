@@ -22,32 +22,34 @@ TableProfile::TableProfile(QObject *parent)
                         .arg(m_table, id, m_colGender, m_colRace, m_colBirthday, m_colStreet, m_colCityStateZip,
                              m_colMobile, m_colTelephone, m_colTimeZone, m_colOther, name, m_colSurname));
     }
-    if (Util::SqlEval(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(m_table)) == 0) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(m_table, id)))
-            qCritical() << "TableProfile::TableProfile insert" << q.lastError().text();
-        m_rowId = q.lastInsertId().toInt();
+    // The row with the lowest ID is the profile; a second row is made only
+    // when the table really is empty, never because a read failed.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13 FROM %1 ORDER BY %2 LIMIT 1")
+                    .arg(m_table, id, m_colGender, m_colRace, m_colBirthday, m_colStreet, m_colCityStateZip,
+                         m_colMobile, m_colTelephone, m_colTimeZone, m_colOther, name, m_colSurname))) {
+        qCritical() << "TableProfile::TableProfile load" << q.lastError().text();
         return;
     }
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13 FROM %1")
-                    .arg(m_table, id, m_colGender, m_colRace, m_colBirthday, m_colStreet, m_colCityStateZip,
-                         m_colMobile, m_colTelephone, m_colTimeZone, m_colOther, name, m_colSurname)))
-        qCritical() << "TableProfile::TableProfile load" << q.lastError().text();
-    while (q.next()) {
-        m_rowId = q.value(0).toInt();
-        m_gender = q.value(1).toString();
-        m_race = q.value(2).toString();
-        m_birthday = q.value(3).toString();
-        m_street = q.value(4).toString();
-        m_cityStateZip = q.value(5).toString();
-        m_mobile = q.value(6).toString();
-        m_telephone = q.value(7).toString();
-        m_timeZone = q.value(8).toString();
-        m_other = q.value(9).toString();
-        m_name = q.value(10).toString();
-        m_surname = q.value(11).toString();
+    if (!q.next()) {
+        QSqlQuery insert(db);
+        if (!insert.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(m_table, id)))
+            qCritical() << "TableProfile::TableProfile insert" << insert.lastError().text();
+        m_rowId = insert.lastInsertId().toInt();
+        return;
     }
+    m_rowId = q.value(0).toInt();
+    m_gender = q.value(1).toString();
+    m_race = q.value(2).toString();
+    m_birthday = q.value(3).toString();
+    m_street = q.value(4).toString();
+    m_cityStateZip = q.value(5).toString();
+    m_mobile = q.value(6).toString();
+    m_telephone = q.value(7).toString();
+    m_timeZone = q.value(8).toString();
+    m_other = q.value(9).toString();
+    m_name = q.value(10).toString();
+    m_surname = q.value(11).toString();
 }
 
 void TableProfile::setName(const QString &value)

@@ -146,7 +146,8 @@ void TableRegex::ReInit()
     QSqlDatabase db = m_workspace->database();
     loadRegexes(db, DBTable_Regex, name, DBField_Regex, WorkspaceDatabase::DBField_ID);
 
-    delete m_commentEntry;
+    if (m_commentEntry)
+        m_commentEntry->deleteLater();
     m_commentEntry = nullptr;
     for (int i = 0; i < m_regexEntries.size(); ++i) {
         auto *entry = qobject_cast<RegexEntry *>(m_regexEntries.at(i).value<QObject *>());
@@ -173,18 +174,24 @@ void TableRegex::ReInit()
     }
 }
 
+// Qt Quick may still hold the old objects: they go only once the event loop
+// has passed on, after the caller has announced the new list.
 void TableRegex::freeEntries()
 {
-    for (const QVariant &v : std::as_const(m_regexEntries))
-        delete v.value<QObject *>();
-    m_regexEntries.clear();
+    QVariantList old;
+    old.swap(m_regexEntries);
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableRegex::freeMatches()
 {
-    for (const QVariant &v : std::as_const(m_matches))
-        delete v.value<QObject *>();
-    m_matches.clear();
+    QVariantList old;
+    old.swap(m_matches);
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableRegex::loadRegexes(QSqlDatabase &db, const QString &table, const QString &nameColumn,
@@ -251,7 +258,7 @@ void TableRegex::loadMaches()
 
     QSqlQuery list = createQuery(m_regexID);
     if (!list.exec()) {
-        qCritical() << "TableRegex::entries " << list.lastError().text() << count.lastQuery();
+        qCritical() << "TableRegex::entries " << list.lastError().text() << list.lastQuery();
     } else {
         while (list.next()) {
             const qint64 ms = list.value(1).toString().toLongLong();
@@ -356,10 +363,11 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
     }
 
     // The matching needs no database: it runs while the old rows are cleared.
-    auto found = std::make_shared<QList<Spans>>();
-    QFuture<void> matching = m_workspace->startTask([found, snapshot, source] { *found = matchAll(snapshot, source); });
+    // It is started from here, never from a pool task: a pool task waiting on
+    // work queued to its own pool hangs once every thread of it waits so.
+    QFuture<Spans> matching = matchAll(snapshot, source);
     clear(type);
-    matching.waitForFinished();
+    auto found = std::make_shared<QList<Spans>>(matching.results());
 
     // Wait without serving events: nothing can destroy this table or start
     // another write under the running task.
@@ -375,10 +383,10 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
     setIsLoading(false);
 }
 
-QList<TableRegex::Spans> TableRegex::matchAll(const Snapshot &snapshot, const QString &text)
+QFuture<TableRegex::Spans> TableRegex::matchAll(const Snapshot &snapshot, const QString &text)
 {
     // Expressions are independent: run them side by side on the pool.
-    return QtConcurrent::blockingMapped<QList<Spans>>(snapshot, [&text](const QPair<int, QString> &regex) {
+    return QtConcurrent::mapped(QThreadPool::globalInstance(), snapshot, [text](const QPair<int, QString> &regex) {
         Spans spans;
         const QRegularExpression re(regex.second);
         if (!re.isValid())

@@ -1,10 +1,11 @@
 #pragma once
 // The regex match store of a workspace: the regexes enabled in the settings
 // database, the pages matched against them and every match, with counts and
-// lists for the current tab; page matching and the Base64 collection run as
-// tasks on the global thread pool.
+// lists for the current tab; page matching and the Base64 collection run on
+// the global thread pool, and no task there waits on another.
 #include "enums.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -92,8 +93,9 @@ private:
     void loadRegexes(QSqlDatabase &db, const QString &table, const QString &nameColumn, const QString &patternColumn,
                      const QString &idColumn);
     QSqlQuery createQuery(const int &regexId);
-    // Every expression of the snapshot over the text, in snapshot order.
-    static QList<Spans> matchAll(const Snapshot &snapshot, const QString &text);
+    // Every expression of the snapshot over the text, in snapshot order, on
+    // the global pool; the caller waits for the results.
+    static QFuture<Spans> matchAll(const Snapshot &snapshot, const QString &text);
     void storePage(const QString &url, const QString &source, const QString &resourceUid, const QString &tabUid,
                    const Snapshot &snapshot, const QList<Spans> &found);
     // Stores the matches of one regex: full batches through batch (a

@@ -78,7 +78,9 @@ QString TableRequestResponse::insertStatement(bool withTab) const
 void TableRequestResponse::bindExchange(QSqlQuery &q, const RequestResponse *e) const
 {
     q.addBindValue(e->requestTimeStamp());
-    q.addBindValue(e->requestId);
+    // Ids are unsigned 64-bit: SQLite's INTEGER is signed, and a larger value
+    // bound as is would come back rounded. Its bits are kept as they are.
+    q.addBindValue(qint64(e->requestId));
     q.addBindValue(e->requestRawHeaders());
     q.addBindValue(e->requestResourceType());
     q.addBindValue(e->requestNavigationType);
@@ -148,15 +150,25 @@ void TableRequestResponse::setIsLoading(bool isLoading)
 
 void TableRequestResponse::clearEntries()
 {
-    m_current = nullptr;
-    Util::freeVariantList(m_entries);
+    // Qt Quick may hold the current exchange and the list: both are announced
+    // empty first, the objects go once the event loop has passed on.
+    QVariantList old;
+    old.swap(m_entries);
+    setCurrent(nullptr);
+    emit entriesChanged();
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableRequestResponse::load(QString ruid)
 {
     if (!m_workspace)
         return;
-    clearEntries();
+    // The new list is announced before the old exchanges go.
+    QVariantList old;
+    old.swap(m_entries);
+    setCurrent(nullptr);
     setIsLoading(true);
     const int tabId = m_workspace->getTabId(ruid, -1);
     QSqlQuery q(m_workspace->database());
@@ -181,7 +193,7 @@ void TableRequestResponse::load(QString ruid)
         const int cRespHeaders = rec.indexOf(DBField_ResponseRawHeaders);
         const int cEndpoint = rec.indexOf(DBField_ResponseRemoteEndpoint);
         while (q.next()) {
-            auto *e = new RequestResponse(q.value(cId).toULongLong(), q.value(cReqHeaders).toString(),
+            auto *e = new RequestResponse(quint64(q.value(cId).toLongLong()), q.value(cReqHeaders).toString(),
                                           q.value(cResType).toString(), q.value(cNavType).toString(),
                                           q.value(cMethod).toString(), q.value(cUrl).toString(),
                                           q.value(cFirstParty).toString(), q.value(cInitiator).toString(), this);
@@ -193,6 +205,9 @@ void TableRequestResponse::load(QString ruid)
         }
     }
     emit entriesChanged();
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableRequestResponse::erase(QString ruid)
@@ -200,7 +215,6 @@ void TableRequestResponse::erase(QString ruid)
     if (!m_workspace)
         return;
     clearEntries();
-    emit entriesChanged();
     QSqlQuery q(m_workspace->database());
     if (!ruid.isEmpty()) {
         const int tabId = m_workspace->getTabId(ruid, -1);

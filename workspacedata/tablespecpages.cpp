@@ -25,6 +25,7 @@ int s_httpsPort = 0;
 // The state of one download pass; passes never share it.
 struct TableSpecPages::Pass {
     QString domain;
+    quint64 serial = 0;
     int total = 0;
     int finished = 0;
     int fetched = 0;
@@ -80,6 +81,12 @@ TableSpecPages::~TableSpecPages()
     }
 }
 
+void TableSpecPages::setRoute(const QNetworkProxy &route, const QString &userAgent)
+{
+    m_route = route;
+    m_userAgent = userAgent.toUtf8();
+}
+
 void TableSpecPages::setHttpsPort(int port)
 {
     s_httpsPort = port;
@@ -104,7 +111,15 @@ bool TableSpecPages::isPlainPath(const QString &name)
     if (!Util::getDomain(text).isEmpty())
         return false;
     const QUrl url(text, QUrl::TolerantMode);
-    return url.scheme().isEmpty() && !text.startsWith(QLatin1String("//")) && !text.startsWith(QLatin1Char('\\'));
+    if (!url.scheme().isEmpty() || text.startsWith(QLatin1String("//")) || text.startsWith(QLatin1Char('\\')))
+        return false;
+    // "../up" would be asked for as "/up": a segment may not climb, plain or
+    // percent-encoded.
+    static const QRegularExpression separators(QStringLiteral("[/\\\\?#]"));
+    for (const QString &form : {text, QUrl::fromPercentEncoding(text.toUtf8())})
+        if (form.split(separators).contains(QLatin1String("..")))
+            return false;
+    return true;
 }
 
 void TableSpecPages::fetchList()
@@ -115,6 +130,8 @@ void TableSpecPages::fetchList()
     auto *download = new QtDownload;
     download->setTarget(QStringLiteral("%1%2").arg(base, ListFileName));
     download->setLimits(QtDownload::DefaultTimeoutMs, MaxListBytes);
+    download->setRoute(m_route);
+    download->setUserAgent(m_userAgent);
     m_downloads.append(download);
     m_listPending = true;
     connect(download, &QtDownload::done, this, [this, download] { listFetched(download); });
@@ -137,6 +154,10 @@ void TableSpecPages::listFetched(QtDownload *download)
             q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(DBTable_SpecPages, WorkspaceDatabase::DBField_UID));
             const QJsonArray names = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("special_sites")).toArray();
             for (const QJsonValue &value : names) {
+                if (!value.isString()) {
+                    qWarning() << "TableSpecPages::AddPage skipped an entry that is not a text";
+                    continue;
+                }
                 const QString name = value.toString();
                 if (m_pageIds.contains(name) || added.contains(name))
                     continue;
@@ -178,7 +199,13 @@ int TableSpecPages::addDomain(const QString &domain)
 
 void TableSpecPages::freePages()
 {
-    Util::freeVariantList(m_pages);
+    // Announced empty first: Qt Quick may still hold the old pages.
+    QVariantList old;
+    old.swap(m_pages);
+    emit pagesChanged();
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableSpecPages::updateLoading()
@@ -190,7 +217,6 @@ void TableSpecPages::load(QString domain, bool download)
 {
     if (domain.isEmpty()) {
         freePages();
-        emit pagesChanged();
         return;
     }
     setIsLoading(true);
@@ -221,6 +247,8 @@ void TableSpecPages::startPass(const QString &domain)
 {
     auto pass = std::make_shared<Pass>();
     pass->domain = domain;
+    pass->serial = ++m_passSerial;
+    m_newestPass.insert(domain, pass->serial);
     QString base = QStringLiteral("https://") + domain;
     if (s_httpsPort > 0)
         base += QStringLiteral(":") + QString::number(s_httpsPort);
@@ -249,6 +277,8 @@ void TableSpecPages::startPass(const QString &domain)
         connect(d, &QtDownload::done, this, [this, pass, d, pageId] { downloadDone(pass, d, pageId); });
         d->setTarget(target.first);
         d->setDomain(base);
+        d->setRoute(m_route);
+        d->setUserAgent(m_userAgent);
         d->download();
     }
 }
@@ -267,8 +297,11 @@ void TableSpecPages::downloadDone(const std::shared_ptr<Pass> &pass, QtDownload 
 
 void TableSpecPages::finishPass(const std::shared_ptr<Pass> &pass)
 {
-    // A pass that fetched nothing (offline, the site down) keeps what is stored.
-    if (pass->total > 0 && pass->fetched == 0)
+    // A pass that fetched nothing (offline, the site down) keeps what is
+    // stored, and one overtaken by a newer pass of its domain stores nothing.
+    if (m_newestPass.value(pass->domain) != pass->serial)
+        qDebug() << "TableSpecPages::load an older pass ended after a newer one; its pages are dropped";
+    else if (pass->total > 0 && pass->fetched == 0)
         qWarning() << "TableSpecPages::load nothing fetched; stored pages kept";
     else
         replaceDomain(*pass);
@@ -330,7 +363,10 @@ bool TableSpecPages::replaceDomain(const Pass &pass)
 void TableSpecPages::load(const QString &domain)
 {
     setCurrentPage(QString());
-    freePages();
+    // The new list is announced before the old pages go: Qt Quick may still
+    // hold them until then.
+    QVariantList old;
+    old.swap(m_pages);
     QSqlQuery q(m_workspace->database());
     q.prepare(QStringLiteral("SELECT %1.%2, %5.%6 FROM %1 INNER JOIN %5 ON %5.%7=%1.%3 WHERE %1.%4 = ?")
                   .arg(DBTable_DomainSpecPages, DBField_Content, DBField_SpecPageID, DBField_DomainID, DBTable_SpecPages,
@@ -344,6 +380,9 @@ void TableSpecPages::load(const QString &domain)
                 new SpecPage(q.value(1).toString(), QString::fromUtf8(q.value(0).toByteArray()), this)));
     }
     emit pagesChanged();
+    for (const QVariant &v : std::as_const(old))
+        if (QObject *o = v.value<QObject *>())
+            o->deleteLater();
 }
 
 void TableSpecPages::setIsLoading(const bool &loading)

@@ -5,6 +5,7 @@
 // pages only when it fetched something, so going offline loses nothing.
 #include <QList>
 #include <QMap>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -45,6 +46,9 @@ public:
     bool listPending() const { return m_listPending; }
     // A domain that download passes accept: a plain host name.
     static bool isHostName(const QString &domain);
+    // The route (proxy) and user agent of the workspace whose pages these are:
+    // every download from here on goes out as that workspace does.
+    void setRoute(const QNetworkProxy &route, const QString &userAgent);
     // Test hook: the HTTPS port of special-page downloads (0: the default).
     static void setHttpsPort(int port);
 
@@ -90,4 +94,9 @@ private:
     QStringList m_deferredPasses; // download passes asked for while the list was on its way
     int m_activePasses = 0;
     QList<QPointer<QtDownload>> m_downloads;
+    // The newest pass of each domain; an older one that ends later is ignored.
+    QMap<QString, quint64> m_newestPass;
+    quint64 m_passSerial = 0;
+    QNetworkProxy m_route;
+    QByteArray m_userAgent;
 };

@@ -10,6 +10,8 @@
 #include "tablespecpages.h"
 #include "tabletodo.h"
 
+#include "filesystemutil.h"
+
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,9 +62,12 @@ WorkspaceDatabase::WorkspaceDatabase(const QString &path, ZarvoDatabase *setting
     , m_path(path)
     , m_serial(s_nextSerial++)
 {
-    if (QSqlDatabase::contains(ConnectionName))
-        QSqlDatabase::removeDatabase(ConnectionName);
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+    // A name of its own: a second workspace open in this process must not
+    // take the first one's connection away.
+    m_connectionName = QStringLiteral("%1-%2").arg(ConnectionName).arg(m_serial);
+    // Captured requests keep cookies and authorisations: the file is the user's alone.
+    FileSystemUtil::createPrivateFile(path);
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
     if (!m_db.open())
         qCritical() << "WorkspaceDatabase::WorkspaceDatabase open" << m_db.lastError().text();
@@ -109,7 +114,7 @@ WorkspaceDatabase::~WorkspaceDatabase()
     waitForTasks();
     m_db.close();
     m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(ConnectionName);
+    QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 QSqlDatabase WorkspaceDatabase::database() const
@@ -135,9 +140,8 @@ QSqlDatabase WorkspaceDatabase::threadConnection() const
         conn->name.clear();
     }
     conn->serial = m_serial;
-    conn->name = QStringLiteral("%1-%2-%3")
-                     .arg(ConnectionName)
-                     .arg(m_serial)
+    conn->name = QStringLiteral("%1-%2")
+                     .arg(m_connectionName)
                      .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn->name);
     db.setDatabaseName(m_path);
@@ -156,7 +160,23 @@ bool WorkspaceDatabase::mutexedTransaction()
         m_lock.unlock();
         return false;
     }
+    m_inTransaction = true;
     return true;
+}
+
+void WorkspaceDatabase::endTransaction(bool committed)
+{
+    // Rows made inside a transaction that did not land are not in the file:
+    // their ids must not be handed out again.
+    if (!committed) {
+        for (const QString &uid : std::as_const(m_txResourceUids))
+            m_resourceIds.remove(uid);
+        for (const QString &uid : std::as_const(m_txTabUids))
+            m_tabIds.remove(uid);
+    }
+    m_txResourceUids.clear();
+    m_txTabUids.clear();
+    m_inTransaction = false;
 }
 
 bool WorkspaceDatabase::mutexedTransactionCommit()
@@ -168,6 +188,7 @@ bool WorkspaceDatabase::mutexedTransactionCommit()
         qCritical() << "WorkspaceDatabase::mutexedTransactionCommit" << db.lastError().text();
         db.rollback();
     }
+    endTransaction(ok);
     m_lock.unlock();
     return ok;
 }
@@ -177,6 +198,7 @@ void WorkspaceDatabase::mutexedTransactionRollback()
     QSqlDatabase db = database();
     if (!db.rollback())
         qCritical() << "WorkspaceDatabase::mutexedTransactionRollback" << db.lastError().text();
+    endTransaction(false);
     m_lock.unlock();
 }
 
@@ -199,6 +221,8 @@ int WorkspaceDatabase::getTabId(const QString &tabUid, const int &resourceId)
     }
     const int id = q.lastInsertId().toInt();
     m_tabIds.insert(tabUid, id);
+    if (m_inTransaction)
+        m_txTabUids.append(tabUid);
     return id;
 }
 
@@ -218,6 +242,8 @@ int WorkspaceDatabase::getResourceId(const QString &resourceUid)
     }
     const int id = q.lastInsertId().toInt();
     m_resourceIds.insert(resourceUid, id);
+    if (m_inTransaction)
+        m_txResourceUids.append(resourceUid);
     return id;
 }
 

@@ -10,6 +10,7 @@
 #include <QRecursiveMutex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class ZarvoDatabase;
@@ -82,6 +83,7 @@ public:
 
 private:
     QSqlDatabase threadConnection() const;
+    void endTransaction(bool committed);
 
     QSqlDatabase m_db;
     QRecursiveMutex m_lock;
@@ -96,8 +98,13 @@ private:
     TableRequestResponse *m_requestResponse = nullptr;
     QMap<QString, int> m_resourceIds;
     QMap<QString, int> m_tabIds;
+    // Look-ups that inserted rows inside the open transaction.
+    bool m_inTransaction = false;
+    QStringList m_txResourceUids;
+    QStringList m_txTabUids;
 
     QString m_path;
+    QString m_connectionName;
     quint64 m_serial = 0;
     QMutex m_tasksLock;
     QList<QFuture<void>> m_tasks;

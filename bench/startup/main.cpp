@@ -1,7 +1,7 @@
 // bench_startup: the time from starting zarvo until its main window has
 // registered with the controller, and the program's resident memory then,
-// with an empty settings database and with 1000 workspaces of 20 resources
-// and 100 screens. Each case runs in a private copy of the program's folder
+// with an empty settings database and with 1000 and 5000 workspaces of 20
+// resources and 100 screens. Each case runs in a private copy of the program's folder
 // against the services stand-in, several times in turn; the medians print.
 //   bench_startup [--runs N] [--bin DIR]
 #include "databasewrapper.h"
@@ -201,29 +201,38 @@ int main(int argc, char** argv)
     }
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(out.mid(5, out.indexOf('\n') - 5).trimmed().toInt());
 
-    QList<qint64> emptyMs, emptyRss, largeMs, largeRss;
+    const int sizes[] = {1000, 5000};
+    QList<qint64> emptyMs, emptyRss;
+    QList<qint64> largeMs[2], largeRss[2];
     for (int r = 0; r < runs; ++r) {
         const Figures e = runOnce(bin, base, 0, 0);
-        const Figures l = runOnce(bin, base, 1000, 100);
-            if (e.ms < 0 || l.ms < 0) {
+        Figures l[2];
+        for (int c = 0; c < 2; ++c)
+            l[c] = runOnce(bin, base, sizes[c], 100);
+        if (e.ms < 0 || l[0].ms < 0 || l[1].ms < 0) {
             services.kill();
             services.waitForFinished(5000);
             return 1;
         }
         emptyMs << e.ms;
         emptyRss << e.rssKiB;
-        largeMs << l.ms;
-        largeRss << l.rssKiB;
+        for (int c = 0; c < 2; ++c) {
+            largeMs[c] << l[c].ms;
+            largeRss[c] << l[c].rssKiB;
+        }
     }
     services.kill();
     services.waitForFinished(5000);
 
-    const qint64 em = median(emptyMs), lm = median(largeMs);
-    const qint64 er = median(emptyRss) / 1024, lr = median(largeRss) / 1024;
+    const qint64 em = median(emptyMs);
+    const qint64 er = median(emptyRss) / 1024;
     std::printf("start-up until the main window, median of %d runs\n", runs);
     std::printf("  empty database:                      %6lld ms  %5lld MiB resident\n", em, er);
-    std::printf("  1000 workspaces x 20, 100 screens:   %6lld ms  %5lld MiB resident\n", lm, lr);
-    std::printf("  large / empty time: %.2f (aim <= 1.30)   memory difference: %lld MiB (aim <= 100)\n",
-                em > 0 ? double(lm) / double(em) : 0.0, lr - er);
+    for (int c = 0; c < 2; ++c) {
+        const qint64 lm = median(largeMs[c]), lr = median(largeRss[c]) / 1024;
+        std::printf("  %4d workspaces x 20, 100 screens:   %6lld ms  %5lld MiB resident\n", sizes[c], lm, lr);
+        std::printf("    large / empty time: %.2f (aim <= 1.30)   memory difference: %lld MiB (aim <= 100)\n",
+                    em > 0 ? double(lm) / double(em) : 0.0, lr - er);
+    }
     return 0;
 }

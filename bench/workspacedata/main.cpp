@@ -1,7 +1,9 @@
 // Speed of the workspace tables against the bare work they wrap:
-//  1. full-text index: pages filed through TableDocumentsFTS::add and searched
-//     through TableDocumentsFTS::search, against the same statements run
-//     directly on one connection (the searches on the same file);
+//  1. full-text index: pages filed through TableDocumentsFTS::add against the
+//     same statements run directly on one connection; searches through
+//     TableDocumentsFTS::search against the sqlite3 command running the
+//     statement the table runs on the same file (and, for scale, full rows
+//     through the command and through Qt's driver);
 //  2. page matching: TableRegex::AddPage of a 1 MB page against 50 enabled
 //     expressions, against plain QRegularExpression over the same text.
 // Usage: bench_workspacedata [pages=10000] [searches=100]
@@ -13,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -20,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -106,6 +111,31 @@ double timeSearchesBaseline(const QString &file, const QStringList &queries, qin
     return ms;
 }
 
+// The sqlite3 command running the given statement for every query on the
+// same file, all in one run, its output thrown away; -1 when it cannot run.
+double timeSearchesCommand(const QString &file, const QString &statement, const QStringList &queries,
+                           const QString &scriptPath)
+{
+    QFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    for (QString q : queries) {
+        const QString literal =
+            QLatin1Char('\'') + q.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        script.write(statement.arg(literal).toUtf8() + ";\n");
+    }
+    script.close();
+    QProcess p;
+    p.setStandardInputFile(scriptPath);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), file});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -175,13 +205,33 @@ int main(int argc, char **argv)
         WorkspaceDatabase db(oursFile, &settings);
         qint64 rowsOurs = 0;
         qint64 rowsBase = 0;
-        // One warm-up pass each, so both read a warm file.
+        const QString script = dir.filePath(QStringLiteral("searches.sql"));
+        const QString statement = QStringLiteral("SELECT rowid, EvidenceID FROM Documents_FTS_0_1(%1)");
+        const QString fullStatement =
+            QStringLiteral("SELECT Content, ContentHTML, EvidenceID FROM Documents_FTS_0_1(%1)");
+        // One warm-up pass each, so all read a warm file; then rounds in turn,
+        // medians reported.
         timeSearchesBaseline(oursFile, queries.mid(0, 5), rowsBase);
-        const double base = timeSearchesBaseline(oursFile, queries, rowsBase);
-        const double ours = timeSearchesOurs(db, queries, rowsOurs);
+        timeSearchesCommand(oursFile, statement, queries.mid(0, 5), script);
+        QList<double> ours, driver, command, commandFull, empty;
+        for (int r = 0; r < 5; ++r) {
+            command << timeSearchesCommand(oursFile, statement, queries, script);
+            commandFull << timeSearchesCommand(oursFile, fullStatement, queries, script);
+            empty << timeSearchesCommand(oursFile, statement, {}, script);
+            driver << timeSearchesBaseline(oursFile, queries, rowsBase);
+            ours << timeSearchesOurs(db, queries, rowsOurs);
+        }
+        auto median = [](QList<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.at(v.size() / 2);
+        };
         std::printf("searches found %lld results (baseline %lld)\n", static_cast<long long>(rowsOurs),
                     static_cast<long long>(rowsBase));
-        report("searches", ours, base);
+        std::printf("sqlite3 command: %s; its start alone %.1f ms\n", qPrintable(statement.arg(QStringLiteral("?"))),
+                    median(empty));
+        report("searches vs sqlite3 command", median(ours), median(command));
+        report("searches vs sqlite3, full rows", median(ours), median(commandFull));
+        report("searches vs Qt driver, full rows", median(ours), median(driver));
     }
 
     // Page matching: 50 expressions (addresses, numbers, word prefixes).

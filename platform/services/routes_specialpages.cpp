@@ -1,6 +1,6 @@
 // The published list of special pages, "desktop_osint_specialpages.json"
 // under the content base ("/content/"):
-//   specialpages=ok|empty|notjson|hang|<status>
+//   specialpages=ok|empty|notjson|hang|mixed|<status>   (mixed: a number and a null join the names)
 //   specialpages.names=a,b,c      the page names listed (default: three)
 // Every request is logged in "specialpages.log".
 #include "serviceroutes.h"
@@ -31,6 +31,10 @@ ServiceRegistrar registrar("specialpages", [](ServiceContext &ctx) {
                                           QStringLiteral("robots.txt,humans.txt,.well-known/security.txt"));
         for (const QString &name : listed.split(QLatin1Char(','), Qt::SkipEmptyParts))
             names.append(name);
+        if (mode == QLatin1String("mixed")) {
+            names.append(7);
+            names.append(QJsonValue());
+        }
         QJsonObject o;
         o[QStringLiteral("special_sites")] = names;
         return StandInResponse::json(QJsonDocument(o).toJson(QJsonDocument::Indented));

@@ -55,8 +55,12 @@ Popup {
         var error = controller.exportImport.lastError()
         if (error !== "")
             showMessage(qsTr("ATTENTION"), true, qsTr("Nothing was imported: ") + error)
-        else
-            showMessage(qsTr("IMPORT FINISHED"), true, qsTr("Imported ") + total + qsTr(" objects."))
+        else {
+            // Imported start-up scripts are switched off; the notice says how many.
+            var notice = controller.exportImport.lastNotice()
+            showMessage(qsTr("IMPORT FINISHED"), true, qsTr("Imported ") + total + qsTr(" objects.")
+                        + (notice !== "" ? " " + notice : ""))
+        }
     }
 
     width: 520

@@ -35,6 +35,7 @@ using StandInBrowserLog::processAlive;
 
 // Opens the stream splitter to a table of inputs.
 struct Splitter : BrowserInstance {
+    using BrowserProcess::SplitState;
     using BrowserProcess::splitUnits;
     using BrowserProcess::Unit;
 };
@@ -205,6 +206,26 @@ private slots:
         link.owner.reset();
     }
 
+    // Sent while the child is still starting: kept, the latest of each kind,
+    // and delivered once it connects.
+    void updatesBeforeConnectionAreKept()
+    {
+        Link link = makeLink(QStringLiteral("ws: Early"));
+        startLink(link);
+        QVERIFY(!link.instance->isConnected());
+        link.instance->update(BrowserProcess::UpdateTheme);
+        link.instance->update(BrowserProcess::UpdateData);
+        link.instance->update(BrowserProcess::UpdateTheme);
+        QVERIFY(waitConnected(link.instance));
+        QTRY_COMPARE_WITH_TIMEOUT(messages(link.log).size(), 2, 15000);
+        QTest::qWait(200);
+        QStringList actions;
+        for (const QJsonObject& m : messages(link.log))
+            actions << m.value("action").toString();
+        QCOMPARE(actions, (QStringList{"update", "updateTheme"}));
+        stopLink(link);
+    }
+
     // Notification bytes and JSON from one child in any split or burst:
     // nothing is lost, bad bytes are skipped and the link keeps working.
     void burstIsProcessedWhole()
@@ -264,29 +285,40 @@ private slots:
         QTest::newRow("two in one read") << QByteArrayList{a + a} << "J1 J1" << 0;
         QTest::newRow("json then count") << QByteArrayList{a + "-"} << "J1 -" << 0;
         QTest::newRow("split anywhere") << QByteArrayList{a.left(5), a.mid(5, 9), a.mid(14)} << "J1" << 0;
+        QTest::newRow("split in a string and its escape")
+            << QByteArrayList{"+{\"id\": 4, \"s\": \"a\\", "\"}{\"", "}-"} << "+ J4 -" << 0;
         QTest::newRow("braces in strings")
             << QByteArrayList{"{\"action\": \"x}{\", \"id\": 2, \"s\": \"a\\\"}\"}"} << "J2" << 0;
         QTest::newRow("nested") << QByteArrayList{"{\"id\": 3, \"o\": {\"a\": [1, {\"b\": 2}]}}"} << "J3" << 0;
         QTest::newRow("garbage skipped") << QByteArrayList{"xyz" + a} << "J1" << 3;
-        QTest::newRow("invalid object skipped") << QByteArrayList{"{\"id\": }\n" + a} << "J1" << 8;
-        QTest::newRow("unclosed object resyncs") << QByteArrayList{"{\n    \"id\": [\n", a} << "J1" << 14;
+        // Skipped counts the dropped bytes that are not blanks.
+        QTest::newRow("invalid object skipped") << QByteArrayList{"{\"id\": }\n" + a} << "J1" << 7;
+        QTest::newRow("unclosed object resyncs") << QByteArrayList{"{\n    \"id\": [\n", a} << "J1" << 7;
         QTest::newRow("array is no message") << QByteArrayList{"[1]" + a} << "J1" << 3;
+        QTest::newRow("broken object without line end") << QByteArrayList{"{bad{" + a} << "J1" << 5;
+        QTest::newRow("broken object before compact ones")
+            << QByteArrayList{"{bad{{\"id\": 2}\n", a} << "J2 J1" << 5;
+        QTest::newRow("broken object in pieces") << QByteArrayList{"{bad{", a.left(7), a.mid(7)} << "J1" << 5;
     }
     void streamSplitsIntoUnits()
     {
         QFETCH(QByteArrayList, reads);
         QFETCH(QString, units);
         QFETCH(int, skipped);
-        QByteArray buffer;
-        QList<Splitter::Unit> got;
-        int skippedBytes = 0;
-        for (const QByteArray& r : reads) {
-            buffer.append(r);
-            got += Splitter::splitUnits(buffer, &skippedBytes);
+        // Each piece rescanning the buffer, and each resuming where the last ended.
+        for (const bool resume : {false, true}) {
+            QByteArray buffer;
+            QList<Splitter::Unit> got;
+            int skippedBytes = 0;
+            Splitter::SplitState state;
+            for (const QByteArray& r : reads) {
+                buffer.append(r);
+                got += Splitter::splitUnits(buffer, &skippedBytes, resume ? &state : nullptr);
+            }
+            QCOMPARE(describe(got), units);
+            QCOMPARE(skippedBytes, skipped);
+            QVERIFY(buffer.isEmpty());
         }
-        QCOMPARE(describe(got), units);
-        QCOMPARE(skippedBytes, skipped);
-        QVERIFY(buffer.isEmpty());
     }
 
     // Only the started child may talk on the link.

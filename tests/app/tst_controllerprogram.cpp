@@ -15,10 +15,19 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
+#include <QSharedMemory>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
+int modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
 QByteArray digestOfTree(const QString& folder)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -121,6 +130,50 @@ private slots:
         QCOMPARE(m_services.logEntries("content").size(), contentRequests);
         QCOMPARE(digestOfTree(m_env->documents() + "/" + m_domain), before);
         QCOMPARE(first->state(), QProcess::Running);
+
+        // The user's folders and files are the user's alone.
+        QCOMPARE(modeOf(m_env->documents() + "/" + m_domain), 0700);
+        QCOMPARE(modeOf(m_env->home() + "/" + m_domain), 0700);
+        QCOMPARE(modeOf(user("config.json")), 0600);
+        QCOMPARE(modeOf(user("db.sqlite")), 0600);
+        QCOMPARE(modeOf(user("domains_info.json")), 0600);
+    }
+
+    void terminationSignals_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    // A logout or a kill ends the program as a confirmed close: the backup is
+    // written, Close is sent, the lock is given back, and the status is 0.
+    void terminationSignals()
+    {
+        QFETCH(int, signal);
+        m_program.killAll();
+        const QString backups = user("Backup");
+        const QStringList before = QDir(backups).entryList(QDir::Files);
+        auto closes = [this] {
+            int n = 0;
+            for (const QJsonObject& e : m_services.logEntries("telemetry"))
+                for (const auto& h : ServicesProcess::headers(e))
+                    n += h.first == "X-Action_type" && h.second == "Close";
+            return n;
+        };
+        const int closesBefore = closes();
+        QProcess* p = m_program.start();
+        QVERIFY(waitForMainWindow(p));
+        QTest::qWait(1100); // a backup of its own second
+        QVERIFY(::kill(pid_t(p->processId()), signal) == 0);
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(QDir(backups).entryList(QDir::Files).size(), before.size() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(closes(), closesBefore + 1, 10000);
+        QSharedMemory lock(QStringLiteral("zarvo"));
+        QVERIFY2(!lock.attach(QSharedMemory::ReadOnly), "the lock segment was left behind");
     }
 };
 

@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -138,6 +139,8 @@ private slots:
         QTest::newRow("name with NUL") << "" << QString::fromUtf8("cut\0off", 7) << true;
         QTest::newRow("name with a line break") << "" << "two\nlines" << true;
         QTest::newRow("folder outside") << "OUTSIDE" << "x" << true;
+        QTest::newRow("folder through a link") << "LINK" << "planted" << true;
+        QTest::newRow("group through a link") << "LINK" << "planted" << false;
     }
 
     void addScriptFailures()
@@ -149,8 +152,10 @@ private slots:
         QDir().mkpath(scripts("Group"));
         const QString outside = m_env->root() + "/outside";
         QDir().mkpath(outside);
+        QVERIFY(QFile::link(outside, scripts("link")));
         const QStringList before = QDir(scripts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-        QCOMPARE(m_controller->addBookmarklet(folder == "OUTSIDE" ? outside : folder, name, isFile, 0, "new"), -1);
+        const QString where = folder == "OUTSIDE" ? outside : folder == "LINK" ? scripts("link") : folder;
+        QCOMPARE(m_controller->addBookmarklet(where, name, isFile, 0, "new"), -1);
         QCOMPARE(readAll(scripts("taken.js")), QByteArray("original"));
         QCOMPARE(QDir(scripts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QVERIFY(QDir(outside).isEmpty());
@@ -188,6 +193,15 @@ private slots:
         writeAll(outside, "keep");
         QVERIFY(!c.updateBookmarklet(outside, "moved", "over", true, 0));
         QCOMPARE(readAll(outside), QByteArray("keep"));
+        // Nor through a link that points out of them.
+        writeAll(m_env->root() + "/away/kept.js", "keep");
+        QDir().mkpath(m_env->root() + "/away/sub");
+        QVERIFY(QFile::link(m_env->root() + "/away", scripts("link")));
+        QVERIFY(!c.updateBookmarklet(scripts("link/kept.js"), "kept", "over", true, 0));
+        QVERIFY(!c.updateBookmarklet(scripts("link/kept.js"), "moved", "over", true, 0));
+        QVERIFY(!c.updateBookmarklet(scripts("link/sub"), "moved", QString(), false, 0));
+        QCOMPARE(readAll(m_env->root() + "/away/kept.js"), QByteArray("keep"));
+        QVERIFY(QFileInfo(m_env->root() + "/away/sub").isDir());
     }
 
     void deleteScripts()
@@ -197,7 +211,14 @@ private slots:
         writeAll(scripts("two.js"), "2");
         const QString outside = m_env->root() + "/outside";
         writeAll(outside + "/precious.txt", "keep");
+        QDir().mkpath(outside + "/sub");
         QVERIFY(QFile::link(outside, scripts("link")));
+
+        // Nothing is removed through a link that points out.
+        c.deleteBookmarklet(scripts("link/precious.txt"));
+        c.deleteBookmarklet(scripts("link/sub"));
+        QCOMPARE(readAll(outside + "/precious.txt"), QByteArray("keep"));
+        QVERIFY(QFileInfo(outside + "/sub").isDir());
 
         c.deleteBookmarklet(scripts("two.js"));
         QVERIFY(!QFileInfo::exists(scripts("two.js")));
@@ -314,6 +335,46 @@ private slots:
         QCOMPARE(storedUser.size(), 1);
         Util::freeVariantList(storedUser);
         Util::freeVariantList(storedBuiltIn);
+    }
+
+    void failedStoresAreToldOnce()
+    {
+        Controller& c = *m_controller;
+        QStringList shown;
+        c.setStoreFailureHook([&shown](const QString& text) { shown << text; });
+        QSignalSpy failed(&c, &Controller::storeFailed);
+        // Every write to these tables is refused from here on.
+        const QString db = user("db.sqlite");
+        for (const char* table : {"proxy", "regex"}) {
+            QProcess sqlite;
+            sqlite.start("sqlite3", {db, QString("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, "
+                                                 "'refused'); END").arg(table)});
+            QVERIFY(sqlite.waitForFinished(30000));
+            QCOMPARE(sqlite.exitCode(), 0);
+        }
+        c.addProxy("Office", "10.0.0.5", "3128", "bob", "pw", "HTTP", "FR", "198.51.100.9");
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(c.addRegex("digits", "\\d+", true, QVariant()));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first(), failed.first().first().toString());
+        QVERIFY2(shown.first().contains("Office") && shown.first().contains(QDir::toNativeSeparators(db)),
+                 qPrintable(shown.first()));
+        QCOMPARE(c.storeError(), shown.first());
+        QVERIFY(c.databaseProblem().isEmpty());
+    }
+
+    void unusableDatabaseIsNamed()
+    {
+        m_controller.reset();
+        QFile::remove(user("db.sqlite"));
+        QVERIFY(QDir().mkpath(user("db.sqlite"))); // a folder where the file should be
+        Controller c(nullptr, nullptr);
+        QVERIFY(c.databaseProblem().contains(QDir::toNativeSeparators(user("db.sqlite"))));
+        // What fails after that is in the log only: the start-up said it.
+        QSignalSpy failed(&c, &Controller::storeFailed);
+        c.addProxy("Office", "10.0.0.5", "3128", "bob", "pw", "HTTP", "FR", "198.51.100.9");
+        QCOMPARE(failed.count(), 0);
     }
 
     void proxiesStoredAndDeleted()

@@ -16,18 +16,22 @@
 #include "workspace.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QtEndian>
 #include <QtTest>
 #include <memory>
 #include <quazip/JlCompress.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <zlib.h>
 
 namespace {
 const QString kDomain = QStringLiteral("zarvo.test");
@@ -71,6 +75,52 @@ int rowCount(const QString& dbPath, const QString& table)
     }
     QSqlDatabase::removeDatabase("count");
     return n;
+}
+// A zlib stream of `size` zero bytes in qCompress form, but with `declared`
+// as its stated size: a few hundred kilobytes that inflate to `size`.
+QByteArray zeroBomb(qint64 size, quint32 declared)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(declared, out.data());
+    z_stream z{};
+    deflateInit(&z, 9);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (qint64 left = size;;) {
+        const bool last = left <= zeros.size();
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        z.avail_in = uInt(last ? left : zeros.size());
+        left -= z.avail_in;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+            z.avail_out = uInt(chunk.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(chunk.constData(), chunk.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        if (last)
+            break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// Peak resident memory since the last reset, in MiB (Linux).
+qint64 statusMiB(const char* key)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
+void resetPeakMemory()
+{
+    QFile f("/proc/self/clear_refs");
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 } // namespace
 
@@ -120,6 +170,9 @@ class TestExportImport : public QObject
         Proxy* proxyA = byName<Proxy>(c->proxies(), "Proxy A");
         Workspace* alpha = addWorkspace(c, "Alpha", proxyA);
         Resource* a = addEntry(c, alpha, "Site a", false, nullptr, "https://a.example/", "UA-a");
+        a->setInitialScript("document.title = 'run';");
+        a->setExecuteInitialScript(true);
+        c->database()->updateResource(a);
         Resource* g = addEntry(c, alpha, "G", true);
         addEntry(c, alpha, "Site b", false, g, "https://b.example/", "UA-b");
         Workspace* beta = addWorkspace(c, "Beta", nullptr);
@@ -318,6 +371,12 @@ private slots:
         Resource* b = at<Resource>(alpha->resources(), 3);
         QCOMPARE(b->value(), QString("https://b.example/"));
         QCOMPARE(b->userAgent(), QString("UA-b"));
+        // An imported start-up script is kept but does not run by itself.
+        Resource* a = at<Resource>(alpha->resources(), 1);
+        QCOMPARE(a->initialScript(), QString("document.title = 'run';"));
+        QVERIFY(!a->executeInitialScript());
+        QVERIFY2(target->exportImport()->lastNotice().contains("1 imported resource"),
+                 qPrintable(target->exportImport()->lastNotice()));
         QVERIFY(at<Resource>(alpha->resources(), 2)->isGroup());
         QVERIFY(byName<Workspace>(target->workspaces(), "Beta"));
         QVERIFY(!byName<Workspace>(target->workspaces(), "Gamma"));
@@ -340,6 +399,7 @@ private slots:
         QCOMPARE(names(byName<Workspace>(workspaces, "Alpha")->resources()),
                  (QStringList{"Ungrouped", "Site a", "G", "Site b"}));
         QCOMPARE(byName<Screen>(screens, "Screen one")->resource1()->id(), screen->resource1()->id());
+        QVERIFY(!at<Resource>(byName<Workspace>(workspaces, "Alpha")->resources(), 1)->executeInitialScript());
         Util::freeVariantList(screens);
         Util::freeVariantList(workspaces);
         Util::freeVariantList(proxies);
@@ -429,6 +489,11 @@ private slots:
         QTest::newRow("database entry not sqlite") << "notsqlite";
         QTest::newRow("entries outside the folder") << "traversal";
         QTest::newRow("missing file") << "missing";
+        QTest::newRow("generated column") << "generated";
+        QTest::newRow("hidden column") << "hidden";
+        QTest::newRow("outer layer larger than the limit") << "outerbomb";
+        QTest::newRow("outer layer larger than it states") << "outerlie";
+        QTest::newRow("database entry larger than the limit") << "innerbomb";
     }
 
     void brokenFilesImportNothing()
@@ -481,13 +546,66 @@ private slots:
             zipOf({{"db.sqlite", "not a database"}});
         else if (kind == "traversal")
             zipOf({{"../../escaped.sqlite", "SQLite format 3"}, {"/tmp/zarvo-abs.sqlite", "x"}});
+        else if (kind == "generated" || kind == "hidden") {
+            // The good export's database with a column that computes on read.
+            QuaZip plain(plainZip);
+            QVERIFY(plain.open(QuaZip::mdUnzip) && plain.setCurrentFile("db.sqlite"));
+            QuaZipFile entry(&plain);
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            writeBytes(work + "/db.sqlite", entry.readAll());
+            entry.close();
+            plain.close();
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "hostile");
+                db.setDatabaseName(work + "/db.sqlite");
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(kind == "generated"
+                                    ? "ALTER TABLE proxy ADD COLUMN evil BLOB AS (zeroblob(400000000))"
+                                    : "CREATE VIRTUAL TABLE extra USING fts5(a)"),
+                         qPrintable(q.lastError().text()));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("hostile");
+            QFile db(work + "/db.sqlite");
+            QVERIFY(db.open(QIODevice::ReadOnly));
+            zipOf({{"db.sqlite", db.readAll()}});
+        } else if (kind == "outerbomb" || kind == "outerlie") {
+            const qint64 size = qint64(600) << 20;
+            SimpleCrypt crypt = SimpleCrypt::CreateForBinary();
+            crypt.setCompressionPolicy(SimpleCrypt::CompressNever);
+            QByteArray cipher = crypt.encryptToByteArray(zeroBomb(size, kind == "outerbomb" ? quint32(size) : 4096));
+            cipher[1] = char(cipher.at(1) | 0x01); // the block is marked compressed
+            writeBytes(bad, cipher);
+        } else if (kind == "innerbomb") {
+            const QString path = work + "/made.zip";
+            QuaZip zip(path);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            QuaZipFile f(&zip);
+            QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo("db.sqlite")));
+            f.write(QByteArray("SQLite format 3\0", 16));
+            const QByteArray zeros(1 << 20, '\0');
+            for (int i = 0; i < 300; ++i)
+                f.write(zeros);
+            f.close();
+            zip.close();
+            QVERIFY(SimpleCrypt::CreateForBinary().encryptFile(path, bad));
+        }
 
         auto target = installation("target");
         target->addProxy("Mine", "10.1.1.1", "1", "", "", "HTTP", "", "");
         QTest::qWait(150);
         const int workspaceRows = rowCount(user("db.sqlite"), "workspace");
         const int proxyRows = rowCount(user("db.sqlite"), "proxy");
+        // Refused within bounded time and memory, whatever the file claims.
+        const qint64 residentBefore = statusMiB("VmRSS:");
+        resetPeakMemory();
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(target->exportImport()->doImport("file://" + (kind == "missing" ? m_env->root() + "/none.bex" : bad)), 0);
+        const qint64 peak = statusMiB("VmHWM:");
+        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(peak - residentBefore < 96, qPrintable(QStringLiteral("%1 MiB over %2").arg(peak - residentBefore).arg(residentBefore)));
         QVERIFY(!target->exportImport()->lastError().isEmpty());
         QCOMPARE(target->workspaces().size(), 0);
         QCOMPARE(target->screens().size(), 0);

@@ -65,6 +65,25 @@ private slots:
         // Without a log file the handler still works (standard error only).
         MessageHandlerImpl(QtWarningMsg, QMessageLogContext(), "to stderr only");
     }
+
+    // A line written through Qt's own logging names its source place in
+    // every build, release builds included.
+    void realLinesCarryTheirPlace()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        logFilePtr = std::fopen(file.fileName().toUtf8().constData(), "w");
+        logging = false;
+        const QtMessageHandler previous = qInstallMessageHandler(MessageHandlerImpl);
+        const int line = __LINE__ + 1;
+        qWarning() << "placed";
+        qInstallMessageHandler(previous);
+        std::fclose(logFilePtr);
+        logFilePtr = nullptr;
+        const QString written = QString::fromLocal8Bit(file.readAll());
+        QVERIFY2(written.contains(QStringLiteral("tst_messagehandler.cpp:%1, ").arg(line)), qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("realLinesCarryTheirPlace")), qPrintable(written));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMessageHandler)

@@ -46,6 +46,7 @@ private slots:
     void validate_data();
     void validate();
     void resourceDeletedClearsEveryCell();
+    void setCellResourceKeepsStartData();
     void paneInstances_data();
     void paneInstances();
     void storageUsage();
@@ -58,6 +59,8 @@ private slots:
     void closeButtonKeepsSavedState();
     void restoreReplacesOnlyThatPane_data();
     void restoreReplacesOnlyThatPane();
+    void restartsOfAPaneAreBounded_data();
+    void restartsOfAPaneAreBounded();
     void controllerOperations();
     void reachableFromQml();
     void closedBeforeStartStartsNothing();
@@ -278,6 +281,25 @@ void TestScreenModel::validate()
         QVERIFY(!screen.isRunning());
         QVERIFY(!screen.hasSavedState());
     }
+}
+
+// Cells set directly (storage, import) keep resource0..3 in step for the
+// current layout, so panes start with their resource; other layouts leave them.
+void TestScreenModel::setCellResourceKeepsStartData()
+{
+    Screen screen(m_controller.get());
+    screen.setCurrentLayout(QStringLiteral("twoh"));
+    QSignalSpy r1(&screen, &Screen::resource1Changed);
+    screen.setCellResource(QStringLiteral("twoh"), 0, res(0, 1));
+    screen.setCellResource(QStringLiteral("twoh"), 1, res(0, 2));
+    QCOMPARE(screen.resource0(), res(0, 1));
+    QCOMPARE(screen.resource1(), res(0, 2));
+    QCOMPARE(r1.count(), 1);
+    screen.setCellResource(QStringLiteral("four"), 0, res(1, 0));
+    QCOMPARE(screen.resource0(), res(0, 1));
+    screen.setCellResource(QStringLiteral("twoh"), 0, nullptr);
+    QVERIFY(!screen.resource0());
+    QCOMPARE(screen.cellResource(QStringLiteral("four"), 0), res(1, 0));
 }
 
 void TestScreenModel::resourceDeletedClearsEveryCell()
@@ -566,6 +588,40 @@ void TestScreenModel::restoreReplacesOnlyThatPane()
             QCOMPARE(startsOf(QStringLiteral("%1-%2").arg(screen.crc()).arg(p)).size(), 1);
         }
     }
+    m_controller->closeScreen(QVariant::fromValue(&screen));
+}
+
+void TestScreenModel::restartsOfAPaneAreBounded_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("pane");
+    QTest::newRow("four") << "four" << 2;
+    QTest::newRow("single") << "single" << 1;
+}
+
+// Three quick restarts of one pane, then it is left with its placeholder.
+void TestScreenModel::restartsOfAPaneAreBounded()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, pane);
+    Screen screen(m_controller.get());
+    for (int i = 0; i < Screen::cellCount(layout); ++i)
+        screen.setCellResource(layout, i, res(0, i));
+    screen.setCurrentLayout(layout);
+    QVERIFY(m_controller->openScreen(QVariant::fromValue(&screen)));
+    ScreenView* view = screen.window();
+    const QString name = QStringLiteral("%1-%2").arg(screen.crc()).arg(pane);
+    QTRY_COMPARE_WITH_TIMEOUT(startsOf(name).size(), 1, 20000);
+    for (int restart = 2; restart <= 4; ++restart) {
+        view->restoreBrowser(pane);
+        QTRY_COMPARE_WITH_TIMEOUT(startsOf(name).size(), restart, 20000);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ScreenView::restoreBrowser the browser of pane"));
+    view->restoreBrowser(pane);
+    view->restoreBrowser(pane); // the poll keeps seeing it lost: nothing more
+    QTest::qWait(1500);
+    QCOMPARE(startsOf(name).size(), 4);
+    QVERIFY(view->isPaneWaiting(pane));
     m_controller->closeScreen(QVariant::fromValue(&screen));
 }
 

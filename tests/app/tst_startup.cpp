@@ -118,7 +118,7 @@ private slots:
     }
 
     // Without domain information the failure box answers itself and the
-    // program ends with status 0 before it sends anything or writes the cache.
+    // program ends with status 1 before it sends anything or writes the cache.
     void domainInfoFailure()
     {
         QVERIFY(m_services.set("domaininfo", "404"));
@@ -129,7 +129,7 @@ private slots:
         QProcess *p = m_program.start();
         QVERIFY(p->waitForFinished(60000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(p->exitCode(), 1);
         QString log;
         for (const QString &name : logFiles())
             if (!before.contains(name))
@@ -224,14 +224,12 @@ private slots:
             if (!beforeSecond.contains(name))
                 secondLog += readLog(name);
         QVERIFY2(secondLog.contains("exiting only one instance allowed"), qPrintable(secondLog.right(2000)));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const QJsonObject &e : m_services.logEntries("telemetry"))
-                    if (e.value("body").toString().contains("exiting only one instance allowed"))
-                        return true;
-                return false;
-            }(),
-            10000);
+        // Its Close event reached the service before the process ended.
+        bool closeSent = false;
+        for (const QJsonObject &e : m_services.logEntries("telemetry"))
+            if (e.value("body").toString().contains("exiting only one instance allowed"))
+                closeSent = true;
+        QVERIFY(closeSent);
 
         // Killed without detaching: the next start still gets the lock.
         first->kill();
@@ -247,6 +245,27 @@ private slots:
         QString restartLog;
         QVERIFY2(waitUntilLocked(restarted, beforeRestart, &restartLog), "a restart was refused");
         QVERIFY(!readLog(restartLog).contains("exiting only one instance allowed"));
+    }
+
+    void unusableDatabaseIsToldAtStart()
+    {
+        if (!machineIsBigEnough())
+            QSKIP("this machine is below the program's minimum of 4 threads and 8000 MiB");
+        // A folder where the settings database should be: nothing could be saved.
+        const QString db = m_env->documents() + "/" + m_domain + "/db.sqlite";
+        QFile::remove(db);
+        QVERIFY(QDir().mkpath(db));
+        const QStringList before = logFiles();
+        QProcess *p = m_program.start();
+        QString logName;
+        const bool locked = waitUntilLocked(p, before, &logName);
+        m_program.killAll();
+        QDir(db).removeRecursively();
+        QVERIFY(locked);
+        const QString text = readLog(logName);
+        const qsizetype told = text.indexOf("cannot be used");
+        QVERIFY2(told >= 0, qPrintable(text.right(3000)));
+        QVERIFY(text.mid(told - 400, 800).contains(QDir::toNativeSeparators(db)));
     }
 };
 

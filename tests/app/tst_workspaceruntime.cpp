@@ -556,6 +556,27 @@ private slots:
         for (const QVariant& v : m_controller->workspaces())
             QVERIFY(asWorkspace(v)->id() != otherId);
     }
+
+    // What a termination signal runs: a confirmed close without the question.
+    // The browsers are told to close and end, the backup is written. (Last:
+    // it shuts this controller down.)
+    void closeWithoutPromptShutsDown()
+    {
+        Workspace* ws = addWorkspace("Closed by a signal");
+        const QString log = nextLog();
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(waitConnected(ws));
+        const qint64 pid = ws->browserInstance()->processId();
+        QVERIFY(FileSystemUtil::writeToBinFile(FileSystemUtil::getUserFileName("config.json"), "{}"));
+        const QString backups = FileSystemUtil::getUserFileName("Backup");
+        const int before = QDir(backups).entryList(QDir::Files).size();
+
+        m_controller->closeWithoutPrompt();
+        QVERIFY(m_controller->isCloseConfirmed());
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 15000);
+        QCOMPARE(messages(log).last().value("action").toString(), QString("close"));
+        QCOMPARE(QDir(backups).entryList(QDir::Files).size(), before + 1);
+    }
 };
 
 QTEST_MAIN(TestWorkspaceRuntime)

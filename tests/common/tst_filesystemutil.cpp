@@ -1,14 +1,26 @@
 #include "filesystemutil.h"
+#include "simplecrypt.h"
 #include "systemvars.h"
 #include "testenv.h"
+#include "util.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QUuid>
 #include <QtTest>
+#include <csignal>
+#include <functional>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 void put(const QString &path, const QByteArray &bytes)
@@ -23,6 +35,29 @@ QByteArray contents(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Runs `write` in a child whose files may not grow past `limit` bytes, as on a
+// full file system; gives the child's answer (1 written, 0 refused, -1 died).
+int writeInFullFileSystem(rlim_t limit, const std::function<bool()> &write)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        ::_exit(write() ? 1 : 0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 }
 
@@ -39,6 +74,10 @@ private slots:
     void copyTree();
     void eraseCacheDirs();
     void backupArchive();
+    void fullFileSystemKeepsOldFile_data();
+    void fullFileSystemKeepsOldFile();
+    void privateModes();
+    void machineIdWithoutSystemId();
 
 private:
     TestEnv m_env;
@@ -172,12 +211,12 @@ void TestFileSystemUtil::copyTree()
     QCOMPARE(contents(existing + "/sub/inner.txt"), QByteArray("inner"));
     QVERIFY(!QFileInfo::exists(existing + "/.hidden"));
 
-    // Into a target that does not exist: sub-folders are made, top-level files
-    // have no folder to go to.
+    // Into a target that does not exist: it is made, with the top-level files.
     const QString fresh = m_env.root() + "/fresh";
     FileSystemUtil::copyAndReplaceFolderContents(src, fresh, true);
     QVERIFY(QFileInfo(fresh + "/sub").isDir());
-    QVERIFY(!QFileInfo::exists(fresh + "/top.txt"));
+    QCOMPARE(contents(fresh + "/top.txt"), QByteArray("top"));
+    QCOMPARE(contents(fresh + "/sub/inner.txt"), QByteArray("inner"));
     QVERIFY(!QFileInfo::exists(src));
 }
 
@@ -218,6 +257,123 @@ void TestFileSystemUtil::backupArchive()
     }
     QCOMPARE(read.value("config.json"), QByteArray("{\"k\": 1}"));
     QCOMPARE(read.value("db.sqlite"), QByteArray("SQLite format 3"));
+    zip.close();
+
+    // Two more within the same second each get a name of their own.
+    QStringList names2{archive};
+    for (int i = 0; i < 2; ++i) {
+        const QString again = FileSystemUtil::backup();
+        QVERIFY(!again.isEmpty());
+        QVERIFY(again.endsWith("-ZarvoBrowser-Backup.zip"));
+        QVERIFY2(!names2.contains(again), qPrintable(again));
+        names2 << again;
+    }
+    for (const QString& one : names2)
+        QVERIFY(QFileInfo::exists(one));
+}
+
+void TestFileSystemUtil::fullFileSystemKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("binary file") << "bin";
+    QTest::newRow("text file") << "text";
+    QTest::newRow("json document") << "json";
+    QTest::newRow("cipher file") << "cipher";
+}
+
+// Every whole-file writer refuses a write that did not reach the disk, and
+// keeps the old file, or none where there was none.
+void TestFileSystemUtil::fullFileSystemKeepsOldFile()
+{
+    QFETCH(QString, writer);
+    const QString folder = FileSystemUtil::getUserFileName(QString());
+    QDir().mkpath(folder);
+    const QString plain = m_env.root() + "/plain";
+    QByteArray noise(64 * 1024, Qt::Uninitialized); // does not compress below the limit
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    put(plain, noise);
+    const QByteArray big(64 * 1024, 'n');
+    const auto write = [&](const QString &path) {
+        if (writer == "bin")
+            return FileSystemUtil::writeToBinFile(path, big);
+        if (writer == "text")
+            return FileSystemUtil::writeToFile(path, QString::fromLatin1(big));
+        if (writer == "json") {
+            Util::saveJson(path, QJsonDocument(QJsonObject{{"k", QString::fromLatin1(big)}}));
+            return contents(path).contains("nnnn");
+        }
+        return SimpleCrypt::CreateForBinary().encryptFile(plain, path);
+    };
+    const QString config = folder + "config.json";
+    put(config, "{\"mine\": true}\n");
+    QCOMPARE(writeInFullFileSystem(4096, [&] { return write(config); }), 0);
+    QCOMPARE(contents(config), QByteArray("{\"mine\": true}\n"));
+    const QString fresh = folder + "osint.json";
+    QCOMPARE(writeInFullFileSystem(4096, [&] { return write(fresh); }), 0);
+    QVERIFY(!QFileInfo::exists(fresh));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"config.json"});
+
+    // With room enough the same write goes through.
+    QCOMPARE(writeInFullFileSystem(1024 * 1024, [&] { return write(config); }), 1);
+    QVERIFY(contents(config).size() > 4096);
+}
+
+void TestFileSystemUtil::privateModes()
+{
+    const QString u = m_env.documents() + "/" + m_domain;
+    const QString a = m_env.home() + "/" + m_domain;
+    // Left by an older run with everyone's read rights.
+    put(u + "/config.json", "{\"k\": 1}");
+    put(u + "/db.sqlite", "SQLite format 3");
+    put(u + "/domains_info.json", "{}");
+    put(u + "/readme.txt", "mine");
+    QDir().mkpath(a);
+    for (const QString &f : {u + "/config.json", u + "/db.sqlite", u + "/domains_info.json", u + "/readme.txt"})
+        QVERIFY(::chmod(QFile::encodeName(f).constData(), 0644) == 0);
+    QVERIFY(::chmod(QFile::encodeName(u).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(a).constData(), 0755) == 0);
+
+    FileSystemUtil::restrictUserFiles();
+    QCOMPARE(modeOf(u), 0700);
+    QCOMPARE(modeOf(a), 0700);
+    QCOMPARE(modeOf(u + "/config.json"), 0600);
+    QCOMPARE(modeOf(u + "/db.sqlite"), 0600);
+    QCOMPARE(modeOf(u + "/domains_info.json"), 0600);
+    QCOMPARE(modeOf(u + "/readme.txt"), 0644); // not ours to change
+    QCOMPARE(contents(u + "/config.json"), QByteArray("{\"k\": 1}"));
+    QCOMPARE(contents(u + "/db.sqlite"), QByteArray("SQLite format 3"));
+
+    // New folders and files inside them are made the owner's alone.
+    const QString made = m_env.home() + "/other.example";
+    FileSystemUtil::createPrivateDir(made);
+    QCOMPARE(modeOf(made), 0700);
+    QVERIFY(FileSystemUtil::writeToBinFile(u + "/osint.json", "{}"));
+    QCOMPARE(modeOf(u + "/osint.json"), 0600);
+    QVERIFY(FileSystemUtil::writeToBinFile(u + "/config.json", "{\"k\": 2}"));
+    QCOMPARE(modeOf(u + "/config.json"), 0600);
+    QCOMPARE(modeOf(FileSystemUtil::backup()), 0600);
+}
+
+// A machine without an id of its own (a bare container) still has one, the
+// same on every start.
+void TestFileSystemUtil::machineIdWithoutSystemId()
+{
+    QCOMPARE(FileSystemUtil::machineUniqueId("abc123"), QString("abc123"));
+    const QString kept = m_env.home() + "/" + m_domain + "/machine-id";
+    QVERIFY(!QFileInfo::exists(kept));
+
+    const QString made = FileSystemUtil::machineUniqueId(QByteArray());
+    QVERIFY(!QUuid::fromString(made).isNull());
+    QCOMPARE(FileSystemUtil::machineUniqueId(QByteArray()), made);
+    QCOMPARE(QString::fromUtf8(contents(kept)), made);
+    QCOMPARE(modeOf(kept), 0600);
+
+    // A damaged file is replaced by a new id.
+    put(kept, "garbage");
+    const QString again = FileSystemUtil::machineUniqueId(QByteArray());
+    QVERIFY(!QUuid::fromString(again).isNull());
+    QVERIFY(again != made);
+    QCOMPARE(FileSystemUtil::machineUniqueId(QByteArray()), again);
 }
 
 QTEST_GUILESS_MAIN(TestFileSystemUtil)

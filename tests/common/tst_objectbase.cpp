@@ -59,6 +59,7 @@ private slots:
     void imageKeptByOwnDataUri();
     void imageClearedByEmptyText();
     void bytesThatAreNoImage();
+    void notificationCountStopsAtZero();
     void findAndResetId();
     void loadListFile();
 
@@ -80,7 +81,7 @@ void TestObjectBase::setterSignalsOnlyOnChange_data()
                             << QVariant(QStringList{"b", "a"});
     QTest::newRow("checked") << "ObjectBase" << QByteArray("checked") << QVariant(true) << QVariant(false);
     QTest::newRow("notificationCount") << "NotificationBase" << QByteArray("notificationCount") << QVariant(3)
-                                       << QVariant(-1);
+                                       << QVariant(7);
     QTest::newRow("memoryUsage") << "BrowserInstanceBase" << QByteArray("memoryUsage") << QVariant("12MB")
                                  << QVariant("13MB");
     QTest::newRow("storageUsage") << "BrowserInstanceBase" << QByteArray("storageUsage") << QVariant("1MB")
@@ -227,6 +228,16 @@ void TestObjectBase::imageFromFile()
     QCOMPARE(object.image(), path);
     QCOMPARE(object.imageByteArray(), jpeg);
     QCOMPARE(changed.size(), 1);
+
+    // A name with "#" and "%" reaches the file through its encoded address.
+    const QString odd = m_env.root() + "/a#b 100%.jpg";
+    QVERIFY(QFile::copy(path, odd));
+    ObjectBase other;
+    const QString address = QUrl::fromLocalFile(odd).toString();
+    QVERIFY(address.contains("%23"));
+    other.setImage(address);
+    QCOMPARE(other.image(), odd);
+    QCOMPARE(other.imageByteArray(), jpeg);
     const QString prefix = QStringLiteral("data:image/png;base64,");
     QVERIFY(object.imageBase64().startsWith(prefix));
     const QByteArray png = QByteArray::fromBase64(object.imageBase64().mid(prefix.size()).toLatin1());
@@ -275,10 +286,40 @@ void TestObjectBase::bytesThatAreNoImage()
 {
     ObjectBase object;
     object.setImageByteArray("definitely not an image");
-    QCOMPARE(object.imageByteArray(), QByteArray("definitely not an image"));
+    QCOMPARE(object.imageByteArray(), QByteArray());
     QCOMPARE(object.imageBase64(), QString());
+
+    // A file that is no image keeps the current image.
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString good = m_env.root() + "/good.png";
+    QVERIFY(picture.save(good, "PNG"));
+    object.setImage(good);
+    const QByteArray kept = object.imageByteArray();
+    QVERIFY(!kept.isEmpty());
+    const QString planted = m_env.root() + "/planted.png";
+    QFile f(planted);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho anything\n");
+    f.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^ObjectBase::setImage not an image"));
+    object.setImage(QUrl::fromLocalFile(planted).toString());
+    QCOMPARE(object.imageByteArray(), kept);
     object.setImageBase64("QUJD");
     QCOMPARE(object.imageBase64(), QStringLiteral("data:image/png;base64,QUJD"));
+}
+
+void TestObjectBase::notificationCountStopsAtZero()
+{
+    NotificationBase counter;
+    QSignalSpy changed(&counter, &NotificationBase::notificationCountChanged);
+    counter.setNotificationCount(1);
+    counter.setNotificationCount(counter.notificationCount() - 1);
+    counter.setNotificationCount(counter.notificationCount() - 1);
+    QCOMPARE(counter.notificationCount(), 0);
+    QCOMPARE(changed.count(), 2);
+    counter.setNotificationCount(-5);
+    QCOMPARE(counter.notificationCount(), 0);
 }
 
 void TestObjectBase::findAndResetId()

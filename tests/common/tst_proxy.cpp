@@ -1,6 +1,7 @@
 #include "networkutil.h"
 #include "password.h"
 #include "proxy.h"
+#include "replytimeout.h"
 #include "standinhttpserver.h"
 #include "systemvars.h"
 #include "testenv.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QHostInfo>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QSignalSpy>
@@ -196,6 +199,33 @@ private slots:
             m_behind->clearRequests();
     }
 
+    // A reply's bound never ends it early, wherever in the clock's second it
+    // starts (a coarse timer may fire 5 % before its time).
+    void replyBoundIsNeverShort()
+    {
+        QNetworkAccessManager manager;
+        const int boundMs = 1100;
+        QList<qint64> early;
+        int finished = 0;
+        QList<std::shared_ptr<QElapsedTimer>> clocks;
+        for (int i = 0; i < 8; ++i) {
+            QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(direct("/hang"))));
+            new ReplyTimeout(reply, boundMs, ReplyTimeout::Abort);
+            auto clock = std::make_shared<QElapsedTimer>();
+            clock->start();
+            clocks << clock;
+            connect(reply, &QNetworkReply::finished, this, [&, reply, clock] {
+                if (clock->elapsed() < boundMs)
+                    early << clock->elapsed();
+                ++finished;
+                reply->deleteLater();
+            });
+            QTest::qWait(137);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 8, 10000);
+        QVERIFY2(early.isEmpty(), qPrintable(QStringLiteral("ended after %1 ms").arg(early.value(0))));
+    }
+
     // A dead first endpoint, a hanging second (aborted after 5 s), a good third:
     // asked strictly in list order, the third one answers.
     void endpointsInTurn()
@@ -207,7 +237,7 @@ private slots:
         bool success = false;
         QVERIFY(lookUp(proxy, [&] { proxy.retrieveExitNode(); }, success));
         QVERIFY(success);
-        QVERIFY2(timer.elapsed() >= 4500, "the hanging endpoint was not waited for");
+        QVERIFY2(timer.elapsed() >= Proxy::requestTimeoutMs, "the hanging endpoint was not waited for");
         QVERIFY2(timer.elapsed() < 9000, "the hanging endpoint was not aborted");
         QCOMPARE(proxy.publicIP(), QStringLiteral("203.0.113.9"));
         QCOMPARE(proxy.country(), QStringLiteral("NL"));

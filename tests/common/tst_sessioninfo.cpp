@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 QStringList g_log;
 void collect(QtMsgType, const QMessageLogContext &, const QString &message)
@@ -167,6 +169,7 @@ void TestSessionInfo::fromEnvironment()
     qputenv("MOVAN_USERSURNAME", "");
     qputenv("MOVAN_TOKEN", "tok-secret-4711");
     qputenv("MOVAN_TELEMETRY_SESSIONID", "{tele}");
+    qputenv("http_proxy", "http://agent:pa55-word@proxy.example:3128");
     SessionInfo s("v", "d");
     s.setUserSurname("before");
     s.setUserEmail("kept@example.org");
@@ -181,6 +184,11 @@ void TestSessionInfo::fromEnvironment()
     QCOMPARE(s.telemetrySessionId(), QStringLiteral("{tele}"));
     QVERIFY(log.contains("Readed MOVAN_USERNAME"));
     QVERIFY(!log.contains("tok-secret-4711"));
+    // The environment is logged by names, never by values.
+    QVERIFY(log.contains("http_proxy"));
+    QVERIFY(!log.contains("pa55-word"));
+    QVERIFY(!log.contains("{tele}"));
+    qunsetenv("http_proxy");
 }
 
 void TestSessionInfo::fromEnvironmentRefusesBadIds_data()
@@ -213,6 +221,7 @@ void TestSessionInfo::hostedSession()
     nl.write(R"({"acquisitionId": "A-20230702-101500123UTC", "acquisitionName": "Site",
                  "investigator": "Grace", "token": "kasm-secret-99"})");
     nl.close();
+    QVERIFY(nl.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
     qputenv("KASM_ID", "development");
     freshVars();
     LogCatcher log;
@@ -233,19 +242,44 @@ void TestSessionInfo::hostedSession()
 
 void TestSessionInfo::hostedSessionBadInput_data()
 {
+    const QByteArray good = R"({"acquisitionId": "A-20230702-101500123UTC", "investigator": "Mallory",
+                                "token": "planted"})";
     QTest::addColumn<QByteArray>("file"); // empty: no file
-    QTest::newRow("missing file") << QByteArray();
-    QTest::newRow("not JSON") << QByteArray("acquisitionId=A-20230702-101500123UTC");
-    QTest::newRow("id escapes its folder") << QByteArray(R"({"acquisitionId": "../../.ssh", "investigator": 5})");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << QByteArray() << "private";
+    QTest::newRow("not JSON") << QByteArray("acquisitionId=A-20230702-101500123UTC") << "private";
+    QTest::newRow("id escapes its folder") << QByteArray(R"({"acquisitionId": "../../.ssh", "investigator": 5})")
+                                           << "private";
+    QTest::newRow("readable by others") << good << "0644";
+    QTest::newRow("writable by the group") << good << "0620";
+    QTest::newRow("a link to a private file") << good << "link";
+    QTest::newRow("another user's") << good << "foreign";
 }
 
 void TestSessionInfo::hostedSessionBadInput()
 {
     QFETCH(QByteArray, file);
+    QFETCH(QString, kind);
+    const QString path = QDir::tempPath() + "/nl";
     if (!file.isEmpty()) {
-        QFile nl(QDir::tempPath() + "/nl");
+        const QString written = kind == "link" ? QDir::tempPath() + "/elsewhere" : path;
+        QFile nl(written);
         QVERIFY(nl.open(QIODevice::WriteOnly));
         nl.write(file);
+        nl.close();
+        QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner;
+        if (kind == "0644")
+            mode |= QFile::ReadGroup | QFile::ReadOther;
+        else if (kind == "0620")
+            mode |= QFile::WriteGroup;
+        QVERIFY(nl.setPermissions(mode));
+        if (kind == "link")
+            QVERIFY(QFile::link(written, path));
+        if (kind == "foreign") {
+            if (::geteuid() != 0)
+                QSKIP("making a file of another user needs root");
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
     }
     qputenv("KASM_ID", "prod");
     freshVars();
@@ -258,6 +292,9 @@ void TestSessionInfo::hostedSessionBadInput()
     QCOMPARE(s.token(), QString());
     QCOMPARE(s.caseId(), QStringLiteral("Norvalin Cloud"));
     QCOMPARE(s.userEmail(), QStringLiteral("Norvalin_Cloud_Edition"));
+    if (kind != "private")
+        QVERIFY(log.contains("SessionInfo::getKasmConfig refused") || log.contains("SessionInfo::getKasmConfig cannot open"));
+    QFile::remove(QDir::tempPath() + "/elsewhere");
 }
 
 QTEST_GUILESS_MAIN(TestSessionInfo)

@@ -28,7 +28,8 @@ private slots:
     void shortInputKeepsErrorState();
     void wrongKeyFails();
     void fileForm();
-    void fileFormFailureLeavesEmptyTarget();
+    void fileFormFailureLeavesTargetAsItWas();
+    void damagedCompressedBlockIsAnError();
 
 private:
     TestEnv m_env;
@@ -196,16 +197,13 @@ void TestSimpleCrypt::fileForm()
     QVERIFY(b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), QByteArray("hello file\n"));
 
-    // A missing source is the serialised null array (length 0xFFFFFFFF).
-    std::srand(9);
-    QVERIFY(crypt.encryptFile(dir.filePath("missing"), target));
-    out.close();
-    QVERIFY(out.open(QIODevice::ReadOnly));
-    QCOMPARE(out.readAll().toHex(), QByteArray("0305ec3908956973ff0ab6cb3fd8ed19daf830f7b4250b4e6d6c87324331a913cfb15e"
-                                               "9acb41db"));
+    // A missing source fails and writes nothing.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SimpleCrypt::encryptFile cannot read"));
+    QVERIFY(!crypt.encryptFile(dir.filePath("missing"), dir.filePath("none.bex")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("none.bex")));
 }
 
-void TestSimpleCrypt::fileFormFailureLeavesEmptyTarget()
+void TestSimpleCrypt::fileFormFailureLeavesTargetAsItWas()
 {
     QTemporaryDir dir;
     const QString source = dir.filePath("not-a-cipher.bex");
@@ -217,18 +215,39 @@ void TestSimpleCrypt::fileFormFailureLeavesEmptyTarget()
     }
     SimpleCrypt crypt(Key);
     QTest::ignoreMessage(QtWarningMsg, "Invalid version or not a cyphertext.");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SimpleCrypt::decryptFile cannot decipher"));
     QVERIFY(!crypt.decryptFile(source, target));
-    QCOMPARE(QFileInfo(target).size(), 0);
+    QCOMPARE(QFileInfo(target).size(), qint64(28));
 
-    // Same file read with another key: integrity fails, target empty.
+    // Same file read with another key: integrity fails, target as it was.
     SimpleCrypt writer = SimpleCrypt::CreateForBinary();
     writer.setKey(Key);
     QVERIFY(writer.encryptFile(source, dir.filePath("good.bex")));
     SimpleCrypt other = SimpleCrypt::CreateForBinary();
     other.setKey(Key + 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SimpleCrypt::decryptFile cannot decipher"));
     QVERIFY(!other.decryptFile(dir.filePath("good.bex"), target));
     QCOMPARE(other.errorState(), SimpleCrypt::IntegrityMismatch);
-    QCOMPARE(QFileInfo(target).size(), 0);
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("PK\x03\x04 something else entirely"));
+}
+
+void TestSimpleCrypt::damagedCompressedBlockIsAnError()
+{
+    SimpleCrypt crypt(Key);
+    crypt.setCompressionPolicy(SimpleCrypt::CompressAlways);
+    crypt.setIntegrityCheck(SimpleCrypt::NoCheck);
+    QByteArray cipher = crypt.encryptToByteArray(QByteArray(64, 'a'));
+    QCOMPARE(crypt.decryptToByteArray(cipher), QByteArray(64, 'a'));
+    // The last byte lies in the zlib trailer and touches nothing else.
+    cipher[cipher.size() - 1] = char(cipher.at(cipher.size() - 1) ^ 0x5a);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SimpleCrypt::decryptToByteArray the compressed block is damaged"));
+    QCOMPARE(crypt.decryptToByteArray(cipher), QByteArray());
+    QCOMPARE(crypt.errorState(), SimpleCrypt::IntegrityMismatch);
+    // An empty content compressed is not damage.
+    QCOMPARE(crypt.decryptToByteArray(crypt.encryptToByteArray(QByteArray())), QByteArray());
+    QCOMPARE(crypt.errorState(), SimpleCrypt::NoError);
 }
 
 QTEST_GUILESS_MAIN(TestSimpleCrypt)

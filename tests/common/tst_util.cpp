@@ -142,8 +142,10 @@ void TestUtil::renameDuplicateNames_data()
     QTest::newRow("taken twice") << QStringList{"Doc", "Doc (1)"} << QStringList{"Doc"} << QStringList{"Doc (2)"};
     QTest::newRow("case ignored") << QStringList{"Doc", "Doc (1)"} << QStringList{"doc"} << QStringList{"doc (2)"};
     QTest::newRow("free name kept") << QStringList{"Doc"} << QStringList{"Other"} << QStringList{"Other"};
-    QTest::newRow("incoming not consulted") << QStringList{"A"} << QStringList{"A", "A"}
-                                            << QStringList{"A (1)", "A (1)"};
+    QTest::newRow("two incoming twins") << QStringList{"Alpha"} << QStringList{"Alpha", "Alpha"}
+                                        << QStringList{"Alpha (1)", "Alpha (2)"};
+    QTest::newRow("name held by an incoming one") << QStringList{"A"} << QStringList{"A", "a (1)"}
+                                                  << QStringList{"A (2)", "a (1)"};
 }
 
 void TestUtil::renameDuplicateNames()

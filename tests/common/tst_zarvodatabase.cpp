@@ -126,9 +126,12 @@ private slots:
     void oldFileIsUpgradedKeepingRows();
     void reopeningChangesNothing();
     void cascades();
+    void workspacesRoundTrip_data();
     void workspacesRoundTrip();
     void unsequencedResourceLoadsFirst();
     void sequenceFollowsAMove();
+    void sequenceAfterInsertions_data();
+    void sequenceAfterInsertions();
     void bulkLoadReadsStoredValuesAsTheSingleLoad_data();
     void bulkLoadReadsStoredValuesAsTheSingleLoad();
     void failedSaveChangesNothingOnDisk();
@@ -136,6 +139,7 @@ private slots:
     void lockedFileIsRefusedUntouched();
     void busyFileIsWaitedFor();
     void reloadKeepsObjectsInPlace();
+    void failedReloadKeepsTheList();
     void reloadOfDeletedWorkspace();
     void editorTransaction();
     void transactionMisuse();
@@ -357,8 +361,17 @@ void TestZarvoDatabase::cascades()
     QVERIFY(inspect.one("SELECT resource_four_2_id FROM screen").isNull());
 }
 
+// Read at once, or deferred until the list is first asked for: callers see the same.
+void TestZarvoDatabase::workspacesRoundTrip_data()
+{
+    QTest::addColumn<bool>("deferred");
+    QTest::newRow("at once") << false;
+    QTest::newRow("deferred") << true;
+}
+
 void TestZarvoDatabase::workspacesRoundTrip()
 {
+    QFETCH(bool, deferred);
     Proxy proxy(QJsonObject(), nullptr);
     proxy.setName("Exit");
     WorkspaceBase workspace;
@@ -406,6 +419,7 @@ void TestZarvoDatabase::workspacesRoundTrip()
     QObject owner;
     const QVariantList proxies = db.loadProxies(&owner);
     QCOMPARE(proxies.size(), 1);
+    db.setDeferResources(deferred);
     const QVariantList loaded = db.loadWorkspaces(&owner, proxies);
     QCOMPARE(loaded.size(), 2);
     WorkspaceBase *copy = nullptr;
@@ -413,6 +427,15 @@ void TestZarvoDatabase::workspacesRoundTrip()
         if (entry.value<WorkspaceBase *>()->id() == workspace.id())
             copy = entry.value<WorkspaceBase *>();
     QVERIFY(copy);
+    QCOMPARE(copy->resourcesPending(), deferred);
+    QSignalSpy listChanged(copy, &WorkspaceBase::resourcesChanged);
+    QSignalSpy groupsChanged(copy, &WorkspaceBase::resourceGroupsChanged);
+    // The first read fills the list without announcing a change; later reads give the same objects.
+    QCOMPARE(copy->resources().size(), 4);
+    QVERIFY(!copy->resourcesPending());
+    QCOMPARE(listChanged.count(), 0);
+    QCOMPARE(groupsChanged.count(), 0);
+    QCOMPARE(copy->resources(), copy->resources());
     QCOMPARE(copy->name(), QStringLiteral("Research"));
     QCOMPARE(copy->proxy(), proxies[0].value<Proxy *>());
     QVERIFY(copy->proxyEnabled());
@@ -552,6 +575,109 @@ void TestZarvoDatabase::sequenceFollowsAMove()
 
     WorkspaceBase empty;
     QVERIFY(db.updateResourceSequence(empty.resources()));
+}
+
+void TestZarvoDatabase::sequenceAfterInsertions_data()
+{
+    QTest::addColumn<QList<int>>("places");
+    QTest::newRow("front") << QList<int>{0, 0, 0};
+    QTest::newRow("second place") << QList<int>{1, 1, 1, 1};
+    QTest::newRow("end") << QList<int>{5, 6, 7};
+    QTest::newRow("mixed") << QList<int>{0, 3, 8, 1, 5};
+}
+
+// Only changed rows are written, so what is left unwritten must already hold
+// its place: the stored sequence is 0..n-1 in list order after each step.
+void TestZarvoDatabase::sequenceAfterInsertions()
+{
+    QFETCH(QList<int>, places);
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase workspace;
+    WorkspaceBase other;
+    for (int i = 0; i < 5; ++i)
+        workspace.addResource(makeResource(QStringLiteral("R%1").arg(i)));
+    // Stored at place 2 of another workspace: its number alone matches.
+    Resource *visitor = makeResource(QStringLiteral("Visitor"));
+    for (int i = 0; i < 2; ++i)
+        other.addResource(makeResource(QStringLiteral("O%1").arg(i)));
+    other.addResource(visitor);
+    QVERIFY(db.storeWorkspaces({QVariant::fromValue(&workspace), QVariant::fromValue(&other)}));
+    // Written without a place: it needs one even where nothing moved.
+    Resource *unplaced = makeResource(QStringLiteral("Unplaced"));
+    unplaced->setWorkspace(&workspace);
+    QVERIFY(db.updateResource(unplaced));
+    workspace.addResource(unplaced);
+
+    // "uid sequence" of the stored rows in their order, and as the list has them.
+    auto stored = [&] {
+        QStringList rows;
+        Inspector inspect(dbPath());
+        for (const QVariantList &row : inspect.rows(
+                 QStringLiteral("SELECT uid, sequence FROM resource WHERE workspace_id = ? ORDER BY sequence"),
+                 {workspace.id()}))
+            rows << row.at(0).toString() + QLatin1Char(' ') + row.at(1).toString();
+        return rows;
+    };
+    auto listed = [&] {
+        QStringList rows;
+        for (const QVariant &entry : workspace.resources()) {
+            const QString id = entry.value<Resource *>()->id();
+            if (!id.isEmpty()) // the placeholder is never stored
+                rows << id + QLatin1Char(' ') + QString::number(rows.size());
+        }
+        return rows;
+    };
+    QVERIFY(db.updateResourceSequence(workspace.resources()));
+    QCOMPARE(stored(), listed());
+    for (int i = 0; i < places.size(); ++i) {
+        Resource *fresh = makeResource(QStringLiteral("New %1").arg(i));
+        fresh->setWorkspace(&workspace);
+        QVERIFY(db.updateResource(fresh));
+        workspace.insertResource(places.at(i), fresh);
+        QVERIFY(db.updateResourceSequence(workspace.resources()));
+        QCOMPARE(stored(), listed());
+    }
+    // Dragged in at the number it held in its old workspace, as a drag stores it.
+    int at = 0;
+    for (int stored = 0; stored < 2; ++at)
+        stored += !workspace.resources().at(at).value<Resource *>()->id().isEmpty();
+    workspace.insertResource(at, visitor);
+    QVERIFY(listed().contains(visitor->id() + QStringLiteral(" 2")));
+    QCOMPARE(Inspector(dbPath()).one("SELECT sequence FROM resource WHERE uid = ?", {visitor->id()}).toInt(), 2);
+    QVERIFY(db.updateResourceSequence(workspace.resources()));
+    QVERIFY(db.updateResourceSequence(other.resources()));
+    QCOMPARE(stored(), listed());
+    Inspector inspect(dbPath());
+    QCOMPARE(inspect.rows(QStringLiteral("SELECT uid, sequence FROM resource WHERE workspace_id = ? ORDER BY sequence"),
+                          {other.id()})
+                 .size(),
+             2);
+
+    // Taken out of the middle, stored, then its row deleted, as a removal does.
+    Resource *gone = workspace.resources().at(at + 1).value<Resource *>();
+    const QString goneId = gone->id();
+    workspace.removeResource(gone);
+    delete gone;
+    QVERIFY(db.updateResourceSequence(workspace.resources()));
+    QVERIFY(db.deleteResource(goneId));
+    QCOMPARE(stored(), listed());
+
+    // A row of the workspace that the list no longer holds keeps its number,
+    // and the entries around it still get theirs.
+    Resource *stale = workspace.resources().at(at).value<Resource *>();
+    const QString staleId = stale->id();
+    const int staleNumber = Inspector(dbPath()).one("SELECT sequence FROM resource WHERE uid = ?", {staleId}).toInt();
+    workspace.removeResource(stale);
+    delete stale;
+    QVERIFY(db.updateResourceSequence(workspace.resources())); // its follower now has its number too
+    Resource *front = makeResource(QStringLiteral("Front"));
+    front->setWorkspace(&workspace);
+    QVERIFY(db.updateResource(front));
+    workspace.insertResource(0, front);
+    QVERIFY(db.updateResourceSequence(workspace.resources()));
+    QStringList rows = stored();
+    QCOMPARE(rows.removeAll(staleId + QLatin1Char(' ') + QString::number(staleNumber)), 1);
+    QCOMPARE(rows, listed());
 }
 
 void TestZarvoDatabase::failedSaveChangesNothingOnDisk()
@@ -726,6 +852,28 @@ void TestZarvoDatabase::reloadKeepsObjectsInPlace()
     QVERIFY(!gone);
     QVERIFY(!goneHeader);
     QVERIFY(keptA && keptB && keptHeader);
+}
+
+void TestZarvoDatabase::failedReloadKeepsTheList()
+{
+    ZarvoDatabase db(dbPath());
+    WorkspaceBase workspace;
+    Resource *a = makeResource("A");
+    workspace.addResource(a);
+    workspace.addResource(makeResource("B"));
+    QVERIFY(db.storeWorkspace(&workspace));
+    const QVariantList before = workspace.resources();
+    QPointer<Resource> kept(a);
+    {
+        Inspector other(dbPath());
+        QVERIFY(other.run("ALTER TABLE resource RENAME TO resource_elsewhere", {}));
+    }
+    QSignalSpy removed(&workspace, &WorkspaceBase::resourceRemoved);
+    QVERIFY(!db.loadWorkspace(&workspace, {}, nullptr));
+    QCOMPARE(workspace.resources(), before);
+    QCOMPARE(removed.size(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(kept);
 }
 
 void TestZarvoDatabase::reloadOfDeletedWorkspace()

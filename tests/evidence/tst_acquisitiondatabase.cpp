@@ -82,6 +82,7 @@ private slots:
     void requestResponseRow();
     void metadataRowNeverLostOrDoubled();
     void twoDatabasesOfOneAcquisitionBothWork();
+    void fileIsTheUsersAlone();
 
 private:
     TestEnv m_env;
@@ -199,10 +200,13 @@ void TestAcquisitionDatabase::historyAndDomains()
     m_db->AddHistory(&one);
     m_db->AddHistory(&two);
     m_db->AddHistory(&none);
+    m_db->AddHistory(&none); // the empty host is found again, not added anew
     Peek peek(m_path);
     QCOMPARE(peek.rows("SELECT URL FROM Domain ORDER BY ID"), QList<QVariantList>({{"127.0.0.1"}, {""}}));
+    QCOMPARE(peek.rows("SELECT ID FROM Domain WHERE URL IS NULL").size(), 0);
     const auto history = peek.rows("SELECT User_Request_Url, Domain_ID, URL_ErrorCode FROM History ORDER BY ID");
-    QCOMPARE(history.size(), 3);
+    QCOMPARE(history.size(), 4);
+    QCOMPARE(history[3][1].toInt(), 2);
     QCOMPARE(history[0][1].toInt(), 1);
     QCOMPARE(history[1][1].toInt(), 1);
     QCOMPARE(history[2][0].toString(), QString(""));
@@ -289,6 +293,16 @@ void TestAcquisitionDatabase::evidenceRows()
     QVERIFY(!evidence->imageBase64().isEmpty());
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(QImage::fromData(QByteArray::fromBase64(evidence->imageBase64().toLatin1())).pixelColor(0, 0), QColor(Qt::red));
+
+    // Read through the acquisition's own database, which it then reopens:
+    // the record outlives the connection it was read through.
+    Acquisition reopened;
+    reopened.openDb(m_path);
+    reopened.database()->GetEvidences(&reopened, storage, false);
+    auto* kept = qobject_cast<Evidence*>(reopened.evidences().first());
+    reopened.openDb(m_path);
+    QVERIFY(!kept->imageBase64().isEmpty());
+    QCOMPARE(kept->image().size(), QSize(3, 2));
 }
 
 void TestAcquisitionDatabase::evidenceTableMigration()
@@ -351,6 +365,15 @@ void TestAcquisitionDatabase::twoDatabasesOfOneAcquisitionBothWork()
     m_db->AddChainOfCustody(&f);
     QCOMPARE(f.id, 2);
     QCOMPARE(third->GetLastEvent()->timeStamp, f.timeStamp);
+}
+
+void TestAcquisitionDatabase::fileIsTheUsersAlone()
+{
+    // It keeps captured cookies and authorisations.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    QVERIFY(QFileInfo::exists(m_path));
+    QCOMPARE(QFile::permissions(m_path) & others, QFile::Permissions());
 }
 
 QTEST_GUILESS_MAIN(TestAcquisitionDatabase)

@@ -27,11 +27,11 @@ private slots:
     void submissionSendsHeadersAndStoresReceipt();
     void keyFollowsApplicationType();
     void secondSubmissionAppends();
-    void emptyAnswer();
     void failureKeepsGoodReceipt_data();
     void failureKeepsGoodReceipt();
-    void failureWithoutReceiptLeavesReason();
-    void plainHttpToOtherHostIsRefused();
+    void failureWithoutReceiptWritesNothing();
+    void keysGoOnlyToTheDomain_data();
+    void keysGoOnlyToTheDomain();
     void readerHandlesOddMembers();
     void againstStandInServices();
 
@@ -45,6 +45,10 @@ private:
 
 void TestBlockChain::initTestCase()
 {
+    // Nothing is built in: the keys are the settings' (here the test's).
+    QCOMPARE(BlockChain::apiKeyDefault(), QString());
+    QCOMPARE(BlockChain::apiKeyNorvalin(), QString());
+    BlockChain::setApiKeys("nv-ts:test-key-of-23-chr", "zv-ts:test-key16");
     QVERIFY(m_server.listen());
     m_server.route("/ts", [this](const StandInRequest&) { return m_next; });
     m_file = m_dir.filePath("A-20240102-030405678UTC-summary.json");
@@ -98,8 +102,6 @@ void TestBlockChain::submissionSendsHeadersAndStoresReceipt()
 
 void TestBlockChain::keyFollowsApplicationType()
 {
-    QCOMPARE(BlockChain::apiKeyNorvalin().size(), 23);
-    QCOMPARE(BlockChain::apiKeyDefault().size(), 16);
     SystemVars::GetInstance()->appType = Enums::Norvalin;
     BlockChain chain;
     QVERIFY(chain.submitBlockchain("r", "h", m_dir.filePath("base"), QFileInfo(m_file), nullptr, "t"));
@@ -111,21 +113,11 @@ void TestBlockChain::secondSubmissionAppends()
     BlockChain chain;
     const QString base = m_dir.filePath("base");
     QVERIFY(chain.submitBlockchain("r", "h1", base, QFileInfo(m_file), nullptr, "t"));
-    m_next = StandInResponse::json(R"({"only":{"BlockchainName":"Polygon"}})");
+    const QByteArray second = R"({"only":{"BlockchainName":"Polygon","TransactionID":"0xp"}})";
+    m_next = StandInResponse::json(second);
     QVERIFY(chain.submitBlockchain("r", "h2", base, QFileInfo(m_file), nullptr, "t"));
     QCOMPARE(chain.transactions().size(), 3);
-    QCOMPARE(readAll(base + BlockChain::RawFileSuffix), QByteArray(R"({"only":{"BlockchainName":"Polygon"}})"));
-}
-
-void TestBlockChain::emptyAnswer()
-{
-    m_next = StandInResponse::json("{}");
-    BlockChain chain;
-    QSignalSpy changed(&chain, &BlockChain::transactionsChanged);
-    QVERIFY(chain.submitBlockchain("r", "h", m_dir.filePath("base"), QFileInfo(m_file), nullptr, "t"));
-    QCOMPARE(chain.transactions().size(), 0);
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(readAll(m_dir.filePath("base") + BlockChain::RawFileSuffix), QByteArray("{}"));
+    QCOMPARE(readAll(base + BlockChain::RawFileSuffix), second);
 }
 
 void TestBlockChain::failureKeepsGoodReceipt_data()
@@ -135,6 +127,11 @@ void TestBlockChain::failureKeepsGoodReceipt_data()
     QTest::newRow("refused key") << "403";
     QTest::newRow("no answer") << "hang";
     QTest::newRow("service gone") << "down";
+    QTest::newRow("captive portal") << "portal";
+    QTest::newRow("empty object") << "{}";
+    QTest::newRow("transaction without id") << R"({"only":{"BlockchainName":"Polygon"}})";
+    QTest::newRow("member not an object") << R"({"a":"text"})";
+    QTest::newRow("a list") << "[1]";
 }
 
 void TestBlockChain::failureKeepsGoodReceipt()
@@ -149,6 +146,10 @@ void TestBlockChain::failureKeepsGoodReceipt()
         m_next = StandInResponse::never();
     else if (mode == "down")
         SystemVars::GetInstance()->timestampUrl = "http://127.0.0.1:1/ts";
+    else if (mode == "portal")
+        m_next = StandInResponse::bytes("<html>captive portal</html>", "text/html", 200);
+    else if (!mode.front().isDigit())
+        m_next = StandInResponse::json(mode.toUtf8());
     else
         m_next = StandInResponse::bytes("failure", "text/plain", mode.toInt());
     BlockChain::setTimeoutMs(700);
@@ -165,31 +166,47 @@ void TestBlockChain::failureKeepsGoodReceipt()
     QCOMPARE(readAll(base + BlockChain::RawFileSuffix), Receipt);
 }
 
-void TestBlockChain::failureWithoutReceiptLeavesReason()
+void TestBlockChain::failureWithoutReceiptWritesNothing()
 {
-    m_next = StandInResponse::bytes("failure", "text/plain", 500);
+    m_next = StandInResponse::bytes("failure", "text/plain", 503);
     const QString base = m_dir.filePath("base");
     BlockChain chain;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^BlockChain::submitBlockchain failed"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^BlockChain::submitBlockchain failed.*Service Unavailable"));
     QVERIFY(!chain.submitBlockchain("r", "h", base, QFileInfo(m_file), nullptr, "t"));
-    const QByteArray left = readAll(base + BlockChain::RawFileSuffix);
-    QVERIFY(!left.isEmpty());
-    QCOMPARE(QString::fromUtf8(left), chain.lastError());
-    // Reading the reason back adds nothing and logs nothing.
-    BlockChain reader;
-    reader.fromRawFile(base);
-    QCOMPARE(reader.transactions().size(), 0);
+    QVERIFY(chain.lastError().contains("Service Unavailable"));
+    QVERIFY(!QFileInfo::exists(base + BlockChain::RawFileSuffix));
 }
 
-void TestBlockChain::plainHttpToOtherHostIsRefused()
+void TestBlockChain::keysGoOnlyToTheDomain_data()
 {
-    SystemVars::GetInstance()->timestampUrl = "http://timestamp.example.invalid/ts";
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("plain http elsewhere") << "zarvo.test" << "http://timestamp.zarvo.test/ts";
+    QTest::newRow("https elsewhere") << "zarvo.test" << "https://collector.example.invalid/ts";
+    QTest::newRow("https on a look-alike") << "zarvo.test" << "https://evilzarvo.test/ts";
+    QTest::newRow("https with no domain set") << "" << "https://timestamp.zarvo.test/ts";
+}
+
+void TestBlockChain::keysGoOnlyToTheDomain()
+{
+    QFETCH(QString, domain);
+    QFETCH(QString, url);
+    SystemVars* vars = SystemVars::GetInstance();
+    const QString before = vars->domain;
+    vars->domain = domain;
+    vars->timestampUrl = url;
     BlockChain chain;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^BlockChain::submitBlockchain failed"));
     QVERIFY(!chain.submitBlockchain("r", "h", m_dir.filePath("base"), QFileInfo(m_file), nullptr, "t"));
+    vars->domain = before;
     QVERIFY(chain.lastError().contains("not https"));
     QVERIFY(!chain.lastError().contains(BlockChain::apiKeyDefault()));
     QCOMPARE(m_server.requests().size(), 0);
+    // The service's own host and its sub-domains are let through.
+    vars->domain = "zarvo.test";
+    QVERIFY(BlockChain::isTrustedEndpoint(QUrl("https://zarvo.test/ts")));
+    QVERIFY(BlockChain::isTrustedEndpoint(QUrl("https://timestamp.ZARVO.test/ts")));
+    vars->domain = before;
 }
 
 void TestBlockChain::readerHandlesOddMembers()

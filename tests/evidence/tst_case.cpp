@@ -42,6 +42,7 @@ private slots:
     void rowRoundTrip();
     void updateWritesChangeableColumns();
     void closedCaseUsesItsOwnFolder();
+    void caseWritesItsOwnFile();
     void acquisitionsListing();
 
 private:
@@ -179,6 +180,29 @@ void TestCase::closedCaseUsesItsOwnFolder()
     QCOMPARE(back->summary()->fileName(), CaseId + "-summary.json");
     QVERIFY(back->summary()->size() > 0);
     QCOMPARE(back->tillDate(), QString("2024-04-30 10:00:00.000 UTC"));
+}
+
+void TestCase::caseWritesItsOwnFile()
+{
+    // The session points at another case while this one is made.
+    const QString other = "C-20990101-000000000UTC";
+    m_session->setCaseId(other);
+    m_storage->CreateCaseFolder();
+    Case* c = makeCase();
+    const QString own = m_storage->UserDirectory() + "/" + CaseId + "/" + CaseId + "-DB.sqlite";
+    QCOMPARE(c->database()->path(), own);
+    c->addToDb(m_session.data());
+    QCOMPARE(rows(c->database()->connection(), "SELECT Case_ID FROM Cases").size(), 1);
+    QVERIFY(QFileInfo::exists(own));
+    QVERIFY(!QFileInfo::exists(m_storage->CaseDirecotry() + "/" + other + "-DB.sqlite"));
+
+    // An id that is not of the id form opens no file anywhere.
+    auto* odd = new Case(m_owner.data());
+    odd->setInternalId("../../escaped-case");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^CaseDatabase::CaseDatabase refused"));
+    odd->CreateDatabase(m_storage);
+    QVERIFY(!odd->database()->connection().isOpen());
+    QVERIFY(!QFileInfo::exists(m_storage->UserDirectory() + "/../../escaped-case"));
 }
 
 void TestCase::addAcquisition(const QString& id, const QString& creationTime)

@@ -180,6 +180,12 @@ void TestCollectMeta::address_data()
     QTest::addColumn<QString>("publicIp");
     QTest::newRow("country and IPv4") << "DE : 203.0.113.9" << "DE" << "203.0.113.9";
     QTest::newRow("country and IPv6") << "NL:2001:db8::1" << "NL" << "2001:db8::1";
+    // As an acquisition read back from its database holds it.
+    QTest::newRow("read back IPv6") << "2001:db8::1:US" << "US" << "2001:db8::1";
+    QTest::newRow("read back IPv4") << "203.0.113.9:DE" << "DE" << "203.0.113.9";
+    QTest::newRow("read back without address") << ":DE" << "DE" << "";
+    QTest::newRow("country without address") << "DE:" << "DE" << "";
+    QTest::newRow("address without country") << ":203.0.113.9" << "" << "203.0.113.9";
     QTest::newRow("no colon") << "203.0.113.9" << "203.0.113.9" << "";
     QTest::newRow("empty") << "" << "" << "";
 }

@@ -400,13 +400,21 @@ void TestReport::serviceFailureNeverBecomesThePdf()
 
 void TestReport::tokenNotSentInTheClear()
 {
-    SystemVars::GetInstance()->evidenceReportCreationUrl = "http://reports.example.invalid/render";
-    Report report(nullptr, m_session.data());
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Report::generateInCloud refused"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Report::generateInCloud failed"));
-    QVERIFY(!report.CreateEvidenceReport(m_dir.filePath("x.pdf"), m_dir.filePath("x.json"), Enums::EvidenceType::Screenshot,
-                                         "", record(m_owner.data(), "E.zip", Sha), false));
-    QVERIFY(!QFileInfo::exists(m_dir.filePath("x.pdf")));
+    // Neither in the clear nor to an https host outside the configured domain.
+    SystemVars* vars = SystemVars::GetInstance();
+    const QString domain = vars->domain;
+    vars->domain = "zarvo.test";
+    for (const char* url : {"http://reports.zarvo.test/render", "https://reports.example.invalid/render"}) {
+        vars->evidenceReportCreationUrl = url;
+        Report report(nullptr, m_session.data());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Report::generateInCloud refused"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Report::generateInCloud failed"));
+        QVERIFY(!report.CreateEvidenceReport(m_dir.filePath("x.pdf"), m_dir.filePath("x.json"),
+                                             Enums::EvidenceType::Screenshot, "", record(m_owner.data(), "E.zip", Sha),
+                                             false));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("x.pdf")));
+    }
+    vars->domain = domain;
 }
 
 void TestReport::againstStandInServices()

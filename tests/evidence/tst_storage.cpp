@@ -45,6 +45,8 @@ private slots:
     void eraseRefusesBadIds_data();
     void eraseRefusesBadIds();
     void eraseRefusesLinkedFolder();
+    void creationRefusesBadIds_data();
+    void creationRefusesBadIds();
 
 private:
     TestEnv m_env;
@@ -229,6 +231,43 @@ void TestStorage::eraseRefusesLinkedFolder()
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Storage::removeTreeInside refused"));
     QVERIFY(!storage.Erase());
     QVERIFY(QFileInfo::exists(outside.path() + "/keep.txt"));
+}
+
+void TestStorage::creationRefusesBadIds_data()
+{
+    QTest::addColumn<QString>("caseId");
+    QTest::addColumn<QString>("acquisitionId");
+    QTest::newRow("case climbs out") << "../../escaped-case" << AcqId;
+    QTest::newRow("acquisition climbs out") << CaseId << "../escaped-acq";
+    QTest::newRow("both climb out") << "../../escaped-case" << "../escaped-acq";
+}
+
+void TestStorage::creationRefusesBadIds()
+{
+    QFETCH(QString, caseId);
+    QFETCH(QString, acquisitionId);
+    // The store root sits one level down, so an escape would land in `outer`.
+    const QString outer = m_dir->path();
+    const QString root = outer + "/store";
+    m_session->setCaseId(caseId);
+    m_session->setAcquisitionId(acquisitionId);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Storage::Storage refused"));
+    Storage storage(m_session.data(), root, true);
+    if (caseId != CaseId) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Storage::CreateCaseFolder refused"));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Storage::CreateCaseWorkspaceFolder refused"));
+        storage.CreateCaseWorkspaceFolder();
+    }
+    storage.CreateCaseFolder();
+    QCOMPARE(QDir(outer).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"store"}));
+    QStringList made = tree(root);
+    made.sort();
+    const QString user = Hash::crc("inv@example.com");
+    QStringList expected{"Temp", user};
+    if (caseId == CaseId)
+        expected << user + "/" + CaseId;
+    expected.sort();
+    QCOMPARE(made, expected);
 }
 
 QTEST_GUILESS_MAIN(TestStorage)

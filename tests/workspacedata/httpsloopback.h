@@ -29,6 +29,7 @@ public:
         QString path; // decoded
         QByteArray rawTarget;
         QByteArray host;
+        QByteArray userAgent;
     };
     // path, Host header -> answer
     std::function<HttpsAnswer(const QString &, const QByteArray &)> handler;
@@ -88,6 +89,8 @@ private:
         for (const QByteArray &line : lines)
             if (line.toLower().startsWith("host:"))
                 req.host = line.mid(5).trimmed();
+            else if (line.toLower().startsWith("user-agent:"))
+                req.userAgent = line.mid(11).trimmed();
         m_buffers.remove(s);
         seen.append(req);
         const HttpsAnswer a = handler ? handler(req.path, req.host) : HttpsAnswer{404, "no handler"};

@@ -2,16 +2,24 @@
 // with counts and lists per tab, comments, clearing and the Base64 collection.
 #include "objectbase.h"
 #include "regexentry.h"
+#include "tabledocumentsfts.h"
 #include "tableregex.h"
 #include "testenv.h"
 #include "workspacedatabase.h"
 #include "wsfixture.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 #include <QtTest>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace wsfixture;
 
@@ -166,6 +174,49 @@ private slots:
         QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Tab WHERE UID='no-such-tab'"), 0);
     }
 
+    void oldObjectsLiveUntilAnnounced()
+    {
+        // Qt Quick may hold listed entries and matches: a relisting announces
+        // the new lists while the old objects still live; they go afterwards.
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("tab-1");
+        t->AddPage("https://one.example/", "111 ABC", "res-1", "tab-1", Enums::Common);
+        t->setRegexID(byName(t->regexEntries(), "a")->id());
+        QCOMPARE(t->matches().size(), 1);
+        QPointer<QObject> entry = t->regexEntries().first().value<QObject *>();
+        QPointer<QObject> match = t->matches().first().value<QObject *>();
+        QPointer<QObject> comment = t->commentEntry();
+        bool entryAlive = false;
+        bool matchAlive = false;
+        connect(t, &TableRegex::regexEntriesChanged, this, [&] { entryAlive = !entry.isNull(); });
+        connect(t, &TableRegex::matchesChanged, this, [&] { matchAlive = !match.isNull(); });
+        db->ReInitRegex();
+        t->loadMaches();
+        QVERIFY(entryAlive && matchAlive);
+        QVERIFY(!comment.isNull());
+        QTRY_VERIFY(entry.isNull() && match.isNull() && comment.isNull());
+        disconnect(t, nullptr, this, nullptr);
+    }
+
+    void failedListingLogsItsOwnStatement()
+    {
+        auto db = open();
+        TableRegex *t = db->regexMatches();
+        t->setTab("tab-1");
+        t->AddPage("https://one.example/", "111", "res-1", "tab-1", Enums::Common);
+        // The listing joins Regex_Source's Url; the count does not need it.
+        QSqlQuery(db->database()).exec("ALTER TABLE Regex_Source RENAME COLUMN Url TO Gone");
+        LogCatcher log;
+        t->loadMaches();
+        QString line;
+        for (const QString &l : log.lines())
+            if (l.contains("TableRegex::entries"))
+                line = l;
+        QVERIFY2(line.contains("Gone") || line.contains(".Url"), qPrintable(line));
+        QVERIFY2(!line.contains("COUNT(*)"), qPrintable(line));
+    }
+
     void emptyPageAndNoRegexes()
     {
         settings = std::make_unique<ZarvoDatabase>(env->root() + "/empty.sqlite");
@@ -300,6 +351,77 @@ private slots:
         // Base64 stores and clears nothing.
         QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), 1);
         QCOMPARE(t->matchesCount(), 1);
+    }
+
+    // Page matching on a small global pool, several pages at once: tables
+    // of one workspace each matched from a thread of its own while the pool
+    // also indexes documents.
+    void matchingOnASmallPool_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("two threads") << 2;
+    }
+    void matchingOnASmallPool()
+    {
+        QFETCH(int, threads);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int previous = pool->maxThreadCount();
+        pool->setMaxThreadCount(threads);
+        auto restore = qScopeGuard([pool, previous] { pool->setMaxThreadCount(previous); });
+
+        // A hang fails the run at once instead of at the test's time-out.
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> l(lock);
+            if (!finished.wait_for(l, std::chrono::seconds(120), [&] { return done; }))
+                qFatal("page matching did not finish on a pool of %d thread(s)", threads);
+        });
+
+        auto db = open();
+        const QString page = "111 222 ABC bee " + QString("333 XYZ ").repeated(300);
+        const int expected = 302 + 301 + 1;
+        const int pages = 3;
+        std::atomic<int> matched{0};
+        QList<QThread *> workers;
+        for (int i = 0; i < pages; ++i) {
+            auto *t = new TableRegex(settings.get(), db.get());
+            t->setParent(nullptr);
+            QThread *worker = QThread::create([t, i, page, expected, &matched] {
+                const QString tab = QString("tab-%1").arg(i);
+                t->setTab(tab);
+                t->AddPage("u", page, "r", tab, Enums::Common);
+                if (t->matchesCount() == expected)
+                    ++matched;
+                delete t;
+            });
+            t->moveToThread(worker);
+            workers << worker;
+        }
+        for (QThread *worker : workers)
+            worker->start();
+        for (int i = 0; i < 4; ++i)
+            db->documents()->add(QString("<p>page %1</p>").arg(i), QString("page %1").arg(i), "u", "e");
+        TableRegex *t = db->regexMatches();
+        t->setTab("tab-main");
+        t->AddPage("u", page, "r", "tab-main", Enums::Common);
+        for (QThread *worker : workers) {
+            worker->wait();
+            delete worker;
+        }
+        db->waitForTasks();
+        {
+            std::lock_guard<std::mutex> l(lock);
+            done = true;
+        }
+        finished.notify_one();
+        watchdog.join();
+
+        QCOMPARE(t->matchesCount(), expected);
+        QCOMPARE(matched.load(), pages);
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), pages + 1);
     }
 
     void entryProperties()

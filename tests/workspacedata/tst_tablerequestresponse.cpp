@@ -6,6 +6,7 @@
 #include "workspacedatabase.h"
 #include "wsfixture.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -104,6 +105,55 @@ private slots:
         t->load("tab-1");
         t->setEntries({});
         QCOMPARE(t->entries().size(), 2);
+    }
+
+    void largeRequestIdsReadBackExactly()
+    {
+        TableRequestResponse *t = db->requestResponse();
+        const quint64 ids[] = {0, 1, quint64(1) << 63, 12345678901234567891ULL, ~quint64(0), (quint64(1) << 63) - 1};
+        std::vector<std::unique_ptr<RequestResponse>> kept;
+        for (quint64 id : ids) {
+            kept.push_back(exchange("tab-big", "res-1", id, "https://big.example/"));
+            t->AddGadrell(kept.back().get());
+            QVERIFY(kept.back()->stored);
+        }
+        t->load("tab-big");
+        QCOMPARE(t->entries().size(), int(std::size(ids)));
+        for (int i = 0; i < int(std::size(ids)); ++i)
+            QCOMPARE(at(t->entries(), i)->requestId, ids[i]);
+    }
+
+    void oldObjectsLiveUntilAnnounced()
+    {
+        // Qt Quick may hold the current exchange and the listed ones: each
+        // change is announced while they still live, and they go afterwards.
+        TableRequestResponse *t = db->requestResponse();
+        auto a = exchange("tab-1", "res-1", 1, "u");
+        t->AddGadrell(a.get());
+        t->load("tab-1");
+        QPointer<RequestResponse> listed = at(t->entries(), 0);
+        t->setCurrent(listed);
+        bool aliveAtCurrent = false;
+        bool aliveAtEntries = false;
+        connect(t, &TableRequestResponse::currentChanged, this, [&] { aliveAtCurrent = !listed.isNull(); });
+        connect(t, &TableRequestResponse::entriesChanged, this, [&] { aliveAtEntries = !listed.isNull(); });
+        QSignalSpy current(t, &TableRequestResponse::currentChanged);
+        t->erase("tab-1");
+        QCOMPARE(current.count(), 1);
+        QVERIFY(!t->current());
+        QVERIFY(aliveAtCurrent && aliveAtEntries);
+        QTRY_VERIFY(listed.isNull());
+
+        t->AddGadrell(a.get());
+        t->load("tab-1");
+        listed = at(t->entries(), 0);
+        t->setCurrent(listed);
+        aliveAtCurrent = aliveAtEntries = false;
+        t->load("tab-1");
+        QCOMPARE(current.count(), 3);
+        QVERIFY(aliveAtCurrent && aliveAtEntries);
+        QTRY_VERIFY(listed.isNull());
+        disconnect(t, nullptr, this, nullptr);
     }
 
     void storedOnlyWhenTheRowLanded()

@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -96,13 +97,17 @@ private slots:
     void downloadPassesAndOffline()
     {
         QVERIFY(startServices({"specialpages.names=robots.txt,a%26amp;b.txt,missing.txt,empty.txt,robots.txt,"
-                               "https://evil.example/x,//evil.example/y,HTTP://evil.example/z"}));
+                               "https://evil.example/x,//evil.example/y,HTTP://evil.example/z,"
+                               "../up,a/../../up,%252e%252e/up,..\\up",
+                               "specialpages=mixed"}));
         auto db = open();
         TableSpecPages *t = db->specPages();
         QTRY_VERIFY(!t->listPending());
-        // Names are kept once; entries with a scheme or host of their own never.
+        // Names are kept once; entries with a scheme or host of their own, that
+        // climb out of the site's root, or that are no text never.
         QCOMPARE(sqlite(path, "SELECT UID FROM SpecPages ORDER BY ID"),
                  QString("robots.txt\na&amp;b.txt\nmissing.txt\nempty.txt"));
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM SpecPages WHERE UID IS NULL"), 0);
 
         QSignalSpy loading(t, &TableSpecPages::isLoadingChanged);
         t->load("localhost", true);
@@ -173,6 +178,67 @@ private slots:
                               "Domains.ID = Domain_ID ORDER BY Domains.UID, Content"),
                  QString("127.0.0.1|I/one\n127.0.0.1|I/three\n127.0.0.1|I/two\n"
                          "localhost|L/one\nlocalhost|L/three\nlocalhost|L/two"));
+    }
+
+    void newestPassOfADomainWins()
+    {
+        QVERIFY(startServices({"specialpages.names=one,two"}));
+        int generation = 1;
+        https->handler = [&generation](const QString &p, const QByteArray &) {
+            // The first pass answers slowly, the second at once.
+            return generation == 1 ? HttpsAnswer{200, "old" + p.toUtf8(), false, 800}
+                                   : HttpsAnswer{200, "new" + p.toUtf8()};
+        };
+        auto db = open();
+        TableSpecPages *t = db->specPages();
+        QTRY_VERIFY(!t->listPending());
+        t->load("localhost", true);
+        QTRY_COMPARE_WITH_TIMEOUT(https->seen.size(), 2, 10000);
+        generation = 2;
+        t->load("localhost", true);
+        QTRY_VERIFY_WITH_TIMEOUT(!t->isLoading(), 20000);
+        QTest::qWait(1200); // the first pass has ended too
+        QCOMPARE(https->seen.size(), 4);
+        QCOMPARE(pageTexts(t), QStringList({"one=new/one", "two=new/two"}));
+        QCOMPARE(sqlite(path, "SELECT CAST(Content AS TEXT) FROM DomainSpecPages ORDER BY Content"),
+                 QString("new/one\nnew/two"));
+        db.reset();
+        db = open();
+        db->specPages()->load("localhost", false);
+        QCOMPARE(pageTexts(db->specPages()), QStringList({"one=new/one", "two=new/two"}));
+    }
+
+    void downloadsGoTheWorkspacesWay()
+    {
+        QVERIFY(startServices({"specialpages.names=robots.txt"}));
+        auto db = open();
+        TableSpecPages *t = db->specPages();
+        QTRY_VERIFY(!t->listPending());
+        // The workspace's user agent reaches the site.
+        t->setRoute(QNetworkProxy(QNetworkProxy::NoProxy), "Persona/1.0 (test)");
+        t->load("localhost", true);
+        QTRY_VERIFY_WITH_TIMEOUT(!t->isLoading(), 20000);
+        QCOMPARE(https->seen.size(), 1);
+        QCOMPARE(https->seen.first().userAgent, QByteArray("Persona/1.0 (test)"));
+
+        // And its proxy carries the request (a name only the proxy could reach).
+        QTcpServer proxy;
+        QStringList proxied;
+        QVERIFY(proxy.listen(QHostAddress::LocalHost));
+        connect(&proxy, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = proxy.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s, &proxied] {
+                    const QByteArray data = s->readAll();
+                    proxied << QString::fromUtf8(data.left(data.indexOf('\r')));
+                    s->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        t->setRoute(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.serverPort()), "Persona/1.0 (test)");
+        t->load("pages.zarvo.test", true);
+        QTRY_VERIFY_WITH_TIMEOUT(!t->isLoading(), 20000);
+        QCOMPARE(proxied, QStringList({QString("CONNECT pages.zarvo.test:%1 HTTP/1.1").arg(https->port())}));
     }
 
     void listUnreachableOrSlow()

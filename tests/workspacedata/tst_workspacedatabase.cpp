@@ -14,6 +14,7 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -291,7 +292,8 @@ private slots:
         QVERIFY(entry(db->todo()->entries(), 0)->checked());
         QCOMPARE(sqlite(path, "SELECT IsDone, Entry FROM ToDo ORDER BY ID"), QString("1|done item\n0|open item"));
 
-        // Edits emit no list signal; remove emits once, later.
+        // Edits emit no list signal; remove emits once, at once, while the
+        // removed entry still lives (Qt Quick may hold it), which goes later.
         db->todo()->updateChecked(db->todo()->entries().at(1), true);
         db->diary()->updateName(db->diary()->entries().at(0), "renamed");
         db->todo()->updateName(db->todo()->entries().at(0), "renamed too");
@@ -299,10 +301,16 @@ private slots:
         QCOMPARE(diarySpy.count(), 2);
         QCOMPARE(todoSpy.count(), 2);
         QCOMPARE(db->diary()->entries().size(), 2);
+        QPointer<ObjectBase> removed = entry(db->history()->entries(), 1);
+        bool aliveWhenAnnounced = false;
+        connect(db->history(), &TableHistorySimple::entriesChanged, this,
+                [&] { aliveWhenAnnounced = !removed.isNull(); });
         db->history()->remove(db->history()->entries().at(1));
-        QCOMPARE(historySpy.count(), 2);
+        QCOMPARE(historySpy.count(), 3);
+        QVERIFY(aliveWhenAnnounced);
         QCOMPARE(db->history()->entries().size(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(historySpy.count(), 3, 2000);
+        QTRY_VERIFY(removed.isNull());
+        disconnect(db->history(), nullptr, this, nullptr);
         QCOMPARE(sqlite(path, "SELECT Entry FROM History"), QString("new"));
         // A removed table object never gets the delayed signal (no crash).
         db->history()->remove(db->history()->entries().at(0));
@@ -375,14 +383,94 @@ private slots:
         QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Notes") + sqliteInt(path, "SELECT COUNT(*) FROM Profile"), 2);
     }
 
-    void notesWithTwoRowsUseTheLastRead()
+    void notesAndProfileUseTheFirstRow()
+    {
+        // A second, empty row (left by an earlier fault) hides nothing.
+        {
+            auto db = open();
+            db->notes()->setNote("mine");
+            db->profile()->setName("Jane");
+        }
+        sqlite(path, "INSERT INTO Notes VALUES (7, NULL); INSERT INTO Profile (ID) VALUES (7)");
+        auto db = open();
+        QCOMPARE(db->notes()->note(), QString("mine"));
+        QCOMPARE(db->profile()->name(), QString("Jane"));
+        db->notes()->setNote("changed");
+        QCOMPARE(sqlite(path, "SELECT ID, quote(Note) FROM Notes ORDER BY ID"), QString("1|'changed'\n7|NULL"));
+        db.reset();
+        db = open();
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Notes") + sqliteInt(path, "SELECT COUNT(*) FROM Profile"), 4);
+    }
+
+    void idsOfARolledBackTransactionAreForgotten_data()
+    {
+        QTest::addColumn<bool>("failedCommit");
+        QTest::newRow("commit fails") << true;
+        QTest::newRow("rolled back") << false;
+    }
+
+    void idsOfARolledBackTransactionAreForgotten()
+    {
+        QFETCH(bool, failedCommit);
+        LogCatcher log;
+        auto db = open();
+        const int kept = db->getResourceId("res-before");
+        QSqlQuery(db->database()).exec("CREATE TABLE Parent (id INTEGER PRIMARY KEY)");
+        QSqlQuery(db->database()).exec("CREATE TABLE Child (p INTEGER REFERENCES Parent(id) DEFERRABLE INITIALLY DEFERRED)");
+        QVERIFY(db->mutexedTransaction());
+        const int r = db->getResourceId("res-tx");
+        QVERIFY(r > 0);
+        QVERIFY(db->getTabId("tab-tx", r) > 0);
+        QVERIFY(db->getTabId("tab-old-res", kept) > 0);
+        if (failedCommit) {
+            QVERIFY(QSqlQuery(db->database()).exec("INSERT INTO Child VALUES (42)"));
+            QVERIFY(!db->mutexedTransactionCommit());
+        } else {
+            db->mutexedTransactionRollback();
+        }
+        log.clear();
+        QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Resource WHERE UID='res-tx'"), 0);
+        // Asked again, the rows are made again, and what uses them can store.
+        QCOMPARE(db->getResourceId("res-before"), kept);
+        const int again = db->getResourceId("res-tx");
+        QVERIFY(again > 0);
+        const int tab = db->getTabId("tab-tx", again);
+        QVERIFY(tab > 0);
+        QVERIFY(db->getTabId("tab-old-res", kept) > 0);
+        QCOMPARE(sqlite(path, "SELECT t.UID, r.UID FROM Tab t JOIN Resource r ON r.ID = t.Resource_ID ORDER BY t.UID"),
+                 QString("tab-old-res|res-before\ntab-tx|res-tx"));
+        QVERIFY(!log.contains("FOREIGN KEY constraint failed"));
+    }
+
+    void twoWorkspacesInOneProcess()
+    {
+        LogCatcher log;
+        auto first = open();
+        const QString otherPath = env->root() + "/other.sqlite";
+        {
+            WorkspaceDatabase second(otherPath, settings.get());
+            QVERIFY(second.getResourceId("res-second") > 0);
+            QVERIFY(first->getResourceId("res-first") > 0);
+            first->notes()->setNote("first's");
+            second.notes()->setNote("second's");
+        }
+        // The first one still writes after the second has gone.
+        QVERIFY(first->getResourceId("res-after") > 0);
+        first->notes()->setNote("still first's");
+        QCOMPARE(sqlite(path, "SELECT UID FROM Resource ORDER BY ID"), QString("res-first\nres-after"));
+        QCOMPARE(sqlite(path, "SELECT Note FROM Notes"), QString("still first's"));
+        QCOMPARE(sqlite(otherPath, "SELECT UID FROM Resource"), QString("res-second"));
+        QCOMPARE(sqlite(otherPath, "SELECT Note FROM Notes"), QString("second's"));
+        QVERIFY(!log.contains("Driver not loaded"));
+    }
+
+    void fileIsTheUsersAlone()
     {
         { auto db = open(); }
-        sqlite(path, "INSERT INTO Notes VALUES (7, 'seven')");
-        auto db = open();
-        QCOMPARE(db->notes()->note(), QString("seven"));
-        db->notes()->setNote("changed");
-        QCOMPARE(sqlite(path, "SELECT ID, quote(Note) FROM Notes ORDER BY ID"), QString("1|NULL\n7|'changed'"));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
+        QVERIFY(QFile::permissions(path) & QFile::ReadOwner);
     }
 
     void unopenableFileDoesNotStopConstruction()
