@@ -148,7 +148,9 @@ Popup {
     }
 
     width: 600
-    height: controller.isGadrell ? 550 : 300
+    // The given heights, grown where the rows need more (without the
+    // identity options the rows of the other settings still need about 360).
+    height: Math.max(controller.isGadrell ? 550 : 300, implicitContentHeight + topPadding + bottomPadding)
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     modal: true

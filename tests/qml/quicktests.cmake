@@ -36,7 +36,12 @@ function(zarvo_add_quick_test name dir platform)
     ZARVO_BIN_DIR="${ZARVO_BIN_DIR}"
     ZARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${name} zarvo-services browser maintenancetool zarvo_installed_files)
-  add_test(NAME ${name} COMMAND ${name} -input ${_input})
+  if(platform STREQUAL "xcb")
+    # Each drawn program gets an X server of its own (see own-xserver.sh).
+    add_test(NAME ${name} COMMAND ${ZARVO_QUICK_SUPPORT}/own-xserver.sh $<TARGET_FILE:${name}> -input ${_input})
+  else()
+    add_test(NAME ${name} COMMAND ${name} -input ${_input})
+  endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};ZARVO_BIN_DIR=${ZARVO_BIN_DIR}")

@@ -34,11 +34,18 @@ TestCase {
         color: "transparent"
     }
 
-    function initTestCase() {
-        controller.addScreen("Review screen", "", 0)
+    function reviewScreen() {
         for (var i = 0; i < controller.screens.length; ++i)
             if (controller.screens[i].name === "Review screen")
-                screen = controller.screens[i]
+                return controller.screens[i]
+        return null
+    }
+
+    function initTestCase() {
+        // One screen for the bars of every area's pictures.
+        if (!reviewScreen())
+            controller.addScreen("Review screen", "", 0)
+        screen = reviewScreen()
         verify(screen)
     }
 

@@ -137,8 +137,17 @@ TestCase {
             mouseClick(findChild(popup.contentItem, "okButton"))
         else if (how === "cancel")
             mouseClick(findChild(popup.contentItem, "cancelButton"))
-        else
+        else {
+            // A browser's window may hold the activation of the X server:
+            // keys reach the popup only while its window is the active one.
+            var win = popup.parent ? popup.parent.Window.window : null
+            if (win) {
+                win.requestActivate()
+                for (var i = 0; i < 100 && !win.active; ++i)
+                    wait(20)
+            }
             keyClick(Qt.Key_Escape)
+        }
         tryVerify(function() { return findChild(page, "confirmation") === null })
     }
 
