@@ -17,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
@@ -26,7 +25,6 @@
 #include <QUrl>
 #include "ziparchive.h"
 #include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 const QString ExportImport::exportSuffix = QStringLiteral(".bex");
 const QString ExportImport::listSuffix = QStringLiteral(".json");
@@ -227,67 +225,25 @@ bool ExportImport::unpackDatabase(const QString& source, const QString& folder, 
         return false;
     }
 
-    // Only the one database entry is taken, into a file of our own name.
-    QuaZip zip(zipPath);
-    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(FileSystemUtil::DatabaseFileName, QuaZip::csSensitive)) {
-        m_lastError = tr("The export file holds no settings database.");
-        return false;
+    // Only the one database entry is taken, into a file of our own name,
+    // streamed with a running count: whatever the entry claims, no more than
+    // the limit is inflated.
+    {
+        QuaZip zip(zipPath);
+        if (!ZipArchive::entryNames(&zip).contains(FileSystemUtil::DatabaseFileName)) {
+            m_lastError = tr("The export file holds no settings database.");
+            return false;
+        }
     }
-    QuaZipFileInfo64 info;
-    if (!zip.getCurrentFileInfo(&info) || info.uncompressedSize > quint64(kMaxDatabaseBytes)) {
-        m_lastError = tr("The export file's database is damaged.");
-        return false;
-    }
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly)) {
-        m_lastError = tr("The export file's database is damaged.");
-        return false;
-    }
-    // Streamed to its file with a running count: whatever the entry claims,
-    // no more than the limit is inflated, and memory stays at one block.
     *dbPath = folder + QLatin1Char('/') + FileSystemUtil::DatabaseFileName;
-    QSaveFile out(*dbPath);
-    if (!out.open(QIODevice::WriteOnly)) {
-        m_lastError = tr("The export file cannot be unpacked into %1.").arg(folder);
+    QString reason;
+    if (!ZipArchive::extractEntry(zipPath, FileSystemUtil::DatabaseFileName, *dbPath, kMaxDatabaseBytes, &reason)) {
+        m_lastError = tr("The export file's database cannot be read (%1).").arg(reason);
         return false;
     }
-    static const QByteArray sqliteHeader = QByteArrayLiteral("SQLite format 3\0");
-    QByteArray block(64 * 1024, Qt::Uninitialized);
-    qint64 total = 0;
-    bool damaged = false;
-    bool written = true;
-    for (;;) {
-        const qint64 n = entry.read(block.data(), block.size());
-        if (n < 0) {
-            damaged = true;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (total == 0 && (n < sqliteHeader.size() || !block.startsWith(sqliteHeader))) {
-            damaged = true;
-            break;
-        }
-        total += n;
-        if (total > kMaxDatabaseBytes || quint64(total) > info.uncompressedSize) {
-            damaged = true;
-            break;
-        }
-        if (out.write(block.constData(), n) != n) {
-            written = false;
-            break;
-        }
-    }
-    entry.close();
-    zip.close();
-    if (damaged || entry.getZipError() != UNZ_OK || quint64(total) != info.uncompressedSize) {
-        out.cancelWriting();
-        out.commit();
+    QFile db(*dbPath);
+    if (!db.open(QIODevice::ReadOnly) || db.read(16) != QByteArrayLiteral("SQLite format 3\0")) {
         m_lastError = tr("The export file's database is damaged.");
-        return false;
-    }
-    if (!FileSystemUtil::commitWhole(out, written)) {
-        m_lastError = tr("The export file cannot be unpacked into %1.").arg(folder);
         return false;
     }
     return true;
