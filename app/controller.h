@@ -42,6 +42,7 @@ class Resource;
 class Screen;
 class Telemetry;
 class Workspace;
+class WorkspaceBase;
 
 class Controller : public QObject
 {
@@ -335,6 +336,10 @@ private:
     // Passes `ok` on; a failure is logged with `what` and, the first time,
     // told to the user with where the settings database is.
     bool checkStored(bool ok, const QString& what);
+    // Stores a workspace's resource order, telling the user once on failure.
+    void storeResourceOrder(WorkspaceBase* workspace);
+    // The notice of an open that its proxy stops.
+    void showProxyUnreachable();
 
     bool m_isBusy = false;
     QFileSystemModel m_bookmarkletsUser;

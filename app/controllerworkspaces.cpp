@@ -35,6 +35,19 @@ constexpr int kProxyProbeBoundMs = 120000;
 
 } // namespace
 
+void Controller::showProxyUnreachable()
+{
+    QMessageBox box(QMessageBox::Information, tr("Error"), tr("Proxy of this workspace is not reachable"), QMessageBox::Ok);
+    box.exec();
+}
+
+void Controller::storeResourceOrder(WorkspaceBase* workspace)
+{
+    if (m_database)
+        checkStored(m_database->updateResourceSequence(workspace->resources()),
+                    tr("order of the resources of %1").arg(workspace->name()));
+}
+
 void Controller::openWorkspace(QVariant object)
 {
     Workspace* workspace = objectOf<Workspace>(object);
@@ -53,9 +66,7 @@ void Controller::openWorkspace(QVariant object)
             // investigator's own address.
             qWarning().noquote() << "Controller::openWorkspace" << workspace->name()
                                  << "has proxy use on but no proxy; not opened";
-            QMessageBox box(QMessageBox::Information, tr("Error"), tr("Proxy of this workspace is not reachable"),
-                            QMessageBox::Ok);
-            box.exec();
+            showProxyUnreachable();
             return;
         } else {
             setIsBusy(true);
@@ -74,9 +85,7 @@ void Controller::openWorkspace(QVariant object)
             setIsBusy(false);
             const bool reached = proxyGuard && bound.isActive() && proxyGuard->isExitNodeAcquired();
             if (!reached) {
-                QMessageBox box(QMessageBox::Information, tr("Error"), tr("Proxy of this workspace is not reachable"),
-                                QMessageBox::Ok);
-                box.exec();
+                showProxyUnreachable();
                 return;
             }
             // The probe spun the event loop: the workspace may be gone.
@@ -292,9 +301,8 @@ void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, 
         insertResource(resource, nullptr, 1);
     }
     // An import stores the order once, when all its entries are in.
-    if (m_database && !workspace->isImporting())
-        checkStored(m_database->updateResourceSequence(workspace->resources()),
-                    tr("order of the resources of %1").arg(workspace->name()));
+    if (!workspace->isImporting())
+        storeResourceOrder(workspace);
     if (!workspace->isImporting())
         workspace->update(BrowserProcess::UpdateData);
 }
@@ -311,9 +319,7 @@ void Controller::changeResourceGroup(Resource* resource, Resource* group)
     WorkspaceBase* workspace = resource->workspace();
     workspace->removeResource(resource);
     insertResource(resource, group, 1);
-    if (m_database)
-        checkStored(m_database->updateResourceSequence(workspace->resources()),
-                    tr("order of the resources of %1").arg(workspace->name()));
+    storeResourceOrder(workspace);
 }
 
 void Controller::changeResourceGroup(QVariant resourceObject, QVariant groupObject)
@@ -337,9 +343,7 @@ void Controller::removeResource(Resource* delResource, bool doDelete, bool notif
             if (auto* ws = qobject_cast<Workspace*>(workspace))
                 ws->update(BrowserProcess::UpdateData);
         }
-        if (m_database)
-            checkStored(m_database->updateResourceSequence(workspace->resources()),
-                        tr("order of the resources of %1").arg(workspace->name()));
+        storeResourceOrder(workspace);
     }
     if (doDelete)
         deleteResource(delResource);
@@ -400,11 +404,6 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
         for (Resource* m : qAsConst(members))
             c->removeResource(m, false, false);
 
-        auto store = [c](WorkspaceBase* w) {
-            if (c->m_database)
-                c->checkStored(c->m_database->updateResourceSequence(w->resources()),
-                               tr("order of the resources of %1").arg(w->name()));
-        };
         auto notify = [](WorkspaceBase* w) {
             if (auto* ws = qobject_cast<Workspace*>(w))
                 ws->update(BrowserProcess::UpdateData);
@@ -423,10 +422,10 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
             for (Resource* m : qAsConst(members))
                 destination->addResource(m);
         }
-        store(source);
+        c->storeResourceOrder(source);
         notify(source);
         if (destination->id() != source->id()) {
-            store(destination);
+            c->storeResourceOrder(destination);
             notify(destination);
         }
         destination->setIsImporting(false);
