@@ -3,6 +3,7 @@
 // rows of the workspace, resource and group operations.
 #include "standinbrowserlog.h"
 #include "testenv.h"
+#include "loopbackcontent.h"
 #include "standinhttpserver.h"
 
 #include "browserinstance.h"
@@ -149,18 +150,7 @@ private slots:
         qputenv("ZARVO_STANDIN_NOWEB", "1");
         FileSystemUtil::UserDataDir = m_env->documents();
         FileSystemUtil::AppDataDir = m_env->home();
-        m_http.setFallback([](const StandInRequest&) {
-            StandInResponse r;
-            r.status = 404;
-            return r;
-        });
-        m_http.route("/telemetry", [](const StandInRequest&) { return StandInResponse(); });
-        QVERIFY(m_http.listen());
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_http.port());
-        SystemVars* vars = SystemVars::GetInstance();
-        vars->domain = QStringLiteral("runtime.test");
-        vars->contentUrl = base + "/content/";
-        vars->telemetryUrl = base + "/telemetry";
+        QVERIFY(serveNoContent(m_http, QStringLiteral("runtime.test")));
         QDir().mkpath(FileSystemUtil::getUserFileName(QString()));
         m_telemetry = std::make_unique<Telemetry>("m", "b", "l", "1", "hw", "session");
         m_controller = new Controller(m_telemetry.get(), nullptr);
