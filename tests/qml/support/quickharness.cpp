@@ -129,6 +129,29 @@ void captureHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     if (g_previous)
         g_previous(type, context, message);
 }
+
+bool isSqlIdentifier(const QString& name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch();
+}
+
+// Opens a database file read-only under its own connection name, hands it to
+// `use` and drops the connection again, so a test never holds the file open.
+template <typename Use>
+void withReadOnlyDatabase(const QString& path, const QString& connection, Use use)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            use(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
 } // namespace
 
 QuickHarness::QuickHarness(QObject* parent)
@@ -358,28 +381,19 @@ bool QuickHarness::writeFile(const QString& path, const QString& content) const
 QVariantMap QuickHarness::sqlRow(const QString& path, const QString& table, const QString& keyColumn,
                                  const QString& key) const
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     QVariantMap row;
-    if (!identifier.match(table).hasMatch() || !identifier.match(keyColumn).hasMatch())
+    if (!isSqlIdentifier(table) || !isSqlIdentifier(keyColumn))
         return row;
-    const QString name = QStringLiteral("harness-sqlrow");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :key").arg(table, keyColumn));
-            q.bindValue(QStringLiteral(":key"), key);
-            if (q.exec() && q.next()) {
-                const QSqlRecord record = q.record();
-                for (int i = 0; i < record.count(); ++i)
-                    row.insert(record.fieldName(i), q.value(i));
-            }
-            db.close();
+    withReadOnlyDatabase(path, QStringLiteral("harness-sqlrow"), [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :key").arg(table, keyColumn));
+        q.bindValue(QStringLiteral(":key"), key);
+        if (q.exec() && q.next()) {
+            const QSqlRecord record = q.record();
+            for (int i = 0; i < record.count(); ++i)
+                row.insert(record.fieldName(i), q.value(i));
         }
-    }
-    QSqlDatabase::removeDatabase(name);
+    });
     return row;
 }
 
@@ -576,9 +590,6 @@ QStringList QuickHarness::capturedWarnings() const
 
 // ---- Process environment and row counts (what a test hands the stand-in
 // browser, and what a dialog left in the settings database).
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
 void QuickHarness::setEnvironment(const QString& name, const QString& value)
 {
     if (value.isEmpty())
@@ -589,21 +600,13 @@ void QuickHarness::setEnvironment(const QString& name, const QString& value)
 
 int QuickHarness::sqlCount(const QString& path, const QString& table) const
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(table).hasMatch())
+    if (!isSqlIdentifier(table))
         return -1;
     int count = -1;
-    const QString name = QStringLiteral("harness-sqlcount");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) && q.next())
-                count = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    withReadOnlyDatabase(path, QStringLiteral("harness-sqlcount"), [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) && q.next())
+            count = q.value(0).toInt();
+    });
     return count;
 }
