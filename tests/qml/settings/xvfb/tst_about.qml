@@ -36,6 +36,12 @@ TestCase {
         return findChild(main, "updateConfirmation")
     }
 
+    // A held proxy shows whether the controller has been shut down.
+    function initTestCase() {
+        controller.addProxy("About proxy", "127.0.0.1", "1", "", "", "HTTP", "", "")
+        tryVerify(function () { return controller.proxies.length > 0 }, 5000, "the proxy is held")
+    }
+
     function init() {
         about = openAbout()
     }
@@ -115,7 +121,7 @@ TestCase {
         mouseClick(button)
         tryVerify(function () { return updateQuestion() === null }, 5000, "destroyed after closing")
         verify(harness.readFile(toolLog).substring(before.length).indexOf("--updater") < 0, "no updater")
-        verify(controller.workspaces !== undefined)
+        verify(controller.proxies.length > 0, "no shut-down: the proxies are still held")
     }
 
     function test_z_updateOkShutsDownThenRunsTheUpdater() {
