@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 
 // One folder of bookmarklet scripts as a tree, with its tool buttons and an
