@@ -15,6 +15,17 @@ TestCase {
         return findChild(window.contentItem, name)
     }
 
+    // Clicks a side-menu entry and waits for the dialog it opens.
+    function openFromEntry(name) {
+        mouseClick(entry(name))
+        var dialog = null
+        tryVerify(function () {
+            dialog = findChild(window, "popup")
+            return dialog !== null && dialog.opened
+        }, 5000, name + " opens its dialog")
+        return dialog
+    }
+
     function requested(target) {
         var log = harness.servicesLog("requests")
         for (var i = 0; i < log.length; ++i)
@@ -151,12 +162,7 @@ TestCase {
     function test_5_dialogsFreshEachTime(data) {
         var first = null
         for (var round = 0; round < 2; ++round) {
-            mouseClick(entry(data.entry))
-            var dialog = null
-            tryVerify(function () {
-                dialog = findChild(window, "popup")
-                return dialog !== null && dialog.opened
-            }, 5000, data.tag + " open")
+            var dialog = openFromEntry(data.entry)
             verify(dialog !== first, "a new dialog")
             compare(dialog.caller, window)
             if (data.tag === "Settings")
@@ -180,12 +186,7 @@ TestCase {
     }
 
     function test_6_themes(data) {
-        mouseClick(entry("settingsEntry"))
-        var dialog = null
-        tryVerify(function () {
-            dialog = findChild(window, "popup")
-            return dialog !== null && dialog.opened
-        }, 5000)
+        var dialog = openFromEntry("settingsEntry")
         var radio = findChild(dialog.contentItem, data.radio)
         verify(radio)
         var config = harness.userFolder + "/config.json"
@@ -216,12 +217,7 @@ TestCase {
         controller.openWorkspace(workspace)
         tryVerify(function () { return harness.readFile(log).indexOf("\"connected\"") >= 0 }, 30000,
                   "the browser connected")
-        mouseClick(entry("settingsEntry"))
-        var dialog = null
-        tryVerify(function () {
-            dialog = findChild(window, "popup")
-            return dialog !== null && dialog.opened
-        }, 5000)
+        var dialog = openFromEntry("settingsEntry")
         mouseClick(findChild(dialog.contentItem, "darkRadio"))
         tryVerify(function () { return harness.readFile(log).indexOf("updateTheme") >= 0 }, 15000,
                   "updateTheme received")
