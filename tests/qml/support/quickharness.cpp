@@ -250,8 +250,12 @@ QStringList QuickHarness::colourRoles()
 
 QObject* QuickHarness::fixture() const
 {
-    if (!m_fixture)
-        const_cast<QuickHarness*>(this)->m_fixture = new Design(fixtureDocument());
+    if (!m_fixture) {
+        // Made on first read and owned by the harness, like the rest of its state.
+        auto* self = const_cast<QuickHarness*>(this);
+        self->m_fixture = new Design(fixtureDocument());
+        self->m_fixture->setParent(self);
+    }
     return m_fixture;
 }
 
