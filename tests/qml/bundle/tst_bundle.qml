@@ -42,6 +42,9 @@ TestCase {
     function test_referencedIconsExist() {
         var names = harness.iconNames()
         var refs = harness.iconReferences()
+        // Empty lists would let every check below pass unseen.
+        verify(names.length > 0, "icons are served under qrc:/img")
+        verify(refs.length > 0, "the interface files were read")
         var missing = []
         for (var i = 0; i < refs.length; ++i)
             if (names.indexOf(refs[i].name) < 0)
