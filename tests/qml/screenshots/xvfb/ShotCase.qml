@@ -34,19 +34,25 @@ TestCase {
         color: "transparent"
     }
 
-    function reviewScreen() {
-        for (var i = 0; i < controller.screens.length; ++i)
-            if (controller.screens[i].name === "Review screen")
-                return controller.screens[i]
+    function byName(list, name) {
+        for (var i = 0; i < list.length; ++i)
+            if (list[i].name === name)
+                return list[i]
         return null
     }
+    function reviewScreen() { return byName(controller.screens, "Review screen") }
 
-    function initTestCase() {
-        // One screen for the bars of every area's pictures.
+    // One screen for the bars of every area's pictures; an area with its own
+    // initTestCase calls this first.
+    function useReviewScreen() {
         if (!reviewScreen())
             controller.addScreen("Review screen", "", 0)
         screen = reviewScreen()
         verify(screen)
+    }
+
+    function initTestCase() {
+        useReviewScreen()
     }
 
     function cleanupTestCase() {

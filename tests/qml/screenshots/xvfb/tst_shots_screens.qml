@@ -37,12 +37,6 @@ ShotCase {
         radius: 20
     }
 
-    function byName(list, name) {
-        for (var i = 0; i < list.length; ++i)
-            if (list[i].name === name)
-                return list[i]
-        return null
-    }
     function picture(colour, path) {
         swatch.color = colour
         waitForRendering(swatch)
@@ -62,9 +56,7 @@ ShotCase {
     }
 
     function initTestCase() {
-        controller.addScreen("Review screen", "", 0)
-        screen = byName(controller.screens, "Review screen")
-        verify(screen)
+        useReviewScreen()
 
         var resources = []
         for (var w = 0; w < 2; ++w) {

@@ -16,10 +16,7 @@ ShotCase {
     ]
 
     function initTestCase() {
-        controller.addScreen("Review screen", "", 0)
-        for (var i = 0; i < controller.screens.length; ++i)
-            if (controller.screens[i].name === "Review screen")
-                screen = controller.screens[i]
+        useReviewScreen()
         controller.addProxy("Office proxy", "10.0.0.1", "3128", "alice", "secret", "HTTP", "DE", "203.0.113.7")
         controller.addProxy("Home SOCKS", "10.0.0.2", "1080", "", "", "SOCKS", "Not connected", "Not connected")
         controller.addWorkspace("Research", false, null, "", 0, false, false, false, false, 0, 0, false, "")

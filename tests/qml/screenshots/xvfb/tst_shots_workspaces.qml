@@ -15,14 +15,6 @@ ShotCase {
     property var reviewed: null
     property var reviewedResource: null
 
-    function workspaceByName(name) {
-        var list = controller.workspaces
-        for (var i = 0; i < list.length; ++i)
-            if (list[i].name === name)
-                return list[i]
-        return null
-    }
-
     function entry(ws, name, isGroup, group, url, headers) {
         var r = controller.createResource(ws, isGroup)
         controller.saveResource(r, { name: name, value: url || "", userAgent: "" }, headers || [])
@@ -31,18 +23,15 @@ ShotCase {
     }
 
     function initTestCase() {
-        controller.addScreen("Review screen", "", 0)
-        for (var i = 0; i < controller.screens.length; ++i)
-            if (controller.screens[i].name === "Review screen")
-                screen = controller.screens[i]
+        useReviewScreen()
         harness.setEnvironment("ZARVO_STANDIN_NOWEB", "1")
 
         var names = ["Harbour survey", "Forum personas", "Shipping registry", "Closed case with a long name"]
         for (var n = 0; n < names.length; ++n)
             controller.addWorkspace(names[n], false, null, "", 0, true, true, false, false, 1, 1, false, "")
-        var harbour = workspaceByName("Harbour survey")
-        var forum = workspaceByName("Forum personas")
-        var registry = workspaceByName("Shipping registry")
+        var harbour = byName(controller.workspaces, "Harbour survey")
+        var forum = byName(controller.workspaces, "Forum personas")
+        var registry = byName(controller.workspaces, "Shipping registry")
         var ports = entry(harbour, "Ports", true)
         entry(harbour, "Port authority", false, ports, "https://ports.example/")
         entry(harbour, "Vessel tracker", false, ports, "https://vessels.example/")
