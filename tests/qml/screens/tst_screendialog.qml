@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "popups.js" as Popups
+import "named.js" as Named
 import QtQuick.Controls
 import "qrc:/" as Z
 
@@ -18,12 +19,7 @@ TestCase {
 
     readonly property string dbPath: harness.userFolder + "/db.sqlite"
 
-    function findScreen(name) {
-        for (var i = 0; i < controller.screens.length; ++i)
-            if (controller.screens[i].name === name)
-                return controller.screens[i]
-        return null
-    }
+    function findScreen(name) { return Named.byName(controller.screens, name) }
     function removeScreens() {
         var names = ["Alpha", "ABC", "abc", "Abc", "Other", "NoLogo", "Own", "Mosaic", "Kept"]
         for (var i = 0; i < names.length; ++i) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "popups.js" as Popups
+import "named.js" as Named
 import QtQuick.Controls
 import "qrc:/" as Z
 
@@ -82,12 +83,6 @@ TestCase {
         "threeright": "buttonLayoutThreeRight", "threeleft": "buttonLayoutThreeLeft"
     })
 
-    function findByName(list, name) {
-        for (var i = 0; i < list.length; ++i)
-            if (list[i].name === name)
-                return list[i]
-        return null
-    }
     function editor() { return page.item }
     function strip() { return findChild(editor(), "screens") }
     function row(screen) { return harness.sqlRow(dbPath, "screen", "uid", screen.id) }
@@ -113,7 +108,7 @@ TestCase {
     }
     function addScreen(name) {
         controller.addScreen(name, "", 0)
-        var s = findByName(controller.screens, name)
+        var s = Named.byName(controller.screens, name)
         verify(s)
         return s
     }
@@ -147,7 +142,7 @@ TestCase {
     function initTestCase() {
         controller.addWorkspace("Editor ws", false, null, "", 0, false, false, false, false,
                                 51.1739726374, -1.82237671048, false, "")
-        workspace = findByName(controller.workspaces, "Editor ws")
+        workspace = Named.byName(controller.workspaces, "Editor ws")
         var list = []
         for (var i = 0; i < 4; ++i) {
             var r = controller.createResource(workspace, false)
@@ -300,7 +295,7 @@ TestCase {
         mouseClick(question.ok)
         compare(strip().currentScreen, undefined)
         compare(findChild(editor(), "screenName").text, "SELECT SCREEN FIRST")
-        tryVerify(function() { return findByName(controller.screens, "Editor delete") === null })
+        tryVerify(function() { return Named.byName(controller.screens, "Editor delete") === null })
     }
 
     function test_openWithAnEmptyCellShowsThePlainNotice() {

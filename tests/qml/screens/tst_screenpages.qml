@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtTest
 import "popups.js" as Popups
+import "named.js" as Named
 import QtQuick.Controls
 import "qrc:/" as Z
 
@@ -39,12 +40,6 @@ TestCase {
 
     property var workspace: null
 
-    function findByName(list, name) {
-        for (var i = 0; i < list.length; ++i)
-            if (list[i].name === name)
-                return list[i]
-        return null
-    }
     function tileOf(view, screen) {
         var found = null
         function walk(item) {
@@ -64,7 +59,7 @@ TestCase {
     }
     function addScreen(name) {
         controller.addScreen(name, "", 0)
-        var s = findByName(controller.screens, name)
+        var s = Named.byName(controller.screens, name)
         verify(s, name)
         return s
     }
@@ -89,14 +84,14 @@ TestCase {
     function initTestCase() {
         controller.addWorkspace("Page ws", false, null, "", 0, false, false, false, false,
                                 51.1739726374, -1.82237671048, false, "")
-        workspace = findByName(controller.workspaces, "Page ws")
+        workspace = Named.byName(controller.workspaces, "Page ws")
         verify(workspace)
         var r = controller.createResource(workspace, false)
         r.name = "Page res"
         r.value = "http://127.0.0.1:9/"
         controller.addResource(workspace, r, workspace.resources[0])
         controller.database.updateResource(r)
-        tryVerify(function() { return findByName(workspace.resources, "Page res") !== null })
+        tryVerify(function() { return Named.byName(workspace.resources, "Page res") !== null })
     }
     function cleanupTestCase() {
         cleanScreens()
@@ -180,7 +175,7 @@ TestCase {
         var other = addScreen("Page other")
         var screen = addScreen("Page empty cell")
         screen.currentLayout = "four"
-        screen.setCell(0, findByName(workspace.resources, "Page res").id)
+        screen.setCell(0, Named.byName(workspace.resources, "Page res").id)
         if (data.how === "restore")
             screen.hasSavedState = true
         if (data.how === "badge")
@@ -290,7 +285,7 @@ TestCase {
         compare(question.message, "Do You want to delete selected screen with cookies and all data?")
         mouseClick(question.ok)
         compare(strip.currentScreen, undefined)
-        compare(findByName(controller.screens, "Page B"), null)
+        compare(Named.byName(controller.screens, "Page B"), null)
     }
 
     Component {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import QtQuick.Controls
+import "../named.js" as Named
 import "qrc:/" as Z
 
 // The logo mosaic drawn: each cell shows its workspace's logo at the cell's
@@ -43,12 +44,6 @@ TestCase {
         }
     }
 
-    function findByName(list, name) {
-        for (var i = 0; i < list.length; ++i)
-            if (list[i].name === name)
-                return list[i]
-        return null
-    }
     function writePicture(colour, path) {
         swatch.color = colour
         waitForRendering(swatch)
@@ -60,14 +55,14 @@ TestCase {
     function makeWorkspace(name, picture) {
         controller.addWorkspace(name, false, null, picture, picture === "" ? 0 : 1, false, false, false, false,
                                 51.1739726374, -1.82237671048, false, "")
-        var ws = findByName(controller.workspaces, name)
+        var ws = Named.byName(controller.workspaces, name)
         verify(ws, name)
         var r = controller.createResource(ws, false)
         r.name = name + " page"
         r.value = "http://127.0.0.1:9/"
         controller.addResource(ws, r, ws.resources[0])
         controller.database.updateResource(r)
-        tryVerify(function() { return findByName(ws.resources, name + " page") !== null })
+        tryVerify(function() { return Named.byName(ws.resources, name + " page") !== null })
         return ws
     }
     function colourNear(a, b) {
@@ -88,14 +83,14 @@ TestCase {
             var ws = makeWorkspace("Mosaic ws " + i, writePicture(colours[i], harness.userFolder + "/mosaic-" + i + ".png"))
             verify(ws.imageBase64 !== "", "the logo was read")
             list.push(ws)
-            res.push(findByName(ws.resources, "Mosaic ws " + i + " page"))
+            res.push(Named.byName(ws.resources, "Mosaic ws " + i + " page"))
         }
         workspaces = list
         resources = res
         var plain = makeWorkspace("Mosaic ws plain", "")
-        plainResource = findByName(plain.resources, "Mosaic ws plain page")
+        plainResource = Named.byName(plain.resources, "Mosaic ws plain page")
         controller.addScreen("Mosaic screen", "", 2)
-        screen = findByName(controller.screens, "Mosaic screen")
+        screen = Named.byName(controller.screens, "Mosaic screen")
         screen.currentLayout = "four"
         for (var c = 0; c < 4; ++c)
             screen.setCell(c, resources[c].id)
@@ -105,7 +100,7 @@ TestCase {
         controller.deleteScreen(screen)
         for (var i = 0; i < workspaces.length; ++i)
             controller.deleteWorkspace(workspaces[i])
-        controller.deleteWorkspace(findByName(controller.workspaces, "Mosaic ws plain"))
+        controller.deleteWorkspace(Named.byName(controller.workspaces, "Mosaic ws plain"))
     }
 
     function cellOf(layout, index) {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import QtTest
 import "../popups.js" as Popups
+import "../named.js" as Named
 import QtQuick.Controls
 import "qrc:/" as Z
 
@@ -64,12 +65,6 @@ TestCase {
         y: 850
     }
 
-    function findByName(list, name) {
-        for (var i = 0; i < list.length; ++i)
-            if (list[i].name === name)
-                return list[i]
-        return null
-    }
     // A page of one colour; "rgb()" because a "#" would start the address's fragment.
     function colourPage(colour) {
         var c = Qt.color(colour)
@@ -79,7 +74,7 @@ TestCase {
     function makeWorkspace(name, first) {
         controller.addWorkspace(name, false, null, "", 0, false, false, false, false,
                                 51.1739726374, -1.82237671048, false, "")
-        var ws = findByName(controller.workspaces, name)
+        var ws = Named.byName(controller.workspaces, name)
         verify(ws)
         var list = []
         for (var i = first; i < first + 2; ++i) {
@@ -198,7 +193,7 @@ TestCase {
 
     function test_barsFooterPlaceholdersAndLogo() {
         controller.addScreen("Window bars", "", 0)
-        var screen = findByName(controller.screens, "Window bars")
+        var screen = Named.byName(controller.screens, "Window bars")
         screen.currentLayout = "twov"
         screen.setCell(0, resources[0].id)
         screen.setCell(1, resources[1].id)
@@ -266,7 +261,7 @@ TestCase {
         findChild(dialog, "textName").text = "Window road"
         mouseClick(findChild(dialog, "okButton"))
         tryVerify(function() { return !dialog.visible })
-        var screen = findByName(controller.screens, "Window road")
+        var screen = Named.byName(controller.screens, "Window road")
         verify(screen)
 
         // Select it in the strip.
