@@ -12,34 +12,8 @@ RowLayout {
         Layout.fillHeight: true
         Layout.preferredWidth: 1
         Layout.preferredHeight: 1
-        Rectangle {
-            objectName: "cell0"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 0
-                resource: screens.currentScreen ? screens.currentScreen.resource0 : null
-            }
-        }
-        Rectangle {
-            objectName: "cell1"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 1
-                resource: screens.currentScreen ? screens.currentScreen.resource1 : null
-            }
-        }
+        PreviewCell { cellIndex: 0 }
+        PreviewCell { cellIndex: 1 }
     }
     ColumnLayout {
         spacing: 0
@@ -47,33 +21,7 @@ RowLayout {
         Layout.fillHeight: true
         Layout.preferredWidth: 1
         Layout.preferredHeight: 1
-        Rectangle {
-            objectName: "cell2"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 2
-                resource: screens.currentScreen ? screens.currentScreen.resource2 : null
-            }
-        }
-        Rectangle {
-            objectName: "cell3"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 3
-                resource: screens.currentScreen ? screens.currentScreen.resource3 : null
-            }
-        }
+        PreviewCell { cellIndex: 2 }
+        PreviewCell { cellIndex: 3 }
     }
 }

@@ -12,34 +12,8 @@ ColumnLayout {
         Layout.fillHeight: true
         Layout.preferredWidth: 1
         Layout.preferredHeight: 1
-        Rectangle {
-            objectName: "cell1"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 1
-                resource: screens.currentScreen ? screens.currentScreen.resource1 : null
-            }
-        }
-        Rectangle {
-            objectName: "cell2"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 2
-                resource: screens.currentScreen ? screens.currentScreen.resource2 : null
-            }
-        }
+        PreviewCell { cellIndex: 1 }
+        PreviewCell { cellIndex: 2 }
     }
     RowLayout {
         spacing: 0
@@ -47,19 +21,6 @@ ColumnLayout {
         Layout.fillHeight: true
         Layout.preferredWidth: 1
         Layout.preferredHeight: 1
-        Rectangle {
-            objectName: "cell0"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 0
-                resource: screens.currentScreen ? screens.currentScreen.resource0 : null
-            }
-        }
+        PreviewCell { cellIndex: 0 }
     }
 }

@@ -12,20 +12,7 @@ RowLayout {
         Layout.fillHeight: true
         Layout.preferredWidth: 1
         Layout.preferredHeight: 1
-        Rectangle {
-            objectName: "cell0"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 0
-                resource: screens.currentScreen ? screens.currentScreen.resource0 : null
-            }
-        }
+        PreviewCell { cellIndex: 0 }
     }
     ColumnLayout {
         spacing: 0
@@ -33,33 +20,7 @@ RowLayout {
         Layout.fillHeight: true
         Layout.preferredWidth: 1
         Layout.preferredHeight: 1
-        Rectangle {
-            objectName: "cell1"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 1
-                resource: screens.currentScreen ? screens.currentScreen.resource1 : null
-            }
-        }
-        Rectangle {
-            objectName: "cell2"
-            color: "transparent"
-            border.width: 1
-            border.color: typeof design !== "undefined" && design ? design.foreground || "" : ""
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredWidth: 1
-            Layout.preferredHeight: 1
-            Droping {
-                cellIndex: 2
-                resource: screens.currentScreen ? screens.currentScreen.resource2 : null
-            }
-        }
+        PreviewCell { cellIndex: 1 }
+        PreviewCell { cellIndex: 2 }
     }
 }
