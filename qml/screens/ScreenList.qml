@@ -22,7 +22,6 @@ RowLayout {
         var d = getDesign()
         return d ? d[role] || "" : ""
     }
-    function scrollToEnd() { list.positionViewAtEnd() }
 
     function scrollLeft() {
         scroll.position = Math.max(0, scroll.position - 0.1)
