@@ -1,4 +1,5 @@
 #include "application.h"
+#include "logapp.h"
 
 #include "systemvars.h"
 
@@ -35,7 +36,7 @@ bool Application::lock()
         return false;
     }
     if (!m_sharedMemory->create(1, QSharedMemory::ReadWrite)) {
-        qWarning() << "Application::lock cannot create the lock segment:" << m_sharedMemory->errorString();
+        qCWarning(lcApp) << "Application::lock cannot create the lock segment:" << m_sharedMemory->errorString();
         return false;
     }
     return true;

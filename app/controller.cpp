@@ -1,4 +1,5 @@
 #include "controller.h"
+#include "logapp.h"
 
 #include "databasewrapper.h"
 #include "design.h"
@@ -125,7 +126,7 @@ Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent),
                 writeUserConfig(mergeConfiguration(config, QJsonDocument::fromJson(body).object()));
                 config = readUserConfig();
             } else {
-                qWarning() << "Controller::Controller the downloaded configuration is not a JSON object; kept"
+                qCWarning(lcApp) << "Controller::Controller the downloaded configuration is not a JSON object; kept"
                            << configPath;
             }
         }
@@ -175,7 +176,7 @@ void Controller::runContentDownloads()
         if (isJsonDocument(domains, false, false))
             FileSystemUtil::writeToBinFile(domainsPath, domains);
         else
-            qWarning() << "Controller::runContentDownloads the domain settings are not JSON; kept" << domainsPath;
+            qCWarning(lcApp) << "Controller::runContentDownloads the domain settings are not JSON; kept" << domainsPath;
     }
 
     const QByteArray scripts = download(QStringLiteral("scripts/LatestScripts.zip"));
@@ -188,7 +189,7 @@ void Controller::runContentDownloads()
             && extractArchiveSafely(candidate, builtInDir)) {
             FileSystemUtil::writeToBinFile(archivePath, scripts);
         } else {
-            qWarning() << "Controller::runContentDownloads the script archive did not extract; kept" << builtInDir;
+            qCWarning(lcApp) << "Controller::runContentDownloads the script archive did not extract; kept" << builtInDir;
         }
     }
 
@@ -197,14 +198,14 @@ void Controller::runContentDownloads()
         if (isJsonDocument(osint, false, false))
             FileSystemUtil::writeToBinFile(osintPath, osint);
         else
-            qWarning() << "Controller::runContentDownloads the OSINT settings are not JSON; kept" << osintPath;
+            qCWarning(lcApp) << "Controller::runContentDownloads the OSINT settings are not JSON; kept" << osintPath;
     }
 }
 
 void Controller::storeDownloadedRegexes(const QByteArray& body)
 {
     if (!isJsonDocument(body, true, false)) {
-        qWarning() << "Controller::storeDownloadedRegexes the built-in regular expressions are not a JSON array";
+        qCWarning(lcApp) << "Controller::storeDownloadedRegexes the built-in regular expressions are not a JSON array";
         return;
     }
     const QJsonArray list = QJsonDocument::fromJson(body).array();
@@ -251,7 +252,7 @@ bool Controller::writeUserConfig(const QJsonObject& config)
 {
     const QString path = FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName);
     if (!FileSystemUtil::writeWhole(path, QJsonDocument(config).toJson(QJsonDocument::Indented))) {
-        qWarning() << "Controller::writeUserConfig cannot write" << path;
+        qCWarning(lcApp) << "Controller::writeUserConfig cannot write" << path;
         return false;
     }
     return true;
@@ -459,7 +460,7 @@ QString Controller::checkUpdate()
 {
     const QString tool = maintenanceToolDir() + QStringLiteral("/maintenancetool");
     const QString targetDir = QStringLiteral("TargetDir=") + QDir::currentPath();
-    qDebug().noquote() << "starting " + tool + " --checkupdates  CheckUpdatesOnly=true " + targetDir;
+    qCDebug(lcApp).noquote() << "starting " + tool + " --checkupdates  CheckUpdatesOnly=true " + targetDir;
 
     QProcess process;
     process.start(tool, {QStringLiteral("--checkupdates"), QStringLiteral("CheckUpdatesOnly=true"), targetDir},
@@ -473,19 +474,19 @@ QString Controller::checkUpdate()
             process.kill();
             process.waitForFinished(1000);
         }
-        qDebug() << QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error);
-        qDebug() << process.readAllStandardError();
-        qDebug() << "Error checking for updates.";
+        qCDebug(lcApp) << QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error);
+        qCDebug(lcApp) << process.readAllStandardError();
+        qCDebug(lcApp) << "Error checking for updates.";
         return QString();
     }
     const QByteArray data = process.readAllStandardOutput();
-    qDebug() << data;
+    qCDebug(lcApp) << data;
     if (data.isEmpty()) {
-        qDebug() << "data.isEmpty()";
+        qCDebug(lcApp) << "data.isEmpty()";
         return QString();
     }
     const QString version = parseUpdateAnswer(data);
-    qDebug() << version;
+    qCDebug(lcApp) << version;
     return version;
 }
 
@@ -499,7 +500,7 @@ void Controller::update()
     if (!QProcess::startDetached(dir + QStringLiteral("/maintenancetool"),
                                  {QStringLiteral("--updater"), QStringLiteral("--script"),
                                   dir + QStringLiteral("/auto_updater.qs")}))
-        qWarning() << "Controller::update cannot start the maintenance tool in" << dir;
+        qCWarning(lcApp) << "Controller::update cannot start the maintenance tool in" << dir;
     if (m_quitOnUpdate)
         QCoreApplication::exit(0);
 }
@@ -532,7 +533,7 @@ bool Controller::checkStored(bool ok, const QString& what)
     if (ok)
         return true;
     const QString path = QDir::toNativeSeparators(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName));
-    qCritical().noquote() << "Controller::checkStored could not save " + what + " in " + path;
+    qCCritical(lcApp).noquote() << "Controller::checkStored could not save " + what + " in " + path;
     // An unusable database was told at start-up; a notice is given once.
     if (!m_storeError.isEmpty() || !m_database || !m_database->isValid())
         return false;
@@ -609,7 +610,7 @@ void Controller::Destroy()
                     workspace->setProxy(nullptr);
         Util::freeVariantList(m_proxies);
     } catch (...) {
-        qDebug() << "Handling exception not caught in slot.";
+        qCDebug(lcApp) << "Handling exception not caught in slot.";
     }
 }
 
@@ -774,14 +775,14 @@ void Controller::setWindow(QVariant obj)
 {
     QWindow* window = qobject_cast<QWindow*>(obj.value<QObject*>());
     if (!window) {
-        qWarning() << "Controller::setWindow the argument is no window";
+        qCWarning(lcApp) << "Controller::setWindow the argument is no window";
         return;
     }
     if (m_mainWindow)
         m_mainWindow->removeEventFilter(this);
     m_mainWindow = window;
     window->installEventFilter(this);
-    qDebug() << "Controller::setWindow main window registered";
+    qCDebug(lcApp) << "Controller::setWindow main window registered";
 }
 
 void Controller::copyToClipboard(QString data)

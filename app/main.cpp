@@ -3,6 +3,7 @@
 // main window, event loop, telemetry Close.
 #include "application.h"
 #include "messagehandlerimpl.h"
+#include "logapp.h"
 
 #include "enums.h"
 #include "filesystemutil.h"
@@ -63,7 +64,7 @@ void onTerminationSignal(int)
 void watchTerminationSignals(Controller *controller)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
-        qWarning() << "main cannot watch for termination signals";
+        qCWarning(lcApp) << "main cannot watch for termination signals";
         return;
     }
     ::fcntl(signalPipe[1], F_SETFL, ::fcntl(signalPipe[1], F_GETFL) | O_NONBLOCK);
@@ -72,7 +73,7 @@ void watchTerminationSignals(Controller *controller)
         char byte = 0;
         const ssize_t ignored = ::read(signalPipe[0], &byte, 1);
         (void)ignored;
-        qDebug() << "main termination signal: closing";
+        qCDebug(lcApp) << "main termination signal: closing";
         controller->closeWithoutPrompt();
     });
     struct sigaction action {};
@@ -86,7 +87,7 @@ void watchTerminationSignals(Controller *controller)
 void logArguments(int argc, char **argv)
 {
     for (int i = 0; i < argc; ++i)
-        qDebug() << QString::fromLocal8Bit(argv[i]);
+        qCDebug(lcApp) << QString::fromLocal8Bit(argv[i]);
 }
 } // namespace
 
@@ -103,7 +104,7 @@ int main(int argc, char **argv)
 
     FileSystemUtil::UserDataDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     FileSystemUtil::AppDataDir = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    qDebug() << "application data:" << FileSystemUtil::AppDataDir;
+    qCDebug(lcApp) << "application data:" << FileSystemUtil::AppDataDir;
 
     // The domain's folders hold keys and enciphered passwords: the owner's alone.
     FileSystemUtil::createPrivateDir(QStringLiteral("%1/%2").arg(FileSystemUtil::AppDataDir, domain));
@@ -118,7 +119,7 @@ int main(int argc, char **argv)
     bool restart = false;
     for (int i = 0; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        qDebug() << argument;
+        qCDebug(lcApp) << argument;
         if (argument.startsWith(QLatin1String("QT_SCALE_FACTOR=")))
             scale = QString(argument).remove(QStringLiteral("QT_SCALE_FACTOR="));
         if (argument.startsWith(QLatin1String("RESTART=")))
@@ -196,7 +197,7 @@ int main(int argc, char **argv)
         // files, content downloads, database): a refused second instance must
         // leave the running one's files alone.
         if (!restart && !app.lock()) {
-            qDebug() << "exiting only one instance allowed";
+            qCDebug(lcApp) << "exiting only one instance allowed";
             // Waited for (within the telemetry bound): the process ends next.
             telemetry->send(Enums::TelemetryActionTypes::Close, QStringLiteral("exiting only one instance allowed"),
                             QString(), QString(), false);
@@ -213,7 +214,7 @@ int main(int argc, char **argv)
         // program would run on with nothing saved.
         const QString databaseProblem = controller->databaseProblem();
         if (!databaseProblem.isEmpty()) {
-            qCritical().noquote() << "main " + databaseProblem;
+            qCCritical(lcApp).noquote() << "main " + databaseProblem;
             Application::critical(QStringLiteral("Attention"), databaseProblem);
         }
         app.setWindowIcon(QIcon(vars->getQIcon()));
@@ -222,14 +223,14 @@ int main(int argc, char **argv)
 
         const int cores = QThread::idealThreadCount();
         const qint64 ram = qint64(Util::totalRAM());
-        qDebug() << "cores: " << cores;
-        qDebug() << "ram: " << ram;
+        qCDebug(lcApp) << "cores: " << cores;
+        qCDebug(lcApp) << "ram: " << ram;
         if (cores < kMinThreads || ram < kMinRamMiB) {
             const QString text = QStringLiteral("Dear User, a minimum of 8GB ram and 4 cores are required to run this "
                                                 "Application. Your actual resources are: %2 GB ram and %1 cores.")
                                      .arg(cores)
                                      .arg(ram / 1024);
-            qDebug().noquote() << text;
+            qCDebug(lcApp).noquote() << text;
             telemetry->send(Enums::TelemetryActionTypes::Close, text, QString(), QString(), false);
             Application::critical(QStringLiteral("Attention"), text);
             return kRefusedStatus;

@@ -1,4 +1,5 @@
 #include "filesystemutil.h"
+#include "logcommon.h"
 
 #include "ziparchive.h"
 
@@ -55,7 +56,7 @@ void tighten(const QString &path)
 {
     const QFileDevice::Permissions now = QFile::permissions(path);
     if ((now & ~OwnerBits) && !QFile::setPermissions(path, now & OwnerBits))
-        qWarning() << "FileSystemUtil::restrictUserFiles cannot tighten" << path;
+        qCWarning(lcCommon) << "FileSystemUtil::restrictUserFiles cannot tighten" << path;
 }
 }
 
@@ -94,12 +95,12 @@ void FileSystemUtil::copyDefaultUserFile(const QString &name)
     // An installation may ship no default for a file (the settings database
     // is then created empty by its first user): nothing to copy, no fault.
     if (!QFileInfo::exists(source)) {
-        qDebug() << "FileSystemUtil::copyDefaultUserFile no installed default for" << name;
+        qCDebug(lcCommon) << "FileSystemUtil::copyDefaultUserFile no installed default for" << name;
         return;
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (!QFile::copy(source, target))
-        qWarning() << "FileSystemUtil::copyDefaultUserFile could not copy" << name;
+        qCWarning(lcCommon) << "FileSystemUtil::copyDefaultUserFile could not copy" << name;
 }
 
 QString FileSystemUtil::CreateCacheDirectory()
@@ -136,7 +137,7 @@ void FileSystemUtil::EraseCacheDirs()
         int attempts = 0;
         while (QDir(path).exists()) {
             if (attempts++ >= EraseAttempts) {
-                qWarning() << "FileSystemUtil::EraseCacheDirs could not remove" << path;
+                qCWarning(lcCommon) << "FileSystemUtil::EraseCacheDirs could not remove" << path;
                 break;
             }
             QDir(path).removeRecursively();
@@ -174,7 +175,7 @@ QString FileSystemUtil::backup()
     for (int n = 2; QFileInfo::exists(archive); ++n)
         archive = QStringLiteral("%1%2%3-%4%5").arg(folder, Slash, stamp).arg(n).arg(QStringLiteral("-ZarvoBrowser-Backup.zip"));
     if (!ZipArchive::packFiles(archive, files)) {
-        qWarning() << "FileSystemUtil::backup could not write" << archive;
+        qCWarning(lcCommon) << "FileSystemUtil::backup could not write" << archive;
         return QString();
     }
     // It holds the configuration and the database: the owner's alone too.
@@ -188,7 +189,7 @@ bool FileSystemUtil::createPrivateFile(const QString &path)
         return true;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qWarning().noquote() << "FileSystemUtil::createPrivateFile cannot make " + path + ": " + file.errorString();
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::createPrivateFile cannot make " + path + ": " + file.errorString();
         return false;
     }
     return true;
@@ -198,7 +199,7 @@ QByteArray FileSystemUtil::readFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCritical().noquote() << "Couldn't find file " + path;
+        qCCritical(lcCommon).noquote() << "Couldn't find file " + path;
         return QByteArray();
     }
     return file.readAll();
@@ -213,7 +214,7 @@ bool FileSystemUtil::writeWhole(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "FileSystemUtil::writeWhole cannot write " + path + ": " + file.errorString();
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::writeWhole cannot write " + path + ": " + file.errorString();
         return false;
     }
     if (isInside(path, userDir()) || isInside(path, appDir()))
@@ -226,13 +227,13 @@ bool FileSystemUtil::commitWhole(QSaveFile &file, bool written)
     // A buffered QSaveFile commits even when its last bytes never reached the
     // disk (full file system): flush first and look at the error ourselves.
     if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
-        qWarning().noquote() << "FileSystemUtil::commitWhole cannot write " + file.fileName() + ": " + file.errorString();
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::commitWhole cannot write " + file.fileName() + ": " + file.errorString();
         file.cancelWriting();
         file.commit();
         return false;
     }
     if (!file.commit()) {
-        qWarning().noquote() << "FileSystemUtil::commitWhole cannot replace " + file.fileName() + ": " + file.errorString();
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::commitWhole cannot replace " + file.fileName() + ": " + file.errorString();
         return false;
     }
     return true;
@@ -244,7 +245,7 @@ void FileSystemUtil::createPrivateDir(const QString &path)
         QDir().mkpath(QFileInfo(path).absolutePath());
         // Made with the owner's rights only: no moment in which others may look in.
         if (!QDir().mkdir(path, OwnerDir) && !QFileInfo(path).isDir()) {
-            qWarning() << "FileSystemUtil::createPrivateDir cannot create" << path;
+            qCWarning(lcCommon) << "FileSystemUtil::createPrivateDir cannot create" << path;
             return;
         }
     }
@@ -279,7 +280,7 @@ QString FileSystemUtil::machineUniqueId(const QByteArray &systemId)
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     createPrivateDir(appDir());
     if (!writeWhole(path, id.toUtf8()))
-        qWarning() << "FileSystemUtil::machineUniqueId cannot keep the id in" << path;
+        qCWarning(lcCommon) << "FileSystemUtil::machineUniqueId cannot keep the id in" << path;
     return id;
 }
 

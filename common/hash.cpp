@@ -1,4 +1,5 @@
 #include "hash.h"
+#include "logcommon.h"
 
 #include <QDebug>
 #include <QFile>
@@ -35,7 +36,7 @@ QString Hash::FileChecksum(const QString &path, QCryptographicHash::Algorithm al
                     break;
                 }
                 if (EVP_DigestUpdate(context, block.constData(), size_t(got)) != 1) {
-                    qWarning() << "Hash::FileChecksum digest update failed" << path;
+                    qCWarning(lcCommon) << "Hash::FileChecksum digest update failed" << path;
                     ok = false;
                     break;
                 }

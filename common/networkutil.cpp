@@ -1,4 +1,5 @@
 #include "networkutil.h"
+#include "logcommon.h"
 
 #include "password.h"
 #include "proxy.h"
@@ -50,7 +51,7 @@ void NetworkUtil::SetProxy(Proxy *proxy, const bool &force)
 {
     if (!proxy || !(proxy->enabled() || force))
         return;
-    qDebug().noquote() << "setting proxy" << proxy->ip() + QLatin1Char(':') + proxy->port();
+    qCDebug(lcCommon).noquote() << "setting proxy" << proxy->ip() + QLatin1Char(':') + proxy->port();
     const QNetworkProxy wanted = toNetworkProxy(proxy);
     QNetworkProxy current = QNetworkProxy::applicationProxy();
     current.setHostName(wanted.hostName());
@@ -98,7 +99,7 @@ QString NetworkUtil::GetIPFromUrl(const QUrl &url)
         loop.exec();
     if (!answered) {
         QHostInfo::abortHostLookup(id);
-        qWarning().noquote() << "NetworkUtil::GetIPFromUrl look-up timed out for" << host;
+        qCWarning(lcCommon).noquote() << "NetworkUtil::GetIPFromUrl look-up timed out for" << host;
         return QString();
     }
     const QList<QHostAddress> addresses = answer.addresses();
@@ -142,7 +143,7 @@ QByteArray NetworkUtil::GetResponse(const QString &url, QNetworkReply::NetworkEr
     if (error == QNetworkReply::NoError)
         body = reply->readAll();
     else
-        qDebug().noquote() << "GetResponse " + (timedOut ? QStringLiteral("no answer within %1 ms").arg(timer.interval()) : reply->errorString());
+        qCDebug(lcCommon).noquote() << "GetResponse " + (timedOut ? QStringLiteral("no answer within %1 ms").arg(timer.interval()) : reply->errorString());
     delete reply;
     return body;
 }
@@ -156,7 +157,7 @@ bool NetworkUtil::CheckInternetConnection(const QString &url, int timeoutMs)
 {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     GetResponse(url, error, QNetworkProxy(QNetworkProxy::DefaultProxy), timeoutMs);
-    qDebug().noquote() << "Check connection " + errorName(error);
+    qCDebug(lcCommon).noquote() << "Check connection " + errorName(error);
     return error == QNetworkReply::NoError;
 }
 
@@ -165,17 +166,17 @@ QStringList NetworkUtil::getNetworkParams()
     QProcess process;
     process.start(QStringLiteral("resolvectl"), {QStringLiteral("status")});
     if (!process.waitForStarted(ResolverTimeoutMs)) {
-        qWarning() << "NetworkUtil::getNetworkParams resolvectl did not start";
+        qCWarning(lcCommon) << "NetworkUtil::getNetworkParams resolvectl did not start";
         return QStringList();
     }
     if (!process.waitForFinished(ResolverTimeoutMs)) {
-        qWarning() << "NetworkUtil::getNetworkParams resolvectl did not finish";
+        qCWarning(lcCommon) << "NetworkUtil::getNetworkParams resolvectl did not finish";
         process.kill();
         process.waitForFinished(1000);
         return QStringList();
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning() << "NetworkUtil::getNetworkParams resolvectl failed with" << process.exitCode();
+        qCWarning(lcCommon) << "NetworkUtil::getNetworkParams resolvectl failed with" << process.exitCode();
         return QStringList();
     }
     return parseResolverStatus(QString::fromUtf8(process.readAllStandardOutput()));
@@ -188,7 +189,7 @@ QStringList NetworkUtil::parseResolverStatus(const QString &output)
     const QStringList lines = output.split(QLatin1Char('\n'));
     for (const QString &raw : lines) {
         const QString line = raw.trimmed();
-        qDebug().noquote() << line;
+        qCDebug(lcCommon).noquote() << line;
         for (const QString &prefix : prefixes) {
             if (line.startsWith(prefix)) {
                 QString rest = line;

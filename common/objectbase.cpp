@@ -1,4 +1,5 @@
 #include "objectbase.h"
+#include "logcommon.h"
 
 #include "filesystemutil.h"
 #include "hash.h"
@@ -110,7 +111,7 @@ void ObjectBase::setImage(const QString &image)
         if (bytes.isEmpty() || !QImage::fromData(bytes).isNull())
             setImageByteArray(bytes);
         else
-            qWarning().noquote() << "ObjectBase::setImage not an image, the current one is kept: " + m_image;
+            qCWarning(lcCommon).noquote() << "ObjectBase::setImage not an image, the current one is kept: " + m_image;
     }
     emit imageChanged();
 }

@@ -1,4 +1,5 @@
 #include "proxy.h"
+#include "logcommon.h"
 
 #include "networkutil.h"
 #include "password.h"
@@ -224,11 +225,11 @@ void Proxy::handleReply(QNetworkReply *reply, quint64 lookup)
 {
     reply->deleteLater();
     if (lookup != m_lookup || !m_lookupRunning) {
-        qDebug() << "Proxy::handleReply dropped an answer of an abandoned look-up";
+        qCDebug(lcCommon) << "Proxy::handleReply dropped an answer of an abandoned look-up";
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        qDebug().noquote() << "GetIP Fail" << reply->url().toString() << NetworkUtil::errorName(reply->error());
+        qCDebug(lcCommon).noquote() << "GetIP Fail" << reply->url().toString() << NetworkUtil::errorName(reply->error());
         if (m_nextEndpointIndex >= m_endpoints.size()) {
             finishLookup(false);
             return;
@@ -238,7 +239,7 @@ void Proxy::handleReply(QNetworkReply *reply, quint64 lookup)
     }
     const QString body = QString::fromUtf8(reply->readAll());
     setLocationData(body);
-    qDebug().noquote() << "reply from" << reply->url().toString() << body;
+    qCDebug(lcCommon).noquote() << "reply from" << reply->url().toString() << body;
     const QJsonObject object = QJsonDocument::fromJson(body.toUtf8()).object();
     setPublicIP(object.value(QStringLiteral("ip")).toString());
     setCountry(object.value(QStringLiteral("ciso2")).toString());
@@ -247,7 +248,7 @@ void Proxy::handleReply(QNetworkReply *reply, quint64 lookup)
 
 void Proxy::failLater(quint64 lookup, const QString &why)
 {
-    qDebug().noquote() << "Proxy::retrieveExitNode failed:" << why;
+    qCDebug(lcCommon).noquote() << "Proxy::retrieveExitNode failed:" << why;
     QTimer::singleShot(0, this, [this, lookup] {
         if (lookup == m_lookup && m_lookupRunning)
             finishLookup(false);

@@ -1,4 +1,5 @@
 #include "resource.h"
+#include "logcommon.h"
 
 #include "hash.h"
 #include "workspacebase.h"
@@ -153,7 +154,7 @@ void Resource::removeHeader(const QVariant &entry, QObject *database, bool emitS
     // Only a header of our own list may go: anything else is still owned
     // (and shown) elsewhere, and its row belongs to another resource.
     if (!takeHeader(header)) {
-        qWarning() << "Resource::removeHeader the header is not in the list of" << id();
+        qCWarning(lcCommon) << "Resource::removeHeader the header is not in the list of" << id();
         return;
     }
     if (auto *db = qobject_cast<ZarvoDatabase *>(database))

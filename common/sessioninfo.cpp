@@ -1,5 +1,6 @@
 #include "sessioninfo.h"
 #include "propertysetter.h"
+#include "logcommon.h"
 
 #include "filesystemutil.h"
 #include "hash.h"
@@ -99,7 +100,7 @@ QJsonObject SessionInfo::getKasmConfig() const
     const QString path = QDir::tempPath() + QStringLiteral("/nl");
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        qWarning().noquote() << "SessionInfo::getKasmConfig cannot open " + path + ": " + QString::fromLocal8Bit(strerror(errno));
+        qCWarning(lcCommon).noquote() << "SessionInfo::getKasmConfig cannot open " + path + ": " + QString::fromLocal8Bit(strerror(errno));
         return QJsonObject();
     }
     struct stat st {};
@@ -114,7 +115,7 @@ QJsonObject SessionInfo::getKasmConfig() const
         refusal = QStringLiteral("may be read or written by others");
     if (!refusal.isEmpty()) {
         ::close(fd);
-        qWarning().noquote() << "SessionInfo::getKasmConfig refused " + path + ": it " + refusal;
+        qCWarning(lcCommon).noquote() << "SessionInfo::getKasmConfig refused " + path + ": it " + refusal;
         return QJsonObject();
     }
     QFile file;
@@ -130,7 +131,7 @@ void SessionInfo::readFromKasm()
     const QJsonObject config = getKasmConfig();
     QJsonObject shown = config;
     shown.remove(QStringLiteral("token"));
-    qDebug().noquote() << "readFromKasm" << QJsonDocument(shown).toJson(QJsonDocument::Compact);
+    qCDebug(lcCommon).noquote() << "readFromKasm" << QJsonDocument(shown).toJson(QJsonDocument::Compact);
 
     auto text = [&config](const char *key) { return config.value(QLatin1String(key)).toString(); };
     // The id will name a folder of the evidence store: only the id form is taken.
@@ -138,7 +139,7 @@ void SessionInfo::readFromKasm()
     if (isValidId(acquisition, AcquisitionPrefix))
         setAcquisitionId(acquisition);
     else {
-        qWarning() << "SessionInfo::readFromKasm refused an acquisition id that is not in the id form";
+        qCWarning(lcCommon) << "SessionInfo::readFromKasm refused an acquisition id that is not in the id form";
         setAcquisitionId(QString());
     }
     setAcquisitionComment(text("comment"));
@@ -158,11 +159,11 @@ void SessionInfo::readFromSession()
     // password, the token).
     QStringList shown = env.keys();
     shown.sort();
-    qDebug() << "ReadFromSession" << shown;
+    qCDebug(lcCommon) << "ReadFromSession" << shown;
 
     if (env.contains(keys.isReview)) {
         m_acquisitionReview = env.value(keys.isReview) == QLatin1String("1");
-        qDebug().noquote() << "Readed " + keys.isReview << m_acquisitionReview;
+        qCDebug(lcCommon).noquote() << "Readed " + keys.isReview << m_acquisitionReview;
     }
 
     auto applyId = [&](const QString &name, const QString &prefix, void (SessionInfo::*setter)(const QString &),
@@ -173,15 +174,15 @@ void SessionInfo::readFromSession()
         if (isValidId(value, prefix))
             (this->*setter)(value);
         else
-            qWarning().noquote() << "SessionInfo::readFromSession refused" << name << "that is not in the id form";
-        qDebug().noquote() << "Readed " + name << (this->*getter)();
+            qCWarning(lcCommon).noquote() << "SessionInfo::readFromSession refused" << name << "that is not in the id form";
+        qCDebug(lcCommon).noquote() << "Readed " + name << (this->*getter)();
     };
     auto applyText = [&](const QString &name, void (SessionInfo::*setter)(const QString &),
                          QString (SessionInfo::*getter)() const) {
         if (!env.contains(name))
             return;
         (this->*setter)(env.value(name));
-        qDebug().noquote() << "Readed " + name << (this->*getter)();
+        qCDebug(lcCommon).noquote() << "Readed " + name << (this->*getter)();
     };
 
     applyId(keys.caseId, CasePrefix, &SessionInfo::setCaseId, &SessionInfo::caseId);

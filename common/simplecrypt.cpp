@@ -1,4 +1,5 @@
 #include "simplecrypt.h"
+#include "logcommon.h"
 
 #include "filesystemutil.h"
 #include "systemvars.h"
@@ -123,7 +124,7 @@ QByteArray SimpleCrypt::encryptToByteArray(const QString &text)
 QByteArray SimpleCrypt::encryptToByteArray(QByteArray plain)
 {
     if (m_keyBytes.isEmpty()) {
-        qWarning() << "No key set.";
+        qCWarning(lcCommon) << "No key set.";
         m_errorState = KeyMissing;
         return QByteArray();
     }
@@ -181,7 +182,7 @@ QByteArray SimpleCrypt::decryptToByteArray(const QString &text)
 QByteArray SimpleCrypt::decryptToByteArray(QByteArray cipher)
 {
     if (m_keyBytes.isEmpty()) {
-        qWarning() << "No key set.";
+        qCWarning(lcCommon) << "No key set.";
         m_errorState = KeyMissing;
         return QByteArray();
     }
@@ -189,7 +190,7 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cipher)
         return QByteArray();
     if (cipher.at(0) != Version) {
         m_errorState = VersionMismatch;
-        qWarning() << "Invalid version or not a cyphertext.";
+        qCWarning(lcCommon) << "Invalid version or not a cyphertext.";
         return QByteArray();
     }
 
@@ -229,7 +230,7 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cipher)
     if (flags & FlagCompressed) {
         QByteArray plain;
         if (!boundedUncompress(data, m_maxPlainSize, &plain)) {
-            qWarning() << "SimpleCrypt::decryptToByteArray the compressed block is damaged or larger than allowed";
+            qCWarning(lcCommon) << "SimpleCrypt::decryptToByteArray the compressed block is damaged or larger than allowed";
             m_errorState = IntegrityMismatch;
             return QByteArray();
         }
@@ -266,7 +267,7 @@ bool SimpleCrypt::encryptFile(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         // Nothing is written: a block of nothing would pass for an export.
-        qWarning() << "SimpleCrypt::encryptFile cannot read" << source;
+        qCWarning(lcCommon) << "SimpleCrypt::encryptFile cannot read" << source;
         return false;
     }
     content = in.readAll();
@@ -283,7 +284,7 @@ bool SimpleCrypt::encryptFile(const QString &source, const QString &target)
     const QByteArray block = encryptToByteArray(serialised);
 
     if (!FileSystemUtil::writeWhole(target, block)) {
-        qWarning() << "SimpleCrypt::encryptFile cannot write" << target;
+        qCWarning(lcCommon) << "SimpleCrypt::encryptFile cannot write" << target;
         return false;
     }
     return true;
@@ -297,7 +298,7 @@ bool SimpleCrypt::decryptFile(const QString &source, const QString &target)
         cipher = in.readAll();
         in.close();
     } else {
-        qWarning() << "SimpleCrypt::decryptFile cannot read" << source;
+        qCWarning(lcCommon) << "SimpleCrypt::decryptFile cannot read" << source;
     }
 
     const QByteArray plain = decryptToByteArray(cipher);
@@ -312,11 +313,11 @@ bool SimpleCrypt::decryptFile(const QString &source, const QString &target)
 
     // A failed decipherment leaves the target as it was.
     if (!readable) {
-        qWarning() << "SimpleCrypt::decryptFile cannot decipher" << source;
+        qCWarning(lcCommon) << "SimpleCrypt::decryptFile cannot decipher" << source;
         return false;
     }
     if (!FileSystemUtil::writeWhole(target, content)) {
-        qWarning() << "SimpleCrypt::decryptFile cannot write" << target;
+        qCWarning(lcCommon) << "SimpleCrypt::decryptFile cannot write" << target;
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "systemvars.h"
+#include "logcommon.h"
 
 #include "filesystemutil.h"
 #include "networkutil.h"
@@ -94,7 +95,7 @@ bool SystemVars::loadSettings(const QString &configPath)
     const QString path = configPath.isEmpty() ? FileSystemUtil::getInstallDirJsonPath(FileSystemUtil::ConfigFileName) : configPath;
     const QJsonDocument doc = QJsonDocument::fromJson(FileSystemUtil::readFile(path));
     if (!doc.isObject()) {
-        qWarning() << "SystemVars::loadSettings no settings object in" << path << "- using the defaults";
+        qCWarning(lcCommon) << "SystemVars::loadSettings no settings object in" << path << "- using the defaults";
         return false;
     }
     const QJsonObject o = doc.object();
@@ -116,9 +117,9 @@ bool SystemVars::loadSettings(const QString &configPath)
         if (ok)
             cipherKey = value;
         else
-            qWarning() << "SystemVars::loadSettings \"cipher_key\" is not a number; using the default";
+            qCWarning(lcCommon) << "SystemVars::loadSettings \"cipher_key\" is not a number; using the default";
     } else if (!key.isUndefined() && !key.isNull() && !key.isString()) {
-        qWarning() << "SystemVars::loadSettings \"cipher_key\" must be a text; using the default";
+        qCWarning(lcCommon) << "SystemVars::loadSettings \"cipher_key\" must be a text; using the default";
     }
     return true;
 }
@@ -138,7 +139,7 @@ QString SystemVars::domainInfoUrl() const
 
 bool SystemVars::tryLoad(const QString &domain, const Enums::AppTypes &appType, const bool &fromFile, QString *errorText)
 {
-    qDebug() << "loading appdata for domain" << domain;
+    qCDebug(lcCommon) << "loading appdata for domain" << domain;
     this->domain = domain;
 
     const QString cachePath = appType == Enums::Norvalin
@@ -155,11 +156,11 @@ bool SystemVars::tryLoad(const QString &domain, const Enums::AppTypes &appType, 
     if (fromFile) {
         if (!QFileInfo::exists(cachePath))
             return fail(QStringLiteral("Domain %1 not found!").arg(domain));
-        qDebug() << "loading appdata from file" << cachePath;
+        qCDebug(lcCommon) << "loading appdata from file" << cachePath;
         info = QJsonDocument::fromJson(FileSystemUtil::readFile(cachePath)).object();
     } else {
         const QString url = domainInfoUrl();
-        qDebug() << "loading appdata from cloud" << url;
+        qCDebug(lcCommon) << "loading appdata from cloud" << url;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
         const QByteArray body = NetworkUtil::GetResponse(url, error);
         if (error != QNetworkReply::NoError)
@@ -172,7 +173,7 @@ bool SystemVars::tryLoad(const QString &domain, const Enums::AppTypes &appType, 
         info = doc.object();
         QDir().mkpath(QFileInfo(cachePath).absolutePath());
         if (!FileSystemUtil::writeToBinFile(cachePath, QJsonDocument(info).toJson(QJsonDocument::Indented)))
-            qWarning() << "SystemVars::Load could not write the cache" << cachePath;
+            qCWarning(lcCommon) << "SystemVars::Load could not write the cache" << cachePath;
     }
 
     applyDomainInfo(info);
@@ -213,7 +214,7 @@ void SystemVars::Load(const QString &domain, const Enums::AppTypes &appType, con
     if (tryLoad(domain, appType, fromFile, &message))
         return;
 
-    qCritical().noquote() << "SystemVars::Load" << message;
+    qCCritical(lcCommon).noquote() << "SystemVars::Load" << message;
     // The spinner is closed only when the download failed; the box and the exit
     // belong to the GUI thread, and this thread never goes on.
     const bool closeSpinner = !fromFile;

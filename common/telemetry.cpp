@@ -1,4 +1,5 @@
 #include "telemetry.h"
+#include "logcommon.h"
 
 #include "systemvars.h"
 
@@ -21,7 +22,7 @@ void logError(QNetworkReply *reply, bool timedOut)
 {
     const QNetworkReply::NetworkError error = timedOut ? QNetworkReply::TimeoutError : reply->error();
     if (error != QNetworkReply::NoError)
-        qCritical().noquote() << "Telemetry error " + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+        qCCritical(lcCommon).noquote() << "Telemetry error " + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
 }
 }
 

@@ -1,4 +1,5 @@
 #include "util.h"
+#include "logcommon.h"
 
 #include "filesystemutil.h"
 #include "objectbase.h"
@@ -190,14 +191,14 @@ void Util::SqlUpdateField(const QSqlDatabase &db, const QString &table, const QS
     query.addBindValue(value);
     query.addBindValue(key);
     if (!query.exec())
-        qCritical() << query.lastError().text();
+        qCCritical(lcCommon) << query.lastError().text();
 }
 
 void Util::saveJson(const QString &path, const QJsonDocument &document)
 {
     // Replaced only once complete: a failed write never leaves half a file.
     if (!FileSystemUtil::writeWhole(path, document.toJson(QJsonDocument::Indented)))
-        qWarning() << "Util::saveJson cannot write" << path;
+        qCWarning(lcCommon) << "Util::saveJson cannot write" << path;
 }
 
 void Util::AddXmlJson(const QString &key, const QString &value, QJsonObject *json, QXmlStreamWriter *xml)

@@ -1,4 +1,5 @@
 #include "zarvodatabase.h"
+#include "logcommon.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -75,7 +76,7 @@ void ZarvoDatabase::openConnection()
     if (info.exists()) {
         if (!info.isFile()) {
             m_errorText = tr("%1 is not a database file").arg(m_path);
-            qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+            qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
             return;
         }
         // Refuse anything that is not SQLite before the driver sees it, so the
@@ -84,13 +85,13 @@ void ZarvoDatabase::openConnection()
             QFile file(m_path);
             if (!file.open(QIODevice::ReadOnly)) {
                 m_errorText = tr("%1 cannot be read: %2").arg(m_path, file.errorString());
-                qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+                qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
                 return;
             }
             static const QByteArray magic("SQLite format 3\0", 16);
             if (file.read(16) != magic) {
                 m_errorText = tr("%1 is not an SQLite database").arg(m_path);
-                qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+                qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
                 return;
             }
         }
@@ -101,7 +102,7 @@ void ZarvoDatabase::openConnection()
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     if (!m_db.open()) {
         m_errorText = tr("%1 cannot be opened: %2").arg(m_path, m_db.lastError().text());
-        qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+        qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
         return;
     }
     QSqlQuery pragma(m_db);
@@ -122,7 +123,7 @@ bool ZarvoDatabase::createSchema()
     // the busy time-out, and a half-upgraded schema is never left behind.
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         m_errorText = tr("%1 is locked or unreadable: %2").arg(m_path, query.lastError().text());
-        qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+        qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
         return false;
     }
 
@@ -169,7 +170,7 @@ bool ZarvoDatabase::createSchema()
     for (const QString &statement : statements) {
         if (!query.exec(statement)) {
             m_errorText = tr("%1: the tables cannot be made: %2").arg(m_path, query.lastError().text());
-            qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText << statement;
+            qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText << statement;
             ok = false;
             break;
         }
@@ -186,7 +187,7 @@ bool ZarvoDatabase::createSchema()
         info.bindValue(QStringLiteral(":column"), column);
         if (!info.exec() || !info.next()) {
             m_errorText = tr("%1: the columns cannot be read: %2").arg(m_path, info.lastError().text());
-            qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+            qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
             ok = false;
             break;
         }
@@ -196,14 +197,14 @@ bool ZarvoDatabase::createSchema()
                                       .arg(table, column, QString::fromLatin1(added.type));
         if (!query.exec(statement)) {
             m_errorText = tr("%1: a column cannot be added: %2").arg(m_path, query.lastError().text());
-            qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText << statement;
+            qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText << statement;
             ok = false;
         }
     }
 
     if (ok && !query.exec(QStringLiteral("COMMIT"))) {
         m_errorText = tr("%1: the schema cannot be written: %2").arg(m_path, query.lastError().text());
-        qCritical() << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
+        qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText;
         ok = false;
     }
     if (!ok)
@@ -215,7 +216,7 @@ bool ZarvoDatabase::failInvalid(const char *operation) const
 {
     if (m_valid)
         return false;
-    qWarning().noquote() << QStringLiteral("ZarvoDatabase::%1 no usable database:").arg(QLatin1String(operation))
+    qCWarning(lcCommon).noquote() << QStringLiteral("ZarvoDatabase::%1 no usable database:").arg(QLatin1String(operation))
                          << m_errorText;
     return true;
 }
@@ -227,7 +228,7 @@ QSqlQuery &ZarvoDatabase::cachedQuery(const QString &sql)
         auto query = std::make_shared<QSqlQuery>(m_db);
         query->setForwardOnly(true);
         if (!query->prepare(sql))
-            qWarning() << "ZarvoDatabase::cachedQuery" << query->lastError().text() << sql;
+            qCWarning(lcCommon) << "ZarvoDatabase::cachedQuery" << query->lastError().text() << sql;
         it = m_cache.insert(sql, query);
     }
     return *it.value();
@@ -239,8 +240,8 @@ bool ZarvoDatabase::exec(QSqlQuery &query)
         return false;
     // Outside a transaction or batch SQLite commits the statement on its own.
     if (!query.exec()) {
-        qWarning() << "ZarvoDatabase::exec" << query.lastError().text();
-        qWarning() << "ZarvoDatabase::exec" << query.lastQuery();
+        qCWarning(lcCommon) << "ZarvoDatabase::exec" << query.lastError().text();
+        qCWarning(lcCommon) << "ZarvoDatabase::exec" << query.lastQuery();
         return false;
     }
     return true;
@@ -258,7 +259,7 @@ QSqlQuery ZarvoDatabase::createQuery(const QString &table)
             columns << QStringLiteral("`%1`").arg(column);
         if (!m_valid || columns.isEmpty()
             || !query.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table)))
-            qDebug() << "createQuery " << table << query.lastError().text();
+            qCDebug(lcCommon) << "createQuery " << table << query.lastError().text();
     }
     return query;
 }
@@ -292,7 +293,7 @@ bool ZarvoDatabase::beginTransaction()
     if (failInvalid("beginTransaction"))
         return false;
     if (m_transaction || m_batchDepth > 0 || !m_db.transaction()) {
-        qCritical() << "ZarvoDatabase::beginTransaction"
+        qCCritical(lcCommon) << "ZarvoDatabase::beginTransaction"
                     << (m_transaction ? QStringLiteral("a transaction is already open") : m_db.lastError().text());
         return false;
     }
@@ -304,7 +305,7 @@ bool ZarvoDatabase::commitTransaction()
 {
     const bool ok = m_valid && m_db.commit();
     if (!ok)
-        qCritical() << "ZarvoDatabase::commitTransaction" << (m_valid ? m_db.lastError().text() : m_errorText);
+        qCCritical(lcCommon) << "ZarvoDatabase::commitTransaction" << (m_valid ? m_db.lastError().text() : m_errorText);
     m_transaction = false;
     return ok;
 }
@@ -313,7 +314,7 @@ bool ZarvoDatabase::rollbackTransaction()
 {
     const bool ok = m_valid && m_db.rollback();
     if (!ok)
-        qCritical() << "ZarvoDatabase::rollbackTransaction" << (m_valid ? m_db.lastError().text() : m_errorText);
+        qCCritical(lcCommon) << "ZarvoDatabase::rollbackTransaction" << (m_valid ? m_db.lastError().text() : m_errorText);
     m_transaction = false;
     return ok;
 }
@@ -331,7 +332,7 @@ bool ZarvoDatabase::beginBatch()
     }
     QSqlQuery query(m_db);
     if (!query.exec(QStringLiteral("SAVEPOINT zarvo_batch"))) {
-        qWarning() << "ZarvoDatabase::beginBatch" << query.lastError().text();
+        qCWarning(lcCommon) << "ZarvoDatabase::beginBatch" << query.lastError().text();
         return false;
     }
     m_batchDepth = 1;
@@ -342,7 +343,7 @@ bool ZarvoDatabase::beginBatch()
 bool ZarvoDatabase::endBatch(bool success)
 {
     if (m_batchDepth <= 0) {
-        qWarning() << "ZarvoDatabase::endBatch no batch is open";
+        qCWarning(lcCommon) << "ZarvoDatabase::endBatch no batch is open";
         return false;
     }
     if (!success)
@@ -353,7 +354,7 @@ bool ZarvoDatabase::endBatch(bool success)
     if (!m_batchFailed) {
         if (query.exec(QStringLiteral("RELEASE zarvo_batch")))
             return true;
-        qWarning() << "ZarvoDatabase::endBatch the batch cannot be committed:" << query.lastError().text();
+        qCWarning(lcCommon) << "ZarvoDatabase::endBatch the batch cannot be committed:" << query.lastError().text();
     }
     m_batchFailed = false;
     // A batch of its own ends its transaction: a full roll-back leaves the
@@ -361,13 +362,13 @@ bool ZarvoDatabase::endBatch(bool success)
     // interface's transaction only the batch is undone.
     if (!m_transaction) {
         if (!query.exec(QStringLiteral("ROLLBACK")))
-            qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
+            qCWarning(lcCommon) << "ZarvoDatabase::endBatch" << query.lastError().text();
         return false;
     }
     if (!query.exec(QStringLiteral("ROLLBACK TO zarvo_batch")))
-        qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
+        qCWarning(lcCommon) << "ZarvoDatabase::endBatch" << query.lastError().text();
     if (!query.exec(QStringLiteral("RELEASE zarvo_batch")))
-        qWarning() << "ZarvoDatabase::endBatch" << query.lastError().text();
+        qCWarning(lcCommon) << "ZarvoDatabase::endBatch" << query.lastError().text();
     return false;
 }
 

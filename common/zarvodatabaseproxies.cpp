@@ -5,6 +5,7 @@
 #include "regex.h"
 #include "util.h"
 #include "zarvodatabase.h"
+#include "logcommon.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -88,7 +89,7 @@ bool ZarvoDatabase::updateRegex(Regex *regex, const bool &byName, const bool &sy
     QString foundUid;
     bool found = false;
     if (!select.exec()) {
-        qCritical() << "ZarvoDatabase::updateRegex" << select.lastError().text();
+        qCCritical(lcCommon) << "ZarvoDatabase::updateRegex" << select.lastError().text();
     } else if (select.next()) {
         found = true;
         foundUid = select.value(colUid).toString();

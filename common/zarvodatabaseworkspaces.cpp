@@ -3,6 +3,7 @@
 #include "resource.h"
 #include "workspacebase.h"
 #include "zarvodatabase.h"
+#include "logcommon.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -153,7 +154,7 @@ QSqlQuery &ZarvoDatabase::prepared(Statement statement)
         query->setForwardOnly(true);
         const QString sql = composeStatement(statement);
         if (!query->prepare(sql))
-            qWarning() << "ZarvoDatabase::prepared" << query->lastError().text() << sql;
+            qCWarning(lcCommon) << "ZarvoDatabase::prepared" << query->lastError().text() << sql;
     }
     return *query;
 }
@@ -226,7 +227,7 @@ bool ZarvoDatabase::beginBulkLoad()
                     {headers.value(0).toString(), headers.value(1).toString(), headers.value(2).toString()});
         }
         if (!ok)
-            qWarning() << "ZarvoDatabase::beginBulkLoad" << resources.lastError().text() << headers.lastError().text();
+            qCWarning(lcCommon) << "ZarvoDatabase::beginBulkLoad" << resources.lastError().text() << headers.lastError().text();
         resources.finish();
         headers.finish();
     }
@@ -265,7 +266,7 @@ bool ZarvoDatabase::readBulkDirect(bool &ok)
         sqlite3_stmt *stmt = nullptr;
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-            qWarning() << "ZarvoDatabase::beginBulkLoad" << which << sqlite3_errmsg(connection);
+            qCWarning(lcCommon) << "ZarvoDatabase::beginBulkLoad" << which << sqlite3_errmsg(connection);
             sqlite3_finalize(stmt);
             return false;
         }
@@ -273,7 +274,7 @@ bool ZarvoDatabase::readBulkDirect(bool &ok)
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             perRow(stmt);
         if (rc != SQLITE_DONE)
-            qWarning() << "ZarvoDatabase::beginBulkLoad" << which << sqlite3_errmsg(connection);
+            qCWarning(lcCommon) << "ZarvoDatabase::beginBulkLoad" << which << sqlite3_errmsg(connection);
         sqlite3_finalize(stmt);
         return rc == SQLITE_DONE;
     };
@@ -368,7 +369,7 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
         // A list that cannot be read is not an empty one: the workspace keeps
         // what it holds.
         if (!headerQuery.exec()) {
-            qWarning() << "ZarvoDatabase::loadWorkspaceResources" << headerQuery.lastError().text();
+            qCWarning(lcCommon) << "ZarvoDatabase::loadWorkspaceResources" << headerQuery.lastError().text();
             headerQuery.finish();
             return false;
         } else {
@@ -382,7 +383,7 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
         QSqlQuery &resQuery = prepared(SelectResourcesOfWorkspace);
         resQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
         if (!resQuery.exec()) {
-            qCritical() << "loadWorkspaces resQuery " << resQuery.lastError().text();
+            qCCritical(lcCommon) << "loadWorkspaces resQuery " << resQuery.lastError().text();
             resQuery.finish();
             return false;
         } else {
@@ -434,11 +435,11 @@ bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &
     query.bindValue(QLatin1Char(':') + colUid, workspace->id());
     bool ok = false;
     if (!query.exec()) {
-        qCritical() << "ZarvoDatabase::loadWorkspace " << query.lastError().text();
+        qCCritical(lcCommon) << "ZarvoDatabase::loadWorkspace " << query.lastError().text();
     } else if (query.next()) {
         ok = loadWorkspaceFromQuery(workspace, query, proxies, parent);
     } else {
-        qCritical() << "ZarvoDatabase::loadWorkspace no result " << workspace->id();
+        qCCritical(lcCommon) << "ZarvoDatabase::loadWorkspace no result " << workspace->id();
         const bool wasImporting = workspace->isImporting();
         workspace->setIsImporting(true);
         workspace->replaceResources({});
@@ -457,7 +458,7 @@ QList<ZarvoDatabase::HeaderRow> ZarvoDatabase::readHeaders(const QString &resour
     QSqlQuery &query = prepared(SelectHeadersOfResource);
     query.bindValue(QLatin1Char(':') + colResourceId, resourceId);
     if (!query.exec()) {
-        qDebug() << "loadResourceFromQuery " << query.lastError().text();
+        qCDebug(lcCommon) << "loadResourceFromQuery " << query.lastError().text();
     } else {
         while (query.next())
             rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
@@ -542,11 +543,11 @@ QString ZarvoDatabase::loadResource(Resource *resource)
     query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(tableResource, colUid));
     query.bindValue(QLatin1Char(':') + colUid, resource->id());
     if (!query.exec()) {
-        qCritical() << "ZarvoDatabase::loadResource " << query.lastError().text();
+        qCCritical(lcCommon) << "ZarvoDatabase::loadResource " << query.lastError().text();
         return QString();
     }
     if (!query.next()) {
-        qCritical() << "ZarvoDatabase::loadResource no result " << resource->id();
+        qCCritical(lcCommon) << "ZarvoDatabase::loadResource no result " << resource->id();
         return QString();
     }
     const QString workspaceId = loadResourceFromQuery(resource, query);
@@ -557,7 +558,7 @@ QString ZarvoDatabase::loadResource(Resource *resource)
 bool ZarvoDatabase::writeResource(Resource *resource, int sequence)
 {
     if (!resource->workspace()) {
-        qWarning() << "ZarvoDatabase::updateResource the resource belongs to no workspace" << resource->id();
+        qCWarning(lcCommon) << "ZarvoDatabase::updateResource the resource belongs to no workspace" << resource->id();
         return false;
     }
     QSqlQuery &query = prepared(sequence >= 0 ? UpsertResourceWithSequence : UpsertResource);
@@ -575,7 +576,7 @@ bool ZarvoDatabase::writeResource(Resource *resource, int sequence)
     if (sequence >= 0)
         bind(colSequence, sequence);
     if (!query.exec()) {
-        qWarning() << "ZarvoDatabase::updateResource" << query.lastError().text() << query.lastQuery();
+        qCWarning(lcCommon) << "ZarvoDatabase::updateResource" << query.lastError().text() << query.lastQuery();
         return false;
     }
     for (const QVariant &entry : resource->headers()) {
@@ -605,7 +606,7 @@ bool ZarvoDatabase::updateHeader(const QString &resourceId, ObjectBase *header)
     query.bindValue(QLatin1Char(':') + colHeader, header->value());
     query.bindValue(QLatin1Char(':') + colResourceId, resourceId);
     if (!query.exec()) {
-        qWarning() << "ZarvoDatabase::updateHeader" << query.lastError().text();
+        qCWarning(lcCommon) << "ZarvoDatabase::updateHeader" << query.lastError().text();
         return false;
     }
     return true;
@@ -629,7 +630,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
         if (!resource || resource->id().isEmpty())
             continue;
         if (!resource->workspace()) {
-            qWarning() << "ZarvoDatabase::updateResourceSequence the resource belongs to no workspace" << resource->id();
+            qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence the resource belongs to no workspace" << resource->id();
             return endBatch(false);
         }
         Place place;
@@ -649,7 +650,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
             QSqlQuery &select = prepared(SelectSequencesOfWorkspace);
             select.bindValue(QLatin1Char(':') + colWorkspaceId, place.workspaceId);
             if (!select.exec()) {
-                qWarning() << "ZarvoDatabase::updateResourceSequence" << select.lastError().text();
+                qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence" << select.lastError().text();
                 return endBatch(false);
             }
             while (select.next()) {
@@ -701,7 +702,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
             shift.bindValue(QStringLiteral(":low"), low);
             shift.bindValue(QStringLiteral(":high"), high);
             if (!shift.exec()) {
-                qWarning() << "ZarvoDatabase::updateResourceSequence" << shift.lastError().text();
+                qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence" << shift.lastError().text();
                 return endBatch(false);
             }
             for (int i = runBegin; i < runEnd; ++i)
@@ -721,7 +722,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
         query.bindValue(workspaceName, place.workspaceId);
         query.bindValue(sequenceName, place.sequence);
         if (!query.exec()) {
-            qWarning() << "ZarvoDatabase::updateResourceSequence" << query.lastError().text();
+            qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence" << query.lastError().text();
             return endBatch(false);
         }
     }
@@ -745,7 +746,7 @@ bool ZarvoDatabase::storeWorkspace(WorkspaceBase *workspace)
         ok = writeResource(resource, ++sequence);
     }
     if (!ok)
-        qWarning() << "ZarvoDatabase::storeWorkspace the workspace is not stored:" << workspace->id();
+        qCWarning(lcCommon) << "ZarvoDatabase::storeWorkspace the workspace is not stored:" << workspace->id();
     return endBatch(ok);
 }
 

@@ -1,4 +1,5 @@
 #include "ziparchive.h"
+#include "logcommon.h"
 
 #include <QDebug>
 #include <QFile>
@@ -309,7 +310,7 @@ bool ZipArchive::extractInto(QuaZip& zip, const QString& dir, QStringList* writt
         // Entries that would land outside the folder and links are skipped.
         const QString target = safeTarget(root, info.name);
         if (target.isEmpty() || info.isSymbolicLink()) {
-            qWarning() << "ZipArchive::extractInto skipped the entry" << info.name;
+            qCWarning(lcCommon) << "ZipArchive::extractInto skipped the entry" << info.name;
             continue;
         }
         if (!extractCurrent(&zip, target, password))
@@ -333,12 +334,12 @@ bool ZipArchive::replaceFolder(const QString& archive, const QString& folder)
     const QFileInfo target(folder);
     QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral("-XXXXXX"));
     if (!staging.isValid()) {
-        qWarning() << "ZipArchive::replaceFolder no staging folder beside" << folder;
+        qCWarning(lcCommon) << "ZipArchive::replaceFolder no staging folder beside" << folder;
         return false;
     }
     QuaZip zip(archive);
     if (!extractInto(zip, staging.path(), nullptr)) {
-        qWarning() << "ZipArchive::replaceFolder the archive is damaged:" << archive;
+        qCWarning(lcCommon) << "ZipArchive::replaceFolder the archive is damaged:" << archive;
         return false;
     }
 
@@ -346,11 +347,11 @@ bool ZipArchive::replaceFolder(const QString& archive, const QString& folder)
     const QString old = folder + QStringLiteral(".old-") + QUuid::createUuid().toString(QUuid::Id128);
     const bool hadFolder = QFileInfo::exists(folder);
     if (hadFolder && !QDir().rename(folder, old)) {
-        qWarning() << "ZipArchive::replaceFolder cannot move aside" << folder;
+        qCWarning(lcCommon) << "ZipArchive::replaceFolder cannot move aside" << folder;
         return false;
     }
     if (!QDir().rename(staging.path(), folder)) {
-        qWarning() << "ZipArchive::replaceFolder cannot put in place" << folder;
+        qCWarning(lcCommon) << "ZipArchive::replaceFolder cannot put in place" << folder;
         if (hadFolder)
             QDir().rename(old, folder);
         return false;

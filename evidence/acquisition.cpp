@@ -1,5 +1,6 @@
 #include "acquisition.h"
 #include "propertysetter.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QDir>
@@ -175,7 +176,7 @@ bool holdsFiles(const QString& folder)
 bool Acquisition::CreateArchive(Storage* storage)
 {
     if (!storage || !storage->hasAcquisitionIds()) {
-        qCritical() << "Acquisition::CreateArchive refused: the session's ids are not of the id form";
+        qCCritical(lcEvidence) << "Acquisition::CreateArchive refused: the session's ids are not of the id form";
         return false;
     }
     const QString acquisitionDir = storage->AcquisitionDirectory();
@@ -191,19 +192,19 @@ bool Acquisition::CreateArchive(Storage* storage)
         + Storage::archiveSuffix;
     const bool ok = QuaZipWrapper::compressDir(zipPath, acquisitionDir, true);
     if (!ok)
-        qCritical().noquote() << "Acquisition::CreateArchive cannot write " + zipPath;
+        qCCritical(lcEvidence).noquote() << "Acquisition::CreateArchive cannot write " + zipPath;
     return ok;
 }
 
 bool Acquisition::eraseAcquisitionDir(Storage* storage)
 {
     if (!storage || !storage->hasAcquisitionIds()) {
-        qCritical() << "Acquisition::eraseAcquisitionDir refused: the session's ids are not of the id form";
+        qCCritical(lcEvidence) << "Acquisition::eraseAcquisitionDir refused: the session's ids are not of the id form";
         return false;
     }
     const QString acquisitionDir = storage->AcquisitionDirectory();
     if (!Storage::isInside(acquisitionDir, storage->CaseDirecotry()) || QFileInfo(acquisitionDir).isSymLink()) {
-        qCritical().noquote() << "Acquisition::eraseAcquisitionDir refused for " + acquisitionDir;
+        qCCritical(lcEvidence).noquote() << "Acquisition::eraseAcquisitionDir refused for " + acquisitionDir;
         return false;
     }
     bool ok = true;
@@ -234,7 +235,7 @@ bool Acquisition::verifyArchive(Storage* storage)
         + Storage::archiveSuffix;
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip)) {
-        qCritical().noquote() << "Acquisition::verifyArchive cannot open " + zipPath;
+        qCCritical(lcEvidence).noquote() << "Acquisition::verifyArchive cannot open " + zipPath;
         return false;
     }
     // Read every entry to its end: QuaZip checks each entry's CRC on close.
@@ -253,7 +254,7 @@ bool Acquisition::verifyArchive(Storage* storage)
         }
         entry.close();
         if (entry.getZipError() != UNZ_OK) {
-            qCritical().noquote() << "Acquisition::verifyArchive damaged entry " + info.name;
+            qCCritical(lcEvidence).noquote() << "Acquisition::verifyArchive damaged entry " + info.name;
             return false;
         }
         sizes.insert(info.name, qint64(info.uncompressedSize));
@@ -274,7 +275,7 @@ bool Acquisition::verifyArchive(Storage* storage)
             continue;
         const auto it = sizes.constFind(name);
         if (it == sizes.constEnd() || it.value() != file.size()) {
-            qCritical().noquote() << "Acquisition::verifyArchive misses " + name;
+            qCCritical(lcEvidence).noquote() << "Acquisition::verifyArchive misses " + name;
             return false;
         }
     }
@@ -285,7 +286,7 @@ void Acquisition::CreateHashList(const QString& path, const bool& recursive)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qCritical().noquote() << "Acquisition::CreateHashList cannot write " + path;
+        qCCritical(lcEvidence).noquote() << "Acquisition::CreateHashList cannot write " + path;
         return;
     }
     QTextStream out(&file);
@@ -321,7 +322,7 @@ bool Acquisition::Finalize(SessionInfo* session, Storage* storage, Telemetry* te
         return false;
     // Nothing is unpacked or erased unless the archive holds the folder intact.
     if (!verifyArchive(storage)) {
-        qCritical().noquote() << "Acquisition::Finalize stopped: the archive of " + session->acquisitionId()
+        qCCritical(lcEvidence).noquote() << "Acquisition::Finalize stopped: the archive of " + session->acquisitionId()
                 + " is missing or incomplete; nothing was erased";
         return false;
     }

@@ -1,4 +1,5 @@
 #include "acquisitiondatabase.h"
+#include "logevidence.h"
 
 #include <QAtomicInt>
 #include <QDebug>
@@ -35,7 +36,7 @@ QString uniqueConnectionName(const QString& name)
 
 AcquisitionDatabase::AcquisitionDatabase(const QString& path, const QString& connectionName)
 {
-    qDebug().noquote() << "new AcquisitionDatabase " + path;
+    qCDebug(lcEvidence).noquote() << "new AcquisitionDatabase " + path;
     m_path = path;
     m_connectionName = connectionName;
     m_registeredName = uniqueConnectionName(connectionName);
@@ -53,7 +54,7 @@ AcquisitionDatabase::AcquisitionDatabase(const QString& path, const QString& con
                                        "`%5` INTEGER, `%6` text,FOREIGN KEY(%4) REFERENCES %7(%8))")
                             .arg(m_history.tableName, m_history.id, m_history.userRequestUrl, m_history.domainId,
                                  m_history.urlErrorCode, m_history.urlErrorCodeDescrption, m_domain.tableName, m_domain.id)))
-            qDebug().noquote() << query.lastError().text();
+            qCDebug(lcEvidence).noquote() << query.lastError().text();
     }
     m_evidence.Create(m_chainOfCustody, m_connection);
     m_requestResponse = QSharedPointer<TableRequestResponse>(new TableRequestResponse(m_connection, nullptr));

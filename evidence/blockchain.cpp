@@ -1,4 +1,5 @@
 #include "blockchain.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QFile>
@@ -30,7 +31,7 @@ int g_timeoutMs = qEnvironmentVariableIntValue("MOVAN_TIMESTAMP_TIMEOUT_MS") > 0
 bool writeReceipt(const QString& path, const QByteArray& bytes)
 {
     if (!FileSystemUtil::writeWhole(path, bytes)) {
-        qCritical().noquote() << "BlockChain::submitBlockchain cannot write " + path;
+        qCCritical(lcEvidence).noquote() << "BlockChain::submitBlockchain cannot write " + path;
         return false;
     }
     return true;
@@ -123,7 +124,7 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
             errorText = QStringLiteral("Time-stamp service did not answer within %1 ms").arg(g_timeoutMs);
         } else if (get.error != QNetworkReply::NoError) {
             errorText = get.errorString;
-            qDebug().noquote() << "HashData::SubmitBlockchain "
+            qCDebug(lcEvidence).noquote() << "HashData::SubmitBlockchain "
                     + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
         } else if (get.status < 200 || get.status > 299) {
             errorText = QStringLiteral("Time-stamp service answered with status %1").arg(get.status);
@@ -149,7 +150,7 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
     }
 
     m_lastError = errorText;
-    qWarning().noquote() << "BlockChain::submitBlockchain failed for " + file.fileName() + ": " + errorText;
+    qCWarning(lcEvidence).noquote() << "BlockChain::submitBlockchain failed for " + file.fileName() + ": " + errorText;
     if (telemetry)
         telemetry->send(Enums::NewTimestamp, QStringLiteral("%1 content %2").arg(telemetryText, errorText), QString(), QString(), true);
     // Nothing is written at the receipt's path: an earlier receipt stays, and
@@ -174,7 +175,7 @@ void BlockChain::fromRawFile(const QString& path)
 {
     const QString receipt = path + RawFileSuffix;
     if (!QFileInfo::exists(receipt)) {
-        qCritical().noquote() << "BlockChain::fromRawFile not found " + receipt;
+        qCCritical(lcEvidence).noquote() << "BlockChain::fromRawFile not found " + receipt;
         return;
     }
     fromRaw(QString::fromUtf8(FileSystemUtil::readFile(receipt)));
@@ -198,5 +199,5 @@ void BlockChain::setIsTransactionDone(const bool& value)
 
 void BlockChain::setTransactions(const QVariantList&)
 {
-    qCritical() << "BlockChain::setTransactions is implemented";
+    qCCritical(lcEvidence) << "BlockChain::setTransactions is implemented";
 }

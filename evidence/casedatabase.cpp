@@ -1,4 +1,5 @@
 #include "casedatabase.h"
+#include "logevidence.h"
 
 #include <QAtomicInt>
 #include <QDebug>
@@ -33,7 +34,7 @@ CaseDatabase::CaseDatabase(QSharedPointer<Storage> storage, const QString& conne
     m_connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_registeredName);
     if (!Storage::isId(QStringLiteral("C-"), connectionName)) {
         // An id from outside could name a file anywhere.
-        qCritical().noquote() << "CaseDatabase::CaseDatabase refused the case id '" + connectionName + "'";
+        qCCritical(lcEvidence).noquote() << "CaseDatabase::CaseDatabase refused the case id '" + connectionName + "'";
         return;
     }
     m_connection.setDatabaseName(m_path);

@@ -1,5 +1,6 @@
 #include "evidence.h"
 #include "propertysetter.h"
+#include "logevidence.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -125,7 +126,7 @@ void Evidence::loadImage()
     query.prepare(sql);
     query.addBindValue(m_rowId);
     if (!query.exec()) {
-        qCritical().noquote() << " Evidence::loadImage " << query.lastError().text() << sql;
+        qCCritical(lcEvidence).noquote() << " Evidence::loadImage " << query.lastError().text() << sql;
         return;
     }
     if (query.next())

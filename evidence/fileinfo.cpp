@@ -1,4 +1,5 @@
 #include "fileinfo.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -47,7 +48,7 @@ FileInfo::FileInfo(const QString& path, QObject* parent)
 {
     const QString summaryPath = path + SummarySuffix;
     if (!QFileInfo::exists(summaryPath)) {
-        qCritical().noquote() << "FileInfo::FileInfo COnstructor file not found " + summaryPath;
+        qCCritical(lcEvidence).noquote() << "FileInfo::FileInfo COnstructor file not found " + summaryPath;
         return;
     }
     const QJsonObject root = QJsonDocument::fromJson(FileSystemUtil::readFile(summaryPath)).object();
@@ -105,18 +106,18 @@ QString FileInfo::saveSummaryJson(const QString& filePath, const QString& report
 
     // The summary is the integrity record of the file: never leave it half written.
     if (!FileSystemUtil::writeWhole(summaryPath, QJsonDocument(root).toJson(QJsonDocument::Indented)))
-        qCritical().noquote() << "FileInfo::saveSummaryJson cannot write " + summaryPath;
+        qCCritical(lcEvidence).noquote() << "FileInfo::saveSummaryJson cannot write " + summaryPath;
     return summaryPath;
 }
 
 void FileInfo::setHashInfo(HashInfo*)
 {
-    qCritical() << "FileInfo::setHashInfo is implemented";
+    qCCritical(lcEvidence) << "FileInfo::setHashInfo is implemented";
 }
 
 void FileInfo::setBlockChain(BlockChain*)
 {
-    qCritical() << "FileInfo::setBlockChain is implemented";
+    qCCritical(lcEvidence) << "FileInfo::setBlockChain is implemented";
 }
 
 void FileInfo::setFileName(const QString& value)

@@ -1,4 +1,5 @@
 #include "hashinfo.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QFile>
@@ -184,5 +185,5 @@ void HashInfo::setMd5(const QString& value)
 
 void HashInfo::setSha2_256Truncated(const QString&)
 {
-    qCritical() << "HashInfo::setSha2_256Truncated use setSha2_256";
+    qCCritical(lcEvidence) << "HashInfo::setSha2_256Truncated use setSha2_256";
 }

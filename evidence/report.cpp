@@ -1,4 +1,5 @@
 #include "report.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QFile>
@@ -36,7 +37,7 @@ namespace {
 bool writeWhole(const QString& path, const QByteArray& bytes, const char* operation)
 {
     if (!FileSystemUtil::writeWhole(path, bytes)) {
-        qCritical().noquote() << QString::fromLatin1(operation) + " cannot write " + path;
+        qCCritical(lcEvidence).noquote() << QString::fromLatin1(operation) + " cannot write " + path;
         return false;
     }
     return true;
@@ -305,7 +306,7 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
     _writer->setPageSize(QPageSize(QPageSize::A4));
     _painter = QSharedPointer<QPainter>::create();
     if (!_painter->begin(_writer.data())) {
-        qCritical().noquote() << "Report::CreateAcquisitionReport cannot write " + pdfPath;
+        qCCritical(lcEvidence).noquote() << "Report::CreateAcquisitionReport cannot write " + pdfPath;
         _painter.reset();
         _writer.reset();
         return false;
@@ -565,7 +566,7 @@ bool Report::CreateCaseReport(const QString& pdfPath, const QString& jsonPath, C
 {
     // An open case has no archive to describe.
     if (!c || !c->archive()) {
-        qCritical() << "Report::CreateCaseReport refused: the case has no archive record";
+        qCCritical(lcEvidence) << "Report::CreateCaseReport refused: the case has no archive record";
         return false;
     }
     return generateInCloud(pdfPath, jsonPath, SystemVars::GetInstance()->caseReportCreationUrl, caseReportBody(c));
@@ -575,7 +576,7 @@ bool Report::CreateEvidenceReport(const QString& pdfPath, const QString& jsonPat
                                   const QString&, FileInfo* file, const bool& toSaveInCloud)
 {
     if (!file) {
-        qCritical() << "Report::CreateEvidenceReport refused: no file record";
+        qCCritical(lcEvidence) << "Report::CreateEvidenceReport refused: no file record";
         return false;
     }
     return generateInCloud(pdfPath, jsonPath, SystemVars::GetInstance()->evidenceReportCreationUrl,
@@ -591,7 +592,7 @@ bool Report::generateInCloud(const QString& pdfPath, const QString& jsonPath, co
     if (!BlockChain::isTrustedEndpoint(url)) {
         // The access token goes neither in the clear nor to a host outside
         // the configured domain.
-        qCritical().noquote() << "Report::generateInCloud refused: the report service address is not https on "
+        qCCritical(lcEvidence).noquote() << "Report::generateInCloud refused: the report service address is not https on "
                 + SystemVars::GetInstance()->domain + ": " + url.toDisplayString(QUrl::RemoveUserInfo);
     } else {
         QNetworkRequest request(url);
@@ -601,19 +602,19 @@ bool Report::generateInCloud(const QString& pdfPath, const QString& jsonPath, co
         get.run(request, timeoutMs);
         answer = get.body;
         if (get.timedOut) {
-            qDebug().noquote() << QStringLiteral("report Fail no answer within %1 ms").arg(timeoutMs);
+            qCDebug(lcEvidence).noquote() << QStringLiteral("report Fail no answer within %1 ms").arg(timeoutMs);
         } else if (get.error != QNetworkReply::NoError || get.status < 200 || get.status > 299) {
-            qDebug().noquote() << "report Fail "
+            qCDebug(lcEvidence).noquote() << "report Fail "
                     + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
-            qDebug().noquote() << QString::fromUtf8(answer);
+            qCDebug(lcEvidence).noquote() << QString::fromUtf8(answer);
         } else if (!answer.startsWith("%PDF-")) {
-            qDebug().noquote() << "report Fail the answer is not a PDF";
+            qCDebug(lcEvidence).noquote() << "report Fail the answer is not a PDF";
         } else {
             ok = writeWhole(pdfPath, answer, "Report::generateInCloud");
         }
     }
     writeWhole(jsonPath, QString::fromUtf8(reportBody).toUtf8(), "Report::generateInCloud");
     if (!ok)
-        qWarning().noquote() << "Report::generateInCloud failed, nothing stored at " + pdfPath;
+        qCWarning(lcEvidence).noquote() << "Report::generateInCloud failed, nothing stored at " + pdfPath;
     return ok;
 }

@@ -1,4 +1,5 @@
 #include "storage.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QDir>
@@ -27,7 +28,7 @@ Storage::Storage(SessionInfo* session, const QString& root, const bool& makeAcqu
     , m_separator(QStringLiteral("/"))
 {
     m_dataRoot = root.isEmpty() ? QDir::currentPath() : root;
-    qDebug().noquote() << "data folder " + m_dataRoot;
+    qCDebug(lcEvidence).noquote() << "data folder " + m_dataRoot;
     if (m_dataRoot.startsWith(QLatin1Char('/')))
         m_dataRoot.remove(0, 1);
     m_session = session;
@@ -38,7 +39,7 @@ Storage::Storage(SessionInfo* session, const QString& root, const bool& makeAcqu
     // Ids name folders: ones that are not of the id form ("../x") could
     // name folders anywhere, so nothing is made for them.
     if (makeAcquisitionTree && !hasAcquisitionIds()) {
-        qCritical().noquote() << "Storage::Storage refused to make the acquisition folders for case id '"
+        qCCritical(lcEvidence).noquote() << "Storage::Storage refused to make the acquisition folders for case id '"
                 + m_session->caseId() + "' and acquisition id '" + m_session->acquisitionId() + "'";
     } else if (makeAcquisitionTree) {
         const QString acq = AcquisitionDirectory();
@@ -156,7 +157,7 @@ QString Storage::EvidencePath(const int& index, const Enums::EvidenceType& type,
 void Storage::CreateCaseFolder()
 {
     if (!isId(QStringLiteral("C-"), m_session->caseId())) {
-        qCritical().noquote() << "Storage::CreateCaseFolder refused for case id '" + m_session->caseId() + "'";
+        qCCritical(lcEvidence).noquote() << "Storage::CreateCaseFolder refused for case id '" + m_session->caseId() + "'";
         return;
     }
     QDir().mkpath(CaseDirecotry());
@@ -165,7 +166,7 @@ void Storage::CreateCaseFolder()
 void Storage::CreateCaseWorkspaceFolder()
 {
     if (!isId(QStringLiteral("C-"), m_session->caseId())) {
-        qCritical().noquote() << "Storage::CreateCaseWorkspaceFolder refused for case id '" + m_session->caseId() + "'";
+        qCCritical(lcEvidence).noquote() << "Storage::CreateCaseWorkspaceFolder refused for case id '" + m_session->caseId() + "'";
         return;
     }
     QDir().mkpath(QStringLiteral("%1/workspace").arg(CaseDirecotry()));
@@ -207,11 +208,11 @@ bool Storage::removeTreeInside(const QString& folder, const QString& container)
     if (!f.exists())
         return true;
     if (f.isSymLink() || !f.isDir()) {
-        qCritical().noquote() << "Storage::removeTreeInside refused, not a folder: " + folder;
+        qCCritical(lcEvidence).noquote() << "Storage::removeTreeInside refused, not a folder: " + folder;
         return false;
     }
     if (!isInside(folder, container)) {
-        qCritical().noquote() << "Storage::removeTreeInside refused, outside " + container + ": " + folder;
+        qCCritical(lcEvidence).noquote() << "Storage::removeTreeInside refused, outside " + container + ": " + folder;
         return false;
     }
     return QDir(f.canonicalFilePath()).removeRecursively();
@@ -220,7 +221,7 @@ bool Storage::removeTreeInside(const QString& folder, const QString& container)
 bool Storage::Erase()
 {
     if (!hasAcquisitionIds()) {
-        qCritical().noquote() << "Storage::Erase refused for case id '" + m_session->caseId()
+        qCCritical(lcEvidence).noquote() << "Storage::Erase refused for case id '" + m_session->caseId()
                 + "' and acquisition id '" + m_session->acquisitionId() + "'";
         return false;
     }

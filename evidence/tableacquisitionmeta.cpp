@@ -1,4 +1,5 @@
 #include "tableacquisitionmeta.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -56,7 +57,7 @@ void TableAcquisitionMeta::Create(QSqlDatabase& db, void*)
         parts << QStringLiteral("`%1` %2").arg(columns[i], QLatin1String(types[i]));
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2)").arg(tableName, parts.join(QStringLiteral(", ")))))
-        qCritical().noquote() << "Meta::Create " + query.lastError().text();
+        qCCritical(lcEvidence).noquote() << "Meta::Create " + query.lastError().text();
 }
 
 bool TableAcquisitionMeta::hasRow(const QString& acquisition, QSqlDatabase& db)
@@ -82,7 +83,7 @@ void TableAcquisitionMeta::AddVideoDuration(const QString& acquisition, const un
         query.addBindValue(videoMs);
     }
     if (!query.exec())
-        qCritical().noquote() << "Meta::AddVideoDuration " + query.lastError().text() << query.lastQuery();
+        qCCritical(lcEvidence).noquote() << "Meta::AddVideoDuration " + query.lastError().text() << query.lastQuery();
 }
 
 unsigned int TableAcquisitionMeta::GetVideoDuration(const QString& acquisition, QSqlDatabase& db)
@@ -91,7 +92,7 @@ unsigned int TableAcquisitionMeta::GetVideoDuration(const QString& acquisition, 
     query.prepare(QStringLiteral("SELECT %2 FROM %1 WHERE %3 = ?").arg(tableName, videoDuration, acquisitionId));
     query.addBindValue(acquisition);
     if (!query.exec()) {
-        qCritical().noquote() << "Meta::GetVideoDuration " + query.lastError().text() << query.lastQuery();
+        qCCritical(lcEvidence).noquote() << "Meta::GetVideoDuration " + query.lastError().text() << query.lastQuery();
         return 0;
     }
     if (!query.next())
@@ -116,7 +117,7 @@ void TableAcquisitionMeta::Add(const QMap<QString, QString>& map, QSqlDatabase& 
         insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (NULL, ?)").arg(tableName, id, acquisitionId));
         insert.addBindValue(acquisition);
         if (!insert.exec())
-            qCritical().noquote() << "Meta::Add " + insert.lastError().text() << map << insert.lastQuery();
+            qCCritical(lcEvidence).noquote() << "Meta::Add " + insert.lastError().text() << map << insert.lastQuery();
     }
 
     const QStringList columns = updatedColumns();
@@ -129,5 +130,5 @@ void TableAcquisitionMeta::Add(const QMap<QString, QString>& map, QSqlDatabase& 
         query.addBindValue(map.contains(c) ? QVariant(map.value(c)) : QVariant(QMetaType::fromType<QString>()));
     query.addBindValue(acquisition);
     if (!query.exec())
-        qCritical().noquote() << "Meta::Add " + query.lastError().text() << map << query.lastQuery();
+        qCCritical(lcEvidence).noquote() << "Meta::Add " + query.lastError().text() << map << query.lastQuery();
 }

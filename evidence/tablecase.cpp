@@ -1,4 +1,5 @@
 #include "tablecase.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ void TableCase::Create(QSqlDatabase& db)
         .arg(tableName, id, caseId, internalName, externalName, externalId, creationDate, closureDate, status)
         .arg(lastUpdate, owner, description, appVersion, appName);
     if (!query.exec(sql))
-        qCritical().noquote() << " Case::Create" << query.lastError().text();
+        qCCritical(lcEvidence).noquote() << " Case::Create" << query.lastError().text();
 }
 
 void TableCase::Add(Case* c, QSqlDatabase& db, SessionInfo* session)
@@ -58,7 +59,7 @@ void TableCase::Add(Case* c, QSqlDatabase& db, SessionInfo* session)
     query.addBindValue(session ? session->version() : QString());
     query.addBindValue(SystemVars::GetInstance()->appTitle);
     if (!query.exec())
-        qCritical().noquote() << " Case::Add" << query.lastError().text();
+        qCCritical(lcEvidence).noquote() << " Case::Add" << query.lastError().text();
 }
 
 void TableCase::Update(Case* c, QSqlDatabase& db)
@@ -78,7 +79,7 @@ void TableCase::Update(Case* c, QSqlDatabase& db)
     query.addBindValue(c->externalId());
     query.addBindValue(c->internalId());
     if (!query.exec())
-        qCritical().noquote() << "TableCAse::Update" << query.lastError().text() << query.lastQuery()
+        qCCritical(lcEvidence).noquote() << "TableCAse::Update" << query.lastError().text() << query.lastQuery()
                               << query.boundValues();
 }
 

@@ -1,4 +1,5 @@
 #include "tablechainofcustody.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -69,7 +70,7 @@ QSharedPointer<Event> TableChainOfCustody::Last(QSqlDatabase& db)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid DESC LIMIT 1;").arg(tableName, timeStampUtc)))
-        qCritical().noquote() << "TableChainOfCustody::Last " + query.lastError().text();
+        qCCritical(lcEvidence).noquote() << "TableChainOfCustody::Last " + query.lastError().text();
     return eventFrom(query);
 }
 

@@ -1,4 +1,5 @@
 #include "tableevidence.h"
+#include "logevidence.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -52,7 +53,7 @@ void TableEvidence::Create(TableChainOfCustody& custody, QSqlDatabase& db)
         .arg(parentType, url2, ua, ua2);
     QSqlQuery query(db);
     if (!query.exec(sql))
-        qCritical().noquote() << " TableEvidence::CreateFull" << query.lastError().text();
+        qCCritical(lcEvidence).noquote() << " TableEvidence::CreateFull" << query.lastError().text();
     for (const QString& column : {url2, ua, ua2}) {
         QSqlQuery alter(db);
         alter.prepare(QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` text").arg(tableName, column));
@@ -63,7 +64,7 @@ void TableEvidence::Create(TableChainOfCustody& custody, QSqlDatabase& db)
 void TableEvidence::Add(Event* event, QSharedPointer<SessionInfo> session, QSqlDatabase& db)
 {
     if (!event || !event->evidenceFile || !session) {
-        qCritical() << " TableEvidence::Add(Event* without an evidence file or session";
+        qCCritical(lcEvidence) << " TableEvidence::Add(Event* without an evidence file or session";
         return;
     }
     const EvidenceFile* file = event->evidenceFile.data();
@@ -97,13 +98,13 @@ void TableEvidence::Add(Event* event, QSharedPointer<SessionInfo> session, QSqlD
     query.addBindValue(event->ua);
     query.addBindValue(event->ua2);
     if (!query.exec())
-        qCritical().noquote() << " TableEvidence::Add(Event*" << query.lastError().text();
+        qCCritical(lcEvidence).noquote() << " TableEvidence::Add(Event*" << query.lastError().text();
 }
 
 QSharedPointer<EvidenceFile> TableEvidence::Exist(QSharedPointer<EvidenceFile> file, QSqlDatabase& db)
 {
     if (!file) {
-        qCritical() << "TableEvidence::Exist without a file";
+        qCCritical(lcEvidence) << "TableEvidence::Exist without a file";
         return {};
     }
     QSqlQuery query(db);
@@ -139,7 +140,7 @@ void TableEvidence::Get(QSqlDatabase& db, Acquisition* acquisition, QSharedPoint
     query.addBindValue(screenshotKey);
     query.addBindValue(pageshotKey);
     if (!query.exec())
-        qCritical().noquote() << " TableEvidence::Get" << query.lastError().text() << sql;
+        qCCritical(lcEvidence).noquote() << " TableEvidence::Get" << query.lastError().text() << sql;
 
     const QString evidenceRoot = storage->EvidenceRootDirectory();
     while (query.isActive() && query.next()) {

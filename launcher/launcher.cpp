@@ -1,4 +1,5 @@
 #include "launcher.h"
+#include "loglauncher.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -65,7 +66,7 @@ int Launcher::run(bool restart)
     const QScreen *screen = screenUnderPointer();
     const double factor = screen ? scaleFactor(screen->geometry()) : 1.0;
     const QStringList args = childArguments(factor, restart);
-    qDebug() << args.first();
+    qCDebug(lcLauncher) << args.first();
     // The main program reads jsons/ from its working folder, which is its own
     // folder; so it is found and started there whatever the current folder is.
     const QString dir = QCoreApplication::applicationDirPath();

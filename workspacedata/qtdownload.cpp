@@ -1,4 +1,5 @@
 #include "qtdownload.h"
+#include "logworkspacedata.h"
 
 #include "filesystemutil.h"
 #include "util.h"
@@ -90,7 +91,7 @@ void QtDownload::downloadFinished(QNetworkReply *data)
     }
     if (!body.isEmpty() && !m_local.isEmpty()) {
         if (!FileSystemUtil::writeWhole(m_local, body))
-            qWarning() << "QtDownload::downloadFinished cannot write" << m_local;
+            qCWarning(lcWorkspaceData) << "QtDownload::downloadFinished cannot write" << m_local;
     }
     if (m_done)
         return;

@@ -1,4 +1,5 @@
 #include "tabledocumentsfts.h"
+#include "logworkspacedata.h"
 
 #include "workspacedatabase.h"
 
@@ -16,7 +17,7 @@ TableDocumentsFTS::TableDocumentsFTS(QObject *parent)
                             .arg(DBTable_Documents, DBField_ContentHTML, DBField_Content, DBField_Source,
                                  DBField_EvidenceID);
     if (!q.exec(sql))
-        qCritical() << "TableDocumentsFTS::TableDocumentsFTS" << DBTable_Documents << q.lastError().text() << sql;
+        qCCritical(lcWorkspaceData) << "TableDocumentsFTS::TableDocumentsFTS" << DBTable_Documents << q.lastError().text() << sql;
 }
 
 void TableDocumentsFTS::add(QString html, QString text, QString url, QString eid)
@@ -35,11 +36,11 @@ void TableDocumentsFTS::add(QString html, QString text, QString url, QString eid
             q.addBindValue(eid);
             // The captured page stays out of the log: only its evidence id and sizes.
             if (!q.exec())
-                qCritical() << "TableDocumentsFTS::add" << q.lastError().text() << "evidence" << eid << "html"
+                qCCritical(lcWorkspaceData) << "TableDocumentsFTS::add" << q.lastError().text() << "evidence" << eid << "html"
                             << html.size() << "text" << text.size() << sql;
         }
         if (!workspace->mutexedTransactionCommit())
-            qCritical() << "TableDocumentsFTS::add commit" << workspace->database().lastError().text();
+            qCCritical(lcWorkspaceData) << "TableDocumentsFTS::add commit" << workspace->database().lastError().text();
     });
 }
 
@@ -70,7 +71,7 @@ void TableDocumentsFTS::runSearch(const QString &query, int generation)
         q.prepare(sql);
         q.addBindValue(query);
         if (!q.exec())
-            qCritical() << "TableDocumentsFTS::search" << q.lastError().text() << sql;
+            qCCritical(lcWorkspaceData) << "TableDocumentsFTS::search" << q.lastError().text() << sql;
         while (q.next()) {
             const qint64 row = q.value(0).toLongLong();
             const QString eid = q.value(1).toString();
@@ -146,7 +147,7 @@ QPair<QString, QString> TableDocumentsFTS::currentResult() const
     q.prepare(sql);
     q.addBindValue(row);
     if (!q.exec() || !q.next()) {
-        qCritical() << "TableDocumentsFTS::currentResult" << m_currentId << q.lastError().text() << sql;
+        qCCritical(lcWorkspaceData) << "TableDocumentsFTS::currentResult" << m_currentId << q.lastError().text() << sql;
         return {};
     }
     const QPair<QString, QString> texts(q.value(0).toString(), q.value(1).toString());

@@ -1,4 +1,5 @@
 #include "tableentrylist.h"
+#include "logworkspacedata.h"
 
 #include "objectbase.h"
 #include "util.h"
@@ -27,7 +28,7 @@ TableEntryList::TableEntryList(const char *className, const QString &table, cons
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT %2, %3, %4 FROM %1").arg(m_table, m_idColumn, m_secondColumn, m_entryColumn))) {
-        qCritical() << logName("load")
+        qCCritical(lcWorkspaceData) << logName("load")
                     << q.lastError().text();
         return;
     }
@@ -67,7 +68,7 @@ void TableEntryList::addEntry(const QVariant &secondValue, const QString &text, 
     q.addBindValue(secondValue);
     q.addBindValue(text);
     if (!q.exec()) {
-        qCritical() << logName("add")
+        qCCritical(lcWorkspaceData) << logName("add")
                     << q.lastError().text();
         return;
     }
@@ -104,7 +105,7 @@ void TableEntryList::removeEntry(const QVariant &entry)
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, m_idColumn));
     q.addBindValue(entryId(object));
     if (!q.exec())
-        qCritical() << logName("remove")
+        qCCritical(lcWorkspaceData) << logName("remove")
                     << q.lastError().text();
     for (int i = 0; i < m_entries.size(); ++i) {
         if (entryObject(m_entries.at(i)) == object) {

@@ -1,4 +1,5 @@
 #include "tablenotes.h"
+#include "logworkspacedata.h"
 
 #include "util.h"
 #include "workspacedatabase.h"
@@ -21,7 +22,7 @@ TableNotes::TableNotes(QObject *parent)
     // when the table really is empty, never because a read failed.
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT %2, %3 FROM %1 ORDER BY %2 LIMIT 1").arg(m_table, m_idColumn, m_noteColumn))) {
-        qCritical() << "TableNotes::TableNotes load" << q.lastError().text();
+        qCCritical(lcWorkspaceData) << "TableNotes::TableNotes load" << q.lastError().text();
         return;
     }
     if (q.next()) {
@@ -31,7 +32,7 @@ TableNotes::TableNotes(QObject *parent)
     }
     QSqlQuery insert(db);
     if (!insert.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(m_table, m_idColumn)))
-        qCritical() << "TableNotes::TableNotes insert" << insert.lastError().text();
+        qCCritical(lcWorkspaceData) << "TableNotes::TableNotes insert" << insert.lastError().text();
     m_rowId = insert.lastInsertId().toInt();
 }
 

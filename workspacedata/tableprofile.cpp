@@ -1,4 +1,5 @@
 #include "tableprofile.h"
+#include "logworkspacedata.h"
 
 #include "util.h"
 #include "workspacedatabase.h"
@@ -28,13 +29,13 @@ TableProfile::TableProfile(QObject *parent)
     if (!q.exec(QStringLiteral("SELECT %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13 FROM %1 ORDER BY %2 LIMIT 1")
                     .arg(m_table, id, m_colGender, m_colRace, m_colBirthday, m_colStreet, m_colCityStateZip,
                          m_colMobile, m_colTelephone, m_colTimeZone, m_colOther, name, m_colSurname))) {
-        qCritical() << "TableProfile::TableProfile load" << q.lastError().text();
+        qCCritical(lcWorkspaceData) << "TableProfile::TableProfile load" << q.lastError().text();
         return;
     }
     if (!q.next()) {
         QSqlQuery insert(db);
         if (!insert.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(m_table, id)))
-            qCritical() << "TableProfile::TableProfile insert" << insert.lastError().text();
+            qCCritical(lcWorkspaceData) << "TableProfile::TableProfile insert" << insert.lastError().text();
         m_rowId = insert.lastInsertId().toInt();
         return;
     }

@@ -1,4 +1,5 @@
 #include "tableregex.h"
+#include "logworkspacedata.h"
 
 #include "objectbase.h"
 #include "regex.h"
@@ -52,7 +53,7 @@ TableRegex::TableRegex(ZarvoDatabase *settings, QObject *parent)
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text,`%4` text)")
                         .arg(DBTable_Regex, id, WorkspaceDatabase::DBField_Name, DBField_Regex)))
-            qCritical() << DBTable_Regex << q.lastError().text();
+            qCCritical(lcWorkspaceData) << DBTable_Regex << q.lastError().text();
     }
     {
         // Files from before the Enabled column get it here; on newer files this fails.
@@ -67,7 +68,7 @@ TableRegex::TableRegex(ZarvoDatabase *settings, QObject *parent)
                                    "CASCADE)")
                         .arg(DBTable_RegexSource, id, DBField_Url, DBField_Source, DBField_TimeStamp,
                              WorkspaceDatabase::DBField_TabID, WorkspaceDatabase::DBTable_Tab)))
-            qCritical() << DBTable_RegexSource << q.lastError().text();
+            qCCritical(lcWorkspaceData) << DBTable_RegexSource << q.lastError().text();
     }
     {
         QSqlQuery q(db);
@@ -76,7 +77,7 @@ TableRegex::TableRegex(ZarvoDatabase *settings, QObject *parent)
                                    "CASCADE,FOREIGN KEY(%6) REFERENCES %7(%2) ON DELETE CASCADE)")
                         .arg(DBTable_RegexMatch, id, DBField_Match, DBField_RegexID, DBTable_Regex, DBField_PageID,
                              DBTable_RegexSource)))
-            qCritical() << DBTable_RegexMatch << q.lastError().text();
+            qCCritical(lcWorkspaceData) << DBTable_RegexMatch << q.lastError().text();
     }
     {
         // Counting, listing and the cascading deletes look matches up by page,
@@ -88,7 +89,7 @@ TableRegex::TableRegex(ZarvoDatabase *settings, QObject *parent)
         for (const QStringList &index : indexes) {
             QSqlQuery q(db);
             if (!q.exec(indexSql.arg(index.at(0), index.at(1))))
-                qCritical() << "TableRegex::TableRegex index" << index.at(0) << q.lastError().text();
+                qCCritical(lcWorkspaceData) << "TableRegex::TableRegex index" << index.at(0) << q.lastError().text();
         }
     }
     ReInit();
@@ -125,7 +126,7 @@ void TableRegex::ReInit()
                 select.prepare(selectSql);
                 select.bindValue(QStringLiteral(":%1").arg(name), regex->name());
                 if (!select.exec())
-                    qCritical() << "TableRegex::ReInit select" << select.lastError().text();
+                    qCCritical(lcWorkspaceData) << "TableRegex::ReInit select" << select.lastError().text();
                 else
                     found = select.next();
             }
@@ -135,10 +136,10 @@ void TableRegex::ReInit()
             write.bindValue(QStringLiteral(":%1").arg(DBField_Regex), regex->value());
             write.bindValue(QStringLiteral(":%1").arg(DBField_Enabled), regex->checked() ? 1 : 0);
             if (!write.exec())
-                qDebug() << "TableRegex::ReInit write" << write.lastError().text();
+                qCDebug(lcWorkspaceData) << "TableRegex::ReInit write" << write.lastError().text();
         }
         if (!m_workspace->mutexedTransactionCommit())
-            qDebug() << "TableRegex::ReInit commit" << m_workspace->database().lastError().text();
+            qCDebug(lcWorkspaceData) << "TableRegex::ReInit commit" << m_workspace->database().lastError().text();
     }
     Util::freeVariantList(user);
     Util::freeVariantList(builtIn);
@@ -168,7 +169,7 @@ void TableRegex::ReInit()
         if (q.exec())
             id = q.lastInsertId().toInt();
         else
-            qDebug() << "TableRegex::ReInit comments" << q.lastError().text() << q.lastQuery();
+            qCDebug(lcWorkspaceData) << "TableRegex::ReInit comments" << q.lastError().text() << q.lastQuery();
         m_commentEntry = new RegexEntry(id, CommentRegexName, CommentRegexPattern, this);
         m_commentEntry->setInternal(true);
     }
@@ -201,7 +202,7 @@ void TableRegex::loadRegexes(QSqlDatabase &db, const QString &table, const QStri
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT %2, %3, %4, %5 FROM %1")
                     .arg(table, idColumn, nameColumn, patternColumn, DBField_Enabled))) {
-        qCritical() << "TableRegex::loadRegexes " << q.lastError().text();
+        qCCritical(lcWorkspaceData) << "TableRegex::loadRegexes " << q.lastError().text();
     } else {
         while (q.next()) {
             const QString pattern = q.value(2).toString();
@@ -244,7 +245,7 @@ void TableRegex::loadMaches()
             continue;
         count.bindValue(1, entry->id());
         if (!count.exec()) {
-            qCritical() << "TableRegex::counts " << count.lastError().text() << count.lastQuery();
+            qCCritical(lcWorkspaceData) << "TableRegex::counts " << count.lastError().text() << count.lastQuery();
             continue;
         }
         if (count.next()) {
@@ -258,7 +259,7 @@ void TableRegex::loadMaches()
 
     QSqlQuery list = createQuery(m_regexID);
     if (!list.exec()) {
-        qCritical() << "TableRegex::entries " << list.lastError().text() << list.lastQuery();
+        qCCritical(lcWorkspaceData) << "TableRegex::entries " << list.lastError().text() << list.lastQuery();
     } else {
         while (list.next()) {
             const qint64 ms = list.value(1).toString().toLongLong();
@@ -286,7 +287,7 @@ QString TableRegex::comments()
         return QString();
     QSqlQuery q = createQuery(m_commentEntry->id());
     if (!q.exec()) {
-        qCritical() << "TableRegex::comments " << q.lastError().text();
+        qCCritical(lcWorkspaceData) << "TableRegex::comments " << q.lastError().text();
         return QString();
     }
     QString result;
@@ -307,17 +308,17 @@ void TableRegex::clear(const Enums::RegexTypes &type)
             QSqlQuery del(m_workspace->database());
             del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DBTable_RegexMatch, WorkspaceDatabase::DBField_ID));
             if (!list.exec()) {
-                qCritical() << "TableRegex::comments " << list.lastError().text();
+                qCCritical(lcWorkspaceData) << "TableRegex::comments " << list.lastError().text();
             } else {
                 while (list.next()) {
                     del.bindValue(0, list.value(3));
                     if (!del.exec())
-                        qCritical() << "TableRegex::clear " << del.lastError().text() << del.lastQuery();
+                        qCCritical(lcWorkspaceData) << "TableRegex::clear " << del.lastError().text() << del.lastQuery();
                 }
             }
         }
         if (!m_workspace->mutexedTransactionCommit())
-            qCritical() << "TableRegex::clear::commit " << m_workspace->database().lastError().text();
+            qCCritical(lcWorkspaceData) << "TableRegex::clear::commit " << m_workspace->database().lastError().text();
         return;
     }
 
@@ -328,10 +329,10 @@ void TableRegex::clear(const Enums::RegexTypes &type)
             del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DBTable_RegexSource, WorkspaceDatabase::DBField_TabID));
             del.addBindValue(tabId);
             if (!del.exec())
-                qCritical() << "TableRegex::clear " << del.lastError().text() << del.lastQuery();
+                qCCritical(lcWorkspaceData) << "TableRegex::clear " << del.lastError().text() << del.lastQuery();
         }
         if (!m_workspace->mutexedTransactionCommit()) {
-            qCritical() << "TableRegex::clear::commit " << m_workspace->database().lastError().text();
+            qCCritical(lcWorkspaceData) << "TableRegex::clear::commit " << m_workspace->database().lastError().text();
             return;
         }
     }
@@ -418,7 +419,7 @@ void TableRegex::storePage(const QString &url, const QString &source, const QStr
         page.addBindValue(tabId);
         page.addBindValue(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch());
         if (!page.exec()) {
-            qCritical() << "TableRegex::AddPage " << page.lastError().text() << page.lastQuery() << tabId;
+            qCCritical(lcWorkspaceData) << "TableRegex::AddPage " << page.lastError().text() << page.lastQuery() << tabId;
         } else {
             const int pageId = page.lastInsertId().toInt();
             const QString insertSql = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES ")
@@ -437,7 +438,7 @@ void TableRegex::storePage(const QString &url, const QString &source, const QStr
         }
     }
     if (!m_workspace->mutexedTransactionCommit())
-        qCritical() << "TableRegex::AddPage::commit " << m_workspace->database().lastError().text();
+        qCCritical(lcWorkspaceData) << "TableRegex::AddPage::commit " << m_workspace->database().lastError().text();
 }
 
 void TableRegex::addRegex(QSqlQuery &insert, QSqlQuery &batch, const Spans &spans, const int &regexId,
@@ -464,7 +465,7 @@ void TableRegex::addRegex(QSqlQuery &insert, QSqlQuery &batch, const Spans &span
         insert.bindValue(2, pageId);
         if (!insert.exec()) {
             // The matched text stays out of the log.
-            qCritical() << "TableRegex::AddPage::AddRegexMatch " << insert.lastError().text() << insert.lastQuery()
+            qCCritical(lcWorkspaceData) << "TableRegex::AddPage::AddRegexMatch " << insert.lastError().text() << insert.lastQuery()
                         << "regex" << regexId << "page" << pageId;
             return;
         }

@@ -1,4 +1,5 @@
 #include "tablerequestresponse.h"
+#include "logworkspacedata.h"
 
 #include "requestresponse.h"
 #include "util.h"
@@ -24,7 +25,7 @@ TableRequestResponse::TableRequestResponse(QObject *parent)
         return;
     QSqlQuery q(m_workspace->database());
     if (!q.exec(createStatement(true)))
-        qCritical() << DBTable_RequestResponse << q.lastError().text();
+        qCCritical(lcWorkspaceData) << DBTable_RequestResponse << q.lastError().text();
 }
 
 TableRequestResponse::~TableRequestResponse() = default;
@@ -101,7 +102,7 @@ void TableRequestResponse::AddNorvalin(QSqlDatabase db, RequestResponse *exchang
     q.prepare(insertStatement(false));
     bindExchange(q, exchange);
     if (!q.exec())
-        qCritical() << "query TableRequestResponse::Add" << q.lastError().text();
+        qCCritical(lcWorkspaceData) << "query TableRequestResponse::Add" << q.lastError().text();
 }
 
 void TableRequestResponse::AddGadrell(RequestResponse *exchange)
@@ -109,7 +110,7 @@ void TableRequestResponse::AddGadrell(RequestResponse *exchange)
     if (!exchange || !m_workspace)
         return;
     if (!m_workspace->mutexedTransaction()) {
-        qCritical() << "trans TableRequestResponse::Add" << m_workspace->database().lastError().text();
+        qCCritical(lcWorkspaceData) << "trans TableRequestResponse::Add" << m_workspace->database().lastError().text();
         return;
     }
     bool inserted = false;
@@ -122,11 +123,11 @@ void TableRequestResponse::AddGadrell(RequestResponse *exchange)
         q.addBindValue(tabId);
         inserted = q.exec();
         if (!inserted)
-            qCritical() << "query TableRequestResponse::Add" << q.lastError().text();
+            qCCritical(lcWorkspaceData) << "query TableRequestResponse::Add" << q.lastError().text();
     }
     const bool committed = m_workspace->mutexedTransactionCommit();
     if (!committed)
-        qCritical() << "_database TableRequestResponse::Add" << m_workspace->database().lastError().text();
+        qCCritical(lcWorkspaceData) << "_database TableRequestResponse::Add" << m_workspace->database().lastError().text();
     // Stored means the row is in the file; a rejected insert or a failed commit is not.
     if (inserted && committed)
         exchange->stored = true;
@@ -176,7 +177,7 @@ void TableRequestResponse::load(QString ruid)
     q.addBindValue(tabId);
     const bool ok = q.exec();
     if (!ok)
-        qCritical() << "TableRequestResponse::load" << q.lastError().text() << q.lastQuery() << tabId;
+        qCCritical(lcWorkspaceData) << "TableRequestResponse::load" << q.lastError().text() << q.lastQuery() << tabId;
     setIsLoading(false);
     if (ok) {
         const QSqlRecord rec = q.record();
@@ -221,9 +222,9 @@ void TableRequestResponse::erase(QString ruid)
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DBTable_RequestResponse, WorkspaceDatabase::DBField_TabID));
         q.addBindValue(tabId);
         if (!q.exec())
-            qCritical() << "TableRequestResponse::erase" << q.lastError().text() << q.lastQuery() << tabId;
+            qCCritical(lcWorkspaceData) << "TableRequestResponse::erase" << q.lastError().text() << q.lastQuery() << tabId;
         return;
     }
     if (!q.exec(QStringLiteral("DELETE FROM %1").arg(DBTable_RequestResponse)))
-        qCritical() << "TableRequestResponse::erase" << q.lastError().text() << q.lastQuery();
+        qCCritical(lcWorkspaceData) << "TableRequestResponse::erase" << q.lastError().text() << q.lastQuery();
 }

@@ -1,4 +1,5 @@
 #include "tablespecpages.h"
+#include "logworkspacedata.h"
 
 #include "qtdownload.h"
 #include "specpage.h"
@@ -44,14 +45,14 @@ TableSpecPages::TableSpecPages(QObject *parent)
         const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text)")
                                 .arg(DBTable_Domains, id, uid);
         if (!q.exec(sql))
-            qCritical() << "DBTable_Domains" << q.lastError().text() << sql;
+            qCCritical(lcWorkspaceData) << "DBTable_Domains" << q.lastError().text() << sql;
     }
     {
         QSqlQuery q(db);
         const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text)")
                                 .arg(DBTable_SpecPages, id, uid);
         if (!q.exec(sql))
-            qCritical() << "DBTable_SpecPages" << q.lastError().text() << sql;
+            qCCritical(lcWorkspaceData) << "DBTable_SpecPages" << q.lastError().text() << sql;
     }
     {
         QSqlQuery q(db);
@@ -62,7 +63,7 @@ TableSpecPages::TableSpecPages(QObject *parent)
                 .arg(DBTable_DomainSpecPages, id, DBField_Content, DBField_SpecPageID, DBTable_SpecPages,
                      DBField_DomainID, DBTable_Domains);
         if (!q.exec(sql))
-            qCritical() << "DBTable_SpecPages" << q.lastError().text() << sql;
+            qCCritical(lcWorkspaceData) << "DBTable_SpecPages" << q.lastError().text() << sql;
     }
     m_workspace->loadEntries(DBTable_SpecPages, m_pageIds);
     m_workspace->loadEntries(DBTable_Domains, m_domainIds);
@@ -146,7 +147,7 @@ void TableSpecPages::listFetched(QtDownload *download)
 
     const QString text = download->errorCode == 0 ? QString::fromUtf8(download->body) : QString();
     if (download->errorCode != 0)
-        qWarning() << "TableSpecPages::AddPage list not fetched, error" << download->errorCode;
+        qCWarning(lcWorkspaceData) << "TableSpecPages::AddPage list not fetched, error" << download->errorCode;
     if (!text.isEmpty() && m_workspace->mutexedTransaction()) {
         QMap<QString, int> added;
         {
@@ -155,19 +156,19 @@ void TableSpecPages::listFetched(QtDownload *download)
             const QJsonArray names = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("special_sites")).toArray();
             for (const QJsonValue &value : names) {
                 if (!value.isString()) {
-                    qWarning() << "TableSpecPages::AddPage skipped an entry that is not a text";
+                    qCWarning(lcWorkspaceData) << "TableSpecPages::AddPage skipped an entry that is not a text";
                     continue;
                 }
                 const QString name = value.toString();
                 if (m_pageIds.contains(name) || added.contains(name))
                     continue;
                 if (!isPlainPath(name)) {
-                    qWarning() << "TableSpecPages::AddPage skipped an entry that is not a plain path";
+                    qCWarning(lcWorkspaceData) << "TableSpecPages::AddPage skipped an entry that is not a plain path";
                     continue;
                 }
                 q.bindValue(0, name);
                 if (!q.exec()) {
-                    qCritical() << "TableSpecPages::AddPage::AddResource " << q.lastError().text() << q.lastQuery();
+                    qCCritical(lcWorkspaceData) << "TableSpecPages::AddPage::AddResource " << q.lastError().text() << q.lastQuery();
                     continue;
                 }
                 added.insert(name, q.lastInsertId().toInt());
@@ -176,7 +177,7 @@ void TableSpecPages::listFetched(QtDownload *download)
         if (m_workspace->mutexedTransactionCommit())
             m_pageIds.insert(added);
         else
-            qCritical() << "TableSpecPages::AddPage::commit " << m_workspace->database().lastError().text();
+            qCCritical(lcWorkspaceData) << "TableSpecPages::AddPage::commit " << m_workspace->database().lastError().text();
     }
 
     const QStringList deferred = m_deferredPasses;
@@ -191,7 +192,7 @@ int TableSpecPages::addDomain(const QString &domain)
     q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(DBTable_Domains, WorkspaceDatabase::DBField_UID));
     q.addBindValue(domain);
     if (!q.exec()) {
-        qCritical() << "TableSpecPages::load::adddoomain" << q.lastError().text() << q.lastQuery();
+        qCCritical(lcWorkspaceData) << "TableSpecPages::load::adddoomain" << q.lastError().text() << q.lastQuery();
         return 0;
     }
     return q.lastInsertId().toInt();
@@ -223,7 +224,7 @@ void TableSpecPages::load(QString domain, bool download)
 
     if (!download || !isHostName(domain)) {
         if (download)
-            qWarning() << "TableSpecPages::load not a host name, nothing fetched";
+            qCWarning(lcWorkspaceData) << "TableSpecPages::load not a host name, nothing fetched";
         if (!m_domainIds.contains(domain)) {
             const int id = addDomain(domain);
             if (id > 0)
@@ -300,9 +301,9 @@ void TableSpecPages::finishPass(const std::shared_ptr<Pass> &pass)
     // A pass that fetched nothing (offline, the site down) keeps what is
     // stored, and one overtaken by a newer pass of its domain stores nothing.
     if (m_newestPass.value(pass->domain) != pass->serial)
-        qDebug() << "TableSpecPages::load an older pass ended after a newer one; its pages are dropped";
+        qCDebug(lcWorkspaceData) << "TableSpecPages::load an older pass ended after a newer one; its pages are dropped";
     else if (pass->total > 0 && pass->fetched == 0)
-        qWarning() << "TableSpecPages::load nothing fetched; stored pages kept";
+        qCWarning(lcWorkspaceData) << "TableSpecPages::load nothing fetched; stored pages kept";
     else
         replaceDomain(*pass);
     if (!m_domainIds.contains(pass->domain)) {
@@ -318,7 +319,7 @@ void TableSpecPages::finishPass(const std::shared_ptr<Pass> &pass)
 bool TableSpecPages::replaceDomain(const Pass &pass)
 {
     if (!m_workspace->mutexedTransaction()) {
-        qCritical() << "TableSpecPages::load::transaction" << m_workspace->database().lastError().text();
+        qCCritical(lcWorkspaceData) << "TableSpecPages::load::transaction" << m_workspace->database().lastError().text();
         return false;
     }
     int domainId = 0;
@@ -329,7 +330,7 @@ bool TableSpecPages::replaceDomain(const Pass &pass)
         del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DBTable_Domains, WorkspaceDatabase::DBField_UID));
         del.addBindValue(pass.domain);
         if (!del.exec()) {
-            qCritical() << "TableSpecPages::load::delete" << del.lastError().text() << del.lastQuery();
+            qCCritical(lcWorkspaceData) << "TableSpecPages::load::delete" << del.lastError().text() << del.lastQuery();
             ok = false;
         }
         domainId = ok ? addDomain(pass.domain) : 0;
@@ -342,7 +343,7 @@ bool TableSpecPages::replaceDomain(const Pass &pass)
             add.bindValue(1, domainId);
             add.bindValue(2, pass.bodies.at(i).first);
             if (!add.exec()) {
-                qCritical() << "TableSpecPages::load::addentry" << add.lastError().text() << add.lastQuery();
+                qCCritical(lcWorkspaceData) << "TableSpecPages::load::addentry" << add.lastError().text() << add.lastQuery();
                 ok = false;
             }
         }
@@ -353,7 +354,7 @@ bool TableSpecPages::replaceDomain(const Pass &pass)
         return false;
     }
     if (!m_workspace->mutexedTransactionCommit()) {
-        qCritical() << "TableSpecPages::load::commit" << m_workspace->database().lastError().text();
+        qCCritical(lcWorkspaceData) << "TableSpecPages::load::commit" << m_workspace->database().lastError().text();
         return false;
     }
     m_domainIds.insert(pass.domain, domainId);
@@ -373,7 +374,7 @@ void TableSpecPages::load(const QString &domain)
                        WorkspaceDatabase::DBField_UID, WorkspaceDatabase::DBField_ID));
     q.addBindValue(m_domainIds.value(domain, 0));
     if (!q.exec()) {
-        qCritical() << "TableSpecPages::load " << q.lastError().text() << q.lastQuery();
+        qCCritical(lcWorkspaceData) << "TableSpecPages::load " << q.lastError().text() << q.lastQuery();
     } else {
         while (q.next())
             m_pages.append(QVariant::fromValue(

@@ -1,4 +1,5 @@
 #include "workspacedatabase.h"
+#include "logworkspacedata.h"
 
 #include "tablediary.h"
 #include "tabledocumentsfts.h"
@@ -70,7 +71,7 @@ WorkspaceDatabase::WorkspaceDatabase(const QString &path, ZarvoDatabase *setting
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(path);
     if (!m_db.open())
-        qCritical() << "WorkspaceDatabase::WorkspaceDatabase open" << m_db.lastError().text();
+        qCCritical(lcWorkspaceData) << "WorkspaceDatabase::WorkspaceDatabase open" << m_db.lastError().text();
 
     {
         QSqlQuery pragma(m_db);
@@ -82,7 +83,7 @@ WorkspaceDatabase::WorkspaceDatabase(const QString &path, ZarvoDatabase *setting
         const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text)")
                                 .arg(DBTable_Resource, DBField_ID, DBField_UID);
         if (!q.exec(sql))
-            qCritical() << DBTable_Resource << q.lastError().text();
+            qCCritical(lcWorkspaceData) << DBTable_Resource << q.lastError().text();
     }
     {
         QSqlQuery q(m_db);
@@ -91,7 +92,7 @@ WorkspaceDatabase::WorkspaceDatabase(const QString &path, ZarvoDatabase *setting
                            "INTEGER,FOREIGN KEY(%4) REFERENCES %5(%2) ON DELETE CASCADE)")
                 .arg(DBTable_Tab, DBField_ID, DBField_UID, DBField_ResourceID, DBTable_Resource);
         if (!q.exec(sql))
-            qCritical() << DBTable_Tab << q.lastError().text();
+            qCCritical(lcWorkspaceData) << DBTable_Tab << q.lastError().text();
     }
 
     m_diary = new TableDiary(this);
@@ -146,7 +147,7 @@ QSqlDatabase WorkspaceDatabase::threadConnection() const
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn->name);
     db.setDatabaseName(m_path);
     if (!db.open())
-        qCritical() << "WorkspaceDatabase::database open" << db.lastError().text();
+        qCCritical(lcWorkspaceData) << "WorkspaceDatabase::database open" << db.lastError().text();
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     return db;
@@ -185,7 +186,7 @@ bool WorkspaceDatabase::mutexedTransactionCommit()
     const bool ok = db.commit();
     if (!ok) {
         // Leave nothing open behind the lock: a later writer would be stuck.
-        qCritical() << "WorkspaceDatabase::mutexedTransactionCommit" << db.lastError().text();
+        qCCritical(lcWorkspaceData) << "WorkspaceDatabase::mutexedTransactionCommit" << db.lastError().text();
         db.rollback();
     }
     endTransaction(ok);
@@ -197,7 +198,7 @@ void WorkspaceDatabase::mutexedTransactionRollback()
 {
     QSqlDatabase db = database();
     if (!db.rollback())
-        qCritical() << "WorkspaceDatabase::mutexedTransactionRollback" << db.lastError().text();
+        qCCritical(lcWorkspaceData) << "WorkspaceDatabase::mutexedTransactionRollback" << db.lastError().text();
     endTransaction(false);
     m_lock.unlock();
 }
@@ -216,7 +217,7 @@ int WorkspaceDatabase::getTabId(const QString &tabUid, const int &resourceId)
     q.addBindValue(tabUid);
     q.addBindValue(resourceId);
     if (!q.exec()) {
-        qCritical() << "WorkspaceDatabase::getTabId::AddTab " << q.lastError().text() << q.lastQuery();
+        qCCritical(lcWorkspaceData) << "WorkspaceDatabase::getTabId::AddTab " << q.lastError().text() << q.lastQuery();
         return -1;
     }
     const int id = q.lastInsertId().toInt();
@@ -237,7 +238,7 @@ int WorkspaceDatabase::getResourceId(const QString &resourceUid)
     q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(DBTable_Resource, DBField_UID));
     q.addBindValue(resourceUid);
     if (!q.exec()) {
-        qCritical() << "WorkspaceDatabase::getIdFromUID::AddResource " << q.lastError().text();
+        qCCritical(lcWorkspaceData) << "WorkspaceDatabase::getIdFromUID::AddResource " << q.lastError().text();
         return -1;
     }
     const int id = q.lastInsertId().toInt();
@@ -251,7 +252,7 @@ void WorkspaceDatabase::loadEntries(const QString &table, QMap<QString, int> &ma
 {
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("SELECT %2, %3 FROM %1").arg(table, DBField_ID, DBField_UID))) {
-        qCritical() << "WorkspaceDatabase::loadEntries " << q.lastError().text();
+        qCCritical(lcWorkspaceData) << "WorkspaceDatabase::loadEntries " << q.lastError().text();
         return;
     }
     while (q.next())

@@ -1,4 +1,5 @@
 #include "screen.h"
+#include "logscreens.h"
 
 #include "browserinstance.h"
 #include <QWindow>
@@ -181,7 +182,7 @@ void Screen::setCell(int index, QString id)
     if (it == m_cells.end())
         return;
     if (index < 0 || index >= it->size()) {
-        qWarning() << "Screen::setCell index" << index << "is outside layout" << m_currentLayout;
+        qCWarning(lcScreens) << "Screen::setCell index" << index << "is outside layout" << m_currentLayout;
         return;
     }
     (*it)[index] = resource;
@@ -314,12 +315,12 @@ void Screen::startBrowserInstance(int pane, QObject* host, int controlIndex, Res
 {
     BrowserInstance* instance = browserInstance(pane);
     if (!instance) {
-        qWarning() << "Screen::startBrowserInstance no instance for pane" << pane;
+        qCWarning(lcScreens) << "Screen::startBrowserInstance no instance for pane" << pane;
         return;
     }
     if (m_ending > 0) {
         // The browsers of a close still run in this screen's folders.
-        qInfo() << "Screen::startBrowserInstance pane" << pane << "waits for the browsers of the last close";
+        qCInfo(lcScreens) << "Screen::startBrowserInstance pane" << pane << "waits for the browsers of the last close";
         QPointer<QObject> guardHost(host);
         QPointer<Resource> guardResource(resource);
         const quint64 generation = m_showGeneration;
@@ -347,7 +348,7 @@ void Screen::paneReady(BrowserInstance* instance, int windowId)
     if (it == m_targets.constEnd() || !m_window)
         return;
     if (!it->host) {
-        qWarning() << "Screen::paneReady the pane's container is gone; report dropped";
+        qCWarning(lcScreens) << "Screen::paneReady the pane's container is gone; report dropped";
         return;
     }
     emit m_window->browserAcquired(it->host.data(), it->controlIndex, qlonglong(windowId));
@@ -374,7 +375,7 @@ int Screen::getMemoryUsage()
         if (m_instances.at(i)->MemUsage(bytes)) {
             total += bytes;
         } else if (m_window) {
-            qInfo() << "Screen::getMemoryUsage pane" << pane << "of" << name() << "was lost; restarting it";
+            qCInfo(lcScreens) << "Screen::getMemoryUsage pane" << pane << "of" << name() << "was lost; restarting it";
             m_window->restoreBrowser(pane);
         }
     }

@@ -1,5 +1,6 @@
 // Workspace, resource and group operations of the controller.
 #include "controller.h"
+#include "logworkspaces.h"
 
 #include "databasewrapper.h"
 #include "filesystemutil.h"
@@ -55,7 +56,7 @@ void Controller::openWorkspace(QVariant object)
         return;
     // A proxy test of another open is still waiting in its nested loop.
     if (m_isBusy) {
-        qWarning().noquote() << "Controller::openWorkspace refused while busy:" << workspace->name();
+        qCWarning(lcWorkspaces).noquote() << "Controller::openWorkspace refused while busy:" << workspace->name();
         return;
     }
     QPointer<Workspace> guard(workspace);
@@ -64,7 +65,7 @@ void Controller::openWorkspace(QVariant object)
         if (!proxy) {
             // Opening it without its proxy would show the sites the
             // investigator's own address.
-            qWarning().noquote() << "Controller::openWorkspace" << workspace->name()
+            qCWarning(lcWorkspaces).noquote() << "Controller::openWorkspace" << workspace->name()
                                  << "has proxy use on but no proxy; not opened";
             showProxyUnreachable();
             return;
@@ -161,7 +162,7 @@ void Controller::deleteWorkspace(QVariant object)
         return;
     // The open waiting for its proxy test may hold this very workspace.
     if (m_isBusy) {
-        qWarning().noquote() << "Controller::deleteWorkspace refused while busy:" << workspace->name();
+        qCWarning(lcWorkspaces).noquote() << "Controller::deleteWorkspace refused while busy:" << workspace->name();
         return;
     }
     const QVariantList resources = workspace->resources();
@@ -204,7 +205,7 @@ bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVari
     WorkspaceBase* workspace = resource->workspace();
     const bool listed = workspace && workspace->resources().contains(QVariant::fromValue(resource));
     if (!m_database->beginTransaction()) {
-        qWarning() << "Controller::saveResource could not begin a transaction for" << resource->id();
+        qCWarning(lcWorkspaces) << "Controller::saveResource could not begin a transaction for" << resource->id();
         return false;
     }
 
@@ -248,7 +249,7 @@ bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVari
         ok = m_database->commitTransaction();
     if (!ok) {
         m_database->rollbackTransaction();
-        qWarning() << "Controller::saveResource could not store" << resource->id();
+        qCWarning(lcWorkspaces) << "Controller::saveResource could not store" << resource->id();
         // Memory goes back to what is stored, so nothing shows as saved that is not.
         if (listed)
             m_database->loadResource(resource);

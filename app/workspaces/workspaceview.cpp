@@ -1,4 +1,5 @@
 #include "workspaceview.h"
+#include "logworkspaces.h"
 
 #include "browserinstance.h"
 #include "controller.h"
@@ -69,14 +70,14 @@ void WorkspaceView::restartNow()
     else
         m_quickRestarts = 1;
     if (m_quickRestarts > MaxQuickRestarts) {
-        qWarning().noquote() << "WorkspaceView::addBrowser the browser of" << instance->instanceName() << "ended"
+        qCWarning(lcWorkspaces).noquote() << "WorkspaceView::addBrowser the browser of" << instance->instanceName() << "ended"
                              << MaxQuickRestarts << "times in a row soon after its start; it is left closed";
         // Stopping deletes this view: leave through the workspace.
         Workspace* workspace = m_workspace;
         workspace->Destroy(Enum::None);
         return;
     }
-    qInfo().noquote() << "WorkspaceView::addBrowser restarting the lost browser of" << instance->instanceName();
+    qCInfo(lcWorkspaces).noquote() << "WorkspaceView::addBrowser restarting the lost browser of" << instance->instanceName();
     QPointer<WorkspaceView> self(this);
     addBrowser(true);
     if (self)

@@ -1,4 +1,5 @@
 #include "databasewrapper.h"
+#include "logsettings.h"
 
 #include "controller.h"
 #include "enum.h"
@@ -55,7 +56,7 @@ bool DatabaseWrapper::updateScreen(Screen* screen)
     query.bindValue(QLatin1Char(':') + colUid, screen->id());
     bool exists = false;
     if (!query.exec())
-        qCritical().noquote() << "DatabaseWrapper::updateScreen" << query.lastError().text();
+        qCCritical(lcSettings).noquote() << "DatabaseWrapper::updateScreen" << query.lastError().text();
     else
         exists = query.next();
     query.finish();

@@ -1,4 +1,5 @@
 #include "exportimport.h"
+#include "logsettings.h"
 
 #include "controller.h"
 #include "databasewrapper.h"
@@ -170,7 +171,7 @@ bool ExportImport::doExport(QString path)
     QTemporaryDir temp(FileSystemUtil::CreateTempDirectory() + QStringLiteral("/export-XXXXXX"));
     if (!temp.isValid()) {
         m_lastError = tr("No temporary folder for the export.");
-        qWarning().noquote() << "ExportImport::doExport" << m_lastError;
+        qCWarning(lcSettings).noquote() << "ExportImport::doExport" << m_lastError;
         return false;
     }
     const QString dbPath = temp.filePath(FileSystemUtil::DatabaseFileName);
@@ -195,19 +196,19 @@ bool ExportImport::doExport(QString path)
             entry.first->setProxy(entry.second.data());
         if (!ok) {
             m_lastError = tr("Not every selected object could be written; nothing was exported.");
-            qWarning().noquote() << "ExportImport::doExport" << m_lastError << dbPath;
+            qCWarning(lcSettings).noquote() << "ExportImport::doExport" << m_lastError << dbPath;
             return false;
         }
     }
     const QString zip = temp.filePath(QFileInfo(target).fileName());
     if (!ZipArchive::packFiles(zip, {dbPath})) {
         m_lastError = tr("The export could not be packed.");
-        qWarning().noquote() << "ExportImport::doExport" << m_lastError << dbPath;
+        qCWarning(lcSettings).noquote() << "ExportImport::doExport" << m_lastError << dbPath;
         return false;
     }
     if (!SimpleCrypt::CreateForBinary().encryptFile(zip, target)) {
         m_lastError = tr("The file %1 cannot be written.").arg(target);
-        qWarning().noquote() << "ExportImport::doExport" << m_lastError;
+        qCWarning(lcSettings).noquote() << "ExportImport::doExport" << m_lastError;
         return false;
     }
     return true;
@@ -257,12 +258,12 @@ int ExportImport::doImport(QString path)
     QTemporaryDir temp(FileSystemUtil::CreateTempDirectory() + QStringLiteral("/import-XXXXXX"));
     if (!temp.isValid()) {
         m_lastError = tr("No temporary folder for the import.");
-        qWarning().noquote() << "ExportImport::doImport" << m_lastError;
+        qCWarning(lcSettings).noquote() << "ExportImport::doImport" << m_lastError;
         return 0;
     }
     QString dbPath;
     if (!unpackDatabase(source, temp.path(), &dbPath)) {
-        qWarning().noquote() << "ExportImport::doImport" << source << m_lastError;
+        qCWarning(lcSettings).noquote() << "ExportImport::doImport" << source << m_lastError;
         return 0;
     }
 
@@ -301,14 +302,14 @@ int ExportImport::doImport(QString path)
             }
             QSqlDatabase::removeDatabase(name);
             if (!m_lastError.isEmpty()) {
-                qWarning().noquote() << "ExportImport::doImport" << source << m_lastError;
+                qCWarning(lcSettings).noquote() << "ExportImport::doImport" << source << m_lastError;
                 return 0;
             }
         }
         DatabaseWrapper db(dbPath, nullptr);
         if (!db.isValid()) {
             m_lastError = tr("The export file's database cannot be opened.");
-            qWarning().noquote() << "ExportImport::doImport" << source << m_lastError << db.errorText();
+            qCWarning(lcSettings).noquote() << "ExportImport::doImport" << source << m_lastError << db.errorText();
             return 0;
         }
         proxies = db.loadProxies(m_controller);
@@ -369,14 +370,14 @@ int ExportImport::doImport(QString path)
     DatabaseWrapper* target = m_controller->database();
     if (!target || !target->beginBatch()) {
         m_lastError = tr("The settings database cannot take the import.");
-        qWarning().noquote() << "ExportImport::doImport" << m_lastError;
+        qCWarning(lcSettings).noquote() << "ExportImport::doImport" << m_lastError;
         freeAll(screens, workspaces, proxies);
         return 0;
     }
     const bool stored = store(target, false, screens, workspaces, proxies);
     if (!target->endBatch(stored) || !stored) {
         m_lastError = tr("The import could not be stored; nothing was imported.");
-        qWarning().noquote() << "ExportImport::doImport" << m_lastError;
+        qCWarning(lcSettings).noquote() << "ExportImport::doImport" << m_lastError;
         freeAll(screens, workspaces, proxies);
         return 0;
     }
@@ -422,7 +423,7 @@ void ExportImport::doExportCsv(QString path, QVariant wsapce)
         list.append(entry);
     }
     if (!FileSystemUtil::writeWhole(target, QJsonDocument(list).toJson(QJsonDocument::Indented)))
-        qWarning() << "ExportImport::doExportCsv cannot write" << target;
+        qCWarning(lcSettings) << "ExportImport::doExportCsv cannot write" << target;
 }
 
 int ExportImport::doImportCsv(QString path, QVariant wsapce)
@@ -436,7 +437,7 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(FileSystemUtil::readFile(source), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isArray()) {
-        qWarning() << "ExportImport::doImportCsv no resource list in" << source << parseError.errorString();
+        qCWarning(lcSettings) << "ExportImport::doImportCsv no resource list in" << source << parseError.errorString();
         return -1;
     }
     const QJsonArray list = doc.array();

@@ -1,4 +1,5 @@
 #include "browserprocess.h"
+#include "logruntime.h"
 
 #include "browserinstancebase.h"
 #include "systemvars.h"
@@ -107,7 +108,7 @@ void BrowserProcess::StartServer(const QString& prefix)
     if (m_server->listen(m_serverName)) {
         connect(m_server, &QLocalServer::newConnection, this, &BrowserProcess::processNewConnection);
     } else {
-        qDebug().noquote() << tr("Unable to start the server: %1.").arg(m_server->errorString());
+        qCDebug(lcRuntime).noquote() << tr("Unable to start the server: %1.").arg(m_server->errorString());
     }
 }
 
@@ -147,7 +148,7 @@ void BrowserProcess::start(QProcessEnvironment& env, quint64 epoch)
 void BrowserProcess::startOnGuiThread(const QProcessEnvironment& envIn, quint64 epoch)
 {
     if (epoch != m_epoch.load() || !m_server) {
-        qInfo().noquote() << "BrowserProcess::start dropped: the link of" << m_instanceName << "was taken down";
+        qCInfo(lcRuntime).noquote() << "BrowserProcess::start dropped: the link of" << m_instanceName << "was taken down";
         return;
     }
     // A restart replaces a lost child; the old object is released once it ended.
@@ -168,7 +169,7 @@ void BrowserProcess::startOnGuiThread(const QProcessEnvironment& envIn, quint64 
     connect(process, &QProcess::readyReadStandardOutput, process, [process]() {
         const QByteArray out = process->readAllStandardOutput();
         if (!out.isEmpty())
-            qDebug().noquote() << "browser:" << QString::fromUtf8(out).trimmed();
+            qCDebug(lcRuntime).noquote() << "browser:" << QString::fromUtf8(out).trimmed();
     });
     // The error stream is kept (its tail) for the log line of a failure.
     connect(process, &QProcess::readyReadStandardError, process, [process]() {
@@ -183,13 +184,13 @@ void BrowserProcess::startOnGuiThread(const QProcessEnvironment& envIn, quint64 
     m_pid = 0;
 
     const QString windowNameKey = SystemVars::GetInstance()->keys.windowName;
-    qDebug().noquote() << windowNameKey << m_instanceName;
+    qCDebug(lcRuntime).noquote() << windowNameKey << m_instanceName;
     env.insert(windowNameKey, m_instanceName);
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::SeparateChannels);
 
     const QString program = browserProgram();
-    qDebug().noquote() << program;
+    qCDebug(lcRuntime).noquote() << program;
     process->start(program, QStringList{m_instanceName});
     process->waitForStarted(30000);
     m_pid = process->processId();
@@ -299,7 +300,7 @@ void BrowserProcess::retireProcess()
         QPointer<QProcess> weak(p);
         QTimer::singleShot(closeGraceMs(), Qt::PreciseTimer, p, [weak]() {
             if (weak && weak->state() != QProcess::NotRunning) {
-                qWarning().noquote() << "BrowserProcess::destroy browser" << weak->processId()
+                qCWarning(lcRuntime).noquote() << "BrowserProcess::destroy browser" << weak->processId()
                                      << "did not close, killing it";
                 weak->kill();
             }
@@ -366,8 +367,8 @@ void BrowserProcess::browserFinished(int exitCode, QProcess::ExitStatus exitStat
     if (sender() && sender() != m_process)
         return;
     m_ended = true;
-    qInfo() << "Browser finished";
-    qInfo().noquote() << "exitCode: " + QString::number(exitCode) + " exitStatus: "
+    qCInfo(lcRuntime) << "Browser finished";
+    qCInfo(lcRuntime).noquote() << "exitCode: " + QString::number(exitCode) + " exitStatus: "
                              + (exitStatus == QProcess::NormalExit ? QStringLiteral("NormalExit")
                                                                    : QStringLiteral("CrashExit"));
     emit exited();
@@ -379,10 +380,10 @@ void BrowserProcess::browserErrorOccurred(QProcess::ProcessError error)
         return;
     if (error == QProcess::FailedToStart || (m_process && m_process->state() == QProcess::NotRunning))
         m_ended = true;
-    qInfo() << "Browser finished with error";
-    qCritical() << error;
+    qCInfo(lcRuntime) << "Browser finished with error";
+    qCCritical(lcRuntime) << error;
     if (m_process)
-        qCritical().noquote() << QString::fromUtf8(m_process->property(kStderrTail).toByteArray()
+        qCCritical(lcRuntime).noquote() << QString::fromUtf8(m_process->property(kStderrTail).toByteArray()
                                                    + m_process->readAllStandardError());
     emit exited();
 }
@@ -406,7 +407,7 @@ void BrowserProcess::processNewConnection()
     while (m_server && m_server->hasPendingConnections()) {
         QLocalSocket* socket = m_server->nextPendingConnection();
         if (!peerAllowed(socket)) {
-            qWarning().noquote() << "BrowserProcess::processNewConnection refused a peer that is not the browser of"
+            qCWarning(lcRuntime).noquote() << "BrowserProcess::processNewConnection refused a peer that is not the browser of"
                                  << m_instanceName;
             socket->abort();
             socket->deleteLater();
@@ -440,19 +441,19 @@ QList<BrowserProcess::Unit> BrowserProcess::readUnits(QLocalSocket* socket)
     // arrives in many pieces.
     for (const Unit& unit : qAsConst(units)) {
         if (unit.kind != Unit::Json) {
-            qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName
+            qCDebug(lcRuntime).noquote() << "BrowserProcess::proceessData" << m_instanceName
                                << (unit.kind == Unit::Plus ? "+" : "-");
             continue;
         }
         constexpr int kLoggedBytes = 512;
         if (unit.bytes.size() <= kLoggedBytes)
-            qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes;
+            qCDebug(lcRuntime).noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes;
         else
-            qDebug().noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes.left(kLoggedBytes)
+            qCDebug(lcRuntime).noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes.left(kLoggedBytes)
                                << "... (" << unit.bytes.size() << "bytes)";
     }
     if (skipped > 0)
-        qWarning().noquote() << "BrowserProcess::proceessData skipped" << skipped
+        qCWarning(lcRuntime).noquote() << "BrowserProcess::proceessData skipped" << skipped
                              << "bytes that are not valid JSON from" << m_instanceName;
     return units;
 }

@@ -1,4 +1,5 @@
 #include "screenview.h"
+#include "logscreens.h"
 
 #include <QWindow>
 
@@ -111,7 +112,7 @@ ScreenView::ScreenView(Controller* controller, Screen* screen, QWidget* parent)
             layoutTypeValue = ScreenLayout::threeright;
             CreateThree(box, Qt::Horizontal, Qt::Vertical, -1);
         } else {
-            qWarning() << "ScreenView::ScreenView layout" << layout << "is unknown; no panes";
+            qCWarning(lcScreens) << "ScreenView::ScreenView layout" << layout << "is unknown; no panes";
         }
     }
 
@@ -353,7 +354,7 @@ void ScreenView::restoreBrowser(const int& pane)
         else
             p.quickRestarts = 1;
         if (p.quickRestarts > MaxQuickRestarts) {
-            qWarning().noquote() << "ScreenView::restoreBrowser the browser of pane" << pane << "of" << screen->name()
+            qCWarning(lcScreens).noquote() << "ScreenView::restoreBrowser the browser of pane" << pane << "of" << screen->name()
                                  << "ended" << MaxQuickRestarts << "times in a row soon after its start; it is left closed";
             p.givenUp = true;
             leavePlaceholder(pane);
@@ -413,20 +414,20 @@ void ScreenView::removeBrowserWidget(QWidget* widget)
 
 void ScreenView::BrowserAcquired(QObject* widget, int controlId, qlonglong window)
 {
-    qDebug() << "browserAcquired";
+    qCDebug(lcScreens) << "browserAcquired";
     const int pane = paneOf(widget, controlId);
     if (pane == 0) {
-        qWarning() << "ScreenView::BrowserAcquired no pane of this window at position" << controlId << "; report dropped";
+        qCWarning(lcScreens) << "ScreenView::BrowserAcquired no pane of this window at position" << controlId << "; report dropped";
         return;
     }
     Pane& p = m_panes[pane - 1];
     if (!p.waiting) {
         // Placeholders stay in place, so a stray report cannot move another pane.
-        qWarning() << "ScreenView::BrowserAcquired pane" << pane << "is not waiting for a window; report of" << window << "dropped";
+        qCWarning(lcScreens) << "ScreenView::BrowserAcquired pane" << pane << "is not waiting for a window; report of" << window << "dropped";
         return;
     }
     if (window == 0) {
-        qWarning() << "ScreenView::BrowserAcquired pane" << pane << "reported no window; the pane stays empty";
+        qCWarning(lcScreens) << "ScreenView::BrowserAcquired pane" << pane << "reported no window; the pane stays empty";
         // An empty widget keeps the position, so the other panes keep theirs.
         auto* empty = new QWidget;
         if (p.splitter) {
@@ -446,7 +447,7 @@ void ScreenView::BrowserAcquired(QObject* widget, int controlId, qlonglong windo
     }
     QWidget* container = ProcessUtil::CreateWidgetFromWindowId(window);
     if (!container) {
-        qWarning() << "ScreenView::BrowserAcquired window" << window << "of pane" << pane
+        qCWarning(lcScreens) << "ScreenView::BrowserAcquired window" << window << "of pane" << pane
                    << "cannot be embedded on the platform" << QGuiApplication::platformName()
                    << "(no foreign windows or no such window); the pane keeps its placeholder";
         return;
@@ -483,7 +484,7 @@ void ScreenView::changeEvent(QEvent* event)
         browserInfo& info = browserList[i];
         QWidget* fresh = ProcessUtil::CreateWidgetFromWindowId(info.window);
         if (!fresh) {
-            qWarning() << "ScreenView::changeEvent window" << info.window << "cannot be embedded again";
+            qCWarning(lcScreens) << "ScreenView::changeEvent window" << info.window << "cannot be embedded again";
             continue;
         }
         QWidget* old = info.container;

@@ -2,6 +2,7 @@
 // proxy test, regular expressions, bookmarklet scripts on disk, and the two
 // user settings "defaulturl" and "python".
 #include "controller.h"
+#include "logsettings.h"
 
 #include "databasewrapper.h"
 #include "filesystemutil.h"
@@ -163,7 +164,7 @@ void Controller::deleteProxy(QVariant object)
 void Controller::checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword,
                                  QString proxyType)
 {
-    qDebug() << "checkConnection";
+    qCDebug(lcSettings) << "checkConnection";
     setConnectionStatus(-2);
     m_proxy->setPort(proxyPort);
     m_proxy->setIp(proxyIp);
@@ -232,24 +233,24 @@ void Controller::deleteRegex(QVariant object)
 int Controller::addBookmarklet(QString path, QString name, bool isFile, int type, QString script)
 {
     if (!isPlainName(name)) {
-        qWarning() << "Controller::addBookmarklet refused the name" << name;
+        qCWarning(lcSettings) << "Controller::addBookmarklet refused the name" << name;
         return -1;
     }
     QString folder = path.isEmpty() ? m_bookmarkletsUser.rootPath() : scriptPath(path);
     if (QFileInfo(folder).isFile())
         folder = QFileInfo(folder).dir().path();
     if (!isInsideScriptFolders(folder)) {
-        qWarning() << "Controller::addBookmarklet the folder is outside the script folders:" << folder;
+        qCWarning(lcSettings) << "Controller::addBookmarklet the folder is outside the script folders:" << folder;
         return -1;
     }
     const QString target = folder + QLatin1Char('/') + name + (isFile ? scriptExtension(type) : QString());
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        qWarning() << "Controller::addBookmarklet exists already:" << target;
+        qCWarning(lcSettings) << "Controller::addBookmarklet exists already:" << target;
         return -1;
     }
     const bool made = isFile ? (QDir().mkpath(folder) && writeText(target, script)) : QDir().mkpath(target);
     if (!made) {
-        qWarning() << "Controller::addBookmarklet cannot make" << target;
+        qCWarning(lcSettings) << "Controller::addBookmarklet cannot make" << target;
         return -1;
     }
     updateWorkspaces(BrowserProcess::UpdateBookmarklets);
@@ -262,7 +263,7 @@ bool Controller::updateBookmarklet(QString path, QString name, QString content, 
         return false;
     const QString current = scriptPath(path);
     if (!isInsideScriptFolders(current) || !QFileInfo::exists(current)) {
-        qWarning() << "Controller::updateBookmarklet not a script of the script folders:" << path;
+        qCWarning(lcSettings) << "Controller::updateBookmarklet not a script of the script folders:" << path;
         return false;
     }
     const QFileInfo info(current);
@@ -284,7 +285,7 @@ bool Controller::updateBookmarklet(QString path, QString name, QString content, 
         if (target == current)
             return true;
         if (QFileInfo::exists(target) || !QDir().rename(current, target)) {
-            qWarning() << "Controller::updateBookmarklet cannot rename" << current << "to" << target;
+            qCWarning(lcSettings) << "Controller::updateBookmarklet cannot rename" << current << "to" << target;
             return false;
         }
     }
@@ -303,7 +304,7 @@ void Controller::deleteBookmarklet(QString path)
     const bool inside = info.isSymLink() ? isInsideScriptFolders(info.absolutePath()) : isInsideScriptFolders(target);
     if (target.isEmpty() || !inside || target == userRoot || target == builtInRoot
         || canonicalPath(target) == canonicalPath(userRoot) || canonicalPath(target) == canonicalPath(builtInRoot)) {
-        qWarning() << "Controller::deleteBookmarklet refused" << path;
+        qCWarning(lcSettings) << "Controller::deleteBookmarklet refused" << path;
         return;
     }
     // A link is removed itself, never what it points at.

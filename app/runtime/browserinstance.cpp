@@ -1,4 +1,5 @@
 #include "browserinstance.h"
+#include "logruntime.h"
 
 #include "controller.h"
 #include "databasewrapper.h"
@@ -83,7 +84,7 @@ void BrowserInstance::dispatch(QLocalSocket*, const Unit& unit)
     }
     // The rest changes a workspace: only the one this browser serves.
     if (workspaceId().isEmpty() || id != workspaceId()) {
-        qWarning().noquote() << "BrowserInstance::proceessData" << instanceName() << "sent" << action
+        qCWarning(lcRuntime).noquote() << "BrowserInstance::proceessData" << instanceName() << "sent" << action
                              << "for a workspace it does not serve; ignored";
         return;
     }

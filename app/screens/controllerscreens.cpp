@@ -1,5 +1,6 @@
 // The controller's operations on screens.
 #include <QWindow>
+#include "logscreens.h"
 
 #include "controller.h"
 
@@ -49,7 +50,7 @@ void Controller::hideScreen(QVariant object)
 void Controller::addScreen()
 {
     if (!m_engine || m_engine->rootObjects().size() < 2) {
-        qWarning() << "Controller::addScreen the main window is not loaded";
+        qCWarning(lcScreens) << "Controller::addScreen the main window is not loaded";
         return;
     }
     QMetaObject::invokeMethod(m_engine->rootObjects().at(1), "addScreen");
@@ -57,7 +58,7 @@ void Controller::addScreen()
 
 int Controller::addScreen(QString name, QString image, int logoType)
 {
-    qDebug() << "addScreens";
+    qCDebug(lcScreens) << "addScreens";
     auto* screen = new Screen(this, nullptr);
     screen->setName(name);
     screen->setLogoType(logoType);

@@ -1,0 +1,3 @@
+#include "logapp.h"
+
+Q_LOGGING_CATEGORY(lcApp, "zarvo.app")

@@ -1,0 +1,3 @@
+#include "logruntime.h"
+
+Q_LOGGING_CATEGORY(lcRuntime, "zarvo.runtime")

@@ -1,0 +1,3 @@
+#include "logscreens.h"
+
+Q_LOGGING_CATEGORY(lcScreens, "zarvo.screens")

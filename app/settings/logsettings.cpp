@@ -1,0 +1,3 @@
+#include "logsettings.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "zarvo.settings")

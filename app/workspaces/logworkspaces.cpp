@@ -1,0 +1,3 @@
+#include "logworkspaces.h"
+
+Q_LOGGING_CATEGORY(lcWorkspaces, "zarvo.workspaces")

@@ -1,0 +1,3 @@
+#include "logevidence.h"
+
+Q_LOGGING_CATEGORY(lcEvidence, "zarvo.evidence")

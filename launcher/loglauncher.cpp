@@ -1,0 +1,3 @@
+#include "loglauncher.h"
+
+Q_LOGGING_CATEGORY(lcLauncher, "zarvo.launcher")

@@ -1,0 +1,3 @@
+#include "logworkspacedata.h"
+
+Q_LOGGING_CATEGORY(lcWorkspaceData, "zarvo.workspacedata")
