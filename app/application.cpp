@@ -9,7 +9,7 @@
 
 const QString Application::lockKey = QStringLiteral("zarvo");
 
-Application::Application(int &argc, char **argv)
+Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
     , m_sharedMemory(new QSharedMemory(lockKey, this))
 {
@@ -42,7 +42,7 @@ bool Application::lock()
     return true;
 }
 
-void Application::critical(const QString &title, const QString &text)
+void Application::critical(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
     const int timeoutMs = SystemVars::boxTimeoutMs();

@@ -110,7 +110,9 @@ bool sameList(const QVariantList& a, const QVariantList& b)
 }
 } // namespace
 
-Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent), m_telemetry(telemetry)
+Controller::Controller(Telemetry* telemetry, QObject* parent)
+    : QObject(parent)
+    , m_telemetry(telemetry)
 {
     // The content downloads that only replace files.
     runContentDownloads();
@@ -127,7 +129,7 @@ Controller::Controller(Telemetry* telemetry, QObject* parent) : QObject(parent),
                 config = readUserConfig();
             } else {
                 qCWarning(lcApp) << "Controller::Controller the downloaded configuration is not a JSON object; kept"
-                           << configPath;
+                                 << configPath;
             }
         }
     }
@@ -189,7 +191,8 @@ void Controller::runContentDownloads()
             && extractArchiveSafely(candidate, builtInDir)) {
             FileSystemUtil::writeToBinFile(archivePath, scripts);
         } else {
-            qCWarning(lcApp) << "Controller::runContentDownloads the script archive did not extract; kept" << builtInDir;
+            qCWarning(lcApp) << "Controller::runContentDownloads the script archive did not extract; kept"
+                             << builtInDir;
         }
     }
 
@@ -217,7 +220,8 @@ void Controller::storeDownloadedRegexes(const QByteArray& body)
         regex.setValue(o.value(QStringLiteral("value")).toString());
         regex.setBuildIn(true);
         regex.setChecked(true);
-        checkStored(m_database->updateRegex(&regex, true, true), tr("built-in regular expression %1").arg(regex.name()));
+        checkStored(m_database->updateRegex(&regex, true, true),
+                    tr("built-in regular expression %1").arg(regex.name()));
     }
     if (batch)
         m_database->endBatch(true);
@@ -244,7 +248,8 @@ bool Controller::extractArchiveSafely(const QString& archive, const QString& fol
 
 QJsonObject Controller::readUserConfig()
 {
-    return QJsonDocument::fromJson(FileSystemUtil::readFile(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName)))
+    return QJsonDocument::fromJson(
+               FileSystemUtil::readFile(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName)))
         .object();
 }
 
@@ -465,7 +470,8 @@ QString Controller::checkUpdate()
     QProcess process;
     process.start(tool, {QStringLiteral("--checkupdates"), QStringLiteral("CheckUpdatesOnly=true"), targetDir},
                   QIODevice::ReadWrite);
-    const bool finished = process.waitForStarted(m_updateCheckTimeoutMs) && process.waitForFinished(m_updateCheckTimeoutMs);
+    const bool finished =
+        process.waitForStarted(m_updateCheckTimeoutMs) && process.waitForFinished(m_updateCheckTimeoutMs);
     if (!finished || process.exitStatus() == QProcess::CrashExit || process.error() != QProcess::UnknownError) {
         QProcess::ProcessError error = process.error();
         if (error == QProcess::UnknownError)
@@ -497,9 +503,9 @@ void Controller::update()
     m_closeConfirmed = true;
     Destroy();
     const QString dir = maintenanceToolDir();
-    if (!QProcess::startDetached(dir + QStringLiteral("/maintenancetool"),
-                                 {QStringLiteral("--updater"), QStringLiteral("--script"),
-                                  dir + QStringLiteral("/auto_updater.qs")}))
+    if (!QProcess::startDetached(
+            dir + QStringLiteral("/maintenancetool"),
+            {QStringLiteral("--updater"), QStringLiteral("--script"), dir + QStringLiteral("/auto_updater.qs")}))
         qCWarning(lcApp) << "Controller::update cannot start the maintenance tool in" << dir;
     if (m_quitOnUpdate)
         QCoreApplication::exit(0);
@@ -537,7 +543,8 @@ bool Controller::checkStored(bool ok, const QString& what)
     // An unusable database was told at start-up; a notice is given once.
     if (!m_storeError.isEmpty() || !m_database || !m_database->isValid())
         return false;
-    m_storeError = tr("Your change (%1) could not be saved in %2. Later changes may not be saved either.").arg(what, path);
+    m_storeError =
+        tr("Your change (%1) could not be saved in %2. Later changes may not be saved either.").arg(what, path);
     emit storeFailed(m_storeError);
     if (m_storeFailureHook) {
         m_storeFailureHook(m_storeError);
@@ -563,8 +570,8 @@ void Controller::showClosePrompt()
     if (m_closePromptHook) {
         answer = m_closePromptHook();
     } else {
-        QMessageBox box(QMessageBox::Question, tr("Attention"), tr("Everything will be closed. Do you want to continue?"),
-                        QMessageBox::Yes | QMessageBox::No);
+        QMessageBox box(QMessageBox::Question, tr("Attention"),
+                        tr("Everything will be closed. Do you want to continue?"), QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         if (m_mainWindow) {
@@ -635,12 +642,30 @@ double Controller::y() const
     return m_mainWindow->y() + m_mainWindow->height() / 2.0 - 300;
 }
 
-QString Controller::welcomeUrl() const { return SystemVars::GetInstance()->myportalPage; }
-QString Controller::supportPage() const { return SystemVars::GetInstance()->supportPage; }
-QString Controller::parties() const { return SystemVars::GetInstance()->contentUrl + QStringLiteral("policies/3rdparties.pdf"); }
-QString Controller::homepage() const { return SystemVars::GetInstance()->newsPage; }
-QString Controller::title() const { return SystemVars::GetInstance()->appTitle; }
-bool Controller::isGadrell() const { return SystemVars::GetInstance()->appType == Enums::Gadrell; }
+QString Controller::welcomeUrl() const
+{
+    return SystemVars::GetInstance()->myportalPage;
+}
+QString Controller::supportPage() const
+{
+    return SystemVars::GetInstance()->supportPage;
+}
+QString Controller::parties() const
+{
+    return SystemVars::GetInstance()->contentUrl + QStringLiteral("policies/3rdparties.pdf");
+}
+QString Controller::homepage() const
+{
+    return SystemVars::GetInstance()->newsPage;
+}
+QString Controller::title() const
+{
+    return SystemVars::GetInstance()->appTitle;
+}
+bool Controller::isGadrell() const
+{
+    return SystemVars::GetInstance()->appType == Enums::Gadrell;
+}
 
 QString Controller::logoMini() const
 {
@@ -667,8 +692,14 @@ QString Controller::resolution() const
     return QStringLiteral("%1x%2").arg(g.width()).arg(g.height());
 }
 
-QString Controller::machineUniqueId() const { return FileSystemUtil::machineUniqueId(); }
-QString Controller::operatingSystem() const { return QSysInfo::prettyProductName(); }
+QString Controller::machineUniqueId() const
+{
+    return FileSystemUtil::machineUniqueId();
+}
+QString Controller::operatingSystem() const
+{
+    return QSysInfo::prettyProductName();
+}
 
 QString Controller::timeNow() const
 {

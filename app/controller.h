@@ -74,23 +74,28 @@ class Controller : public QObject
     Q_PROPERTY(QVariantList proxies READ proxies WRITE setProxies NOTIFY proxiesChanged)
     Q_PROPERTY(QVariantList regexesBuildIn READ regexesBuildIn WRITE setRegexesBuildIn NOTIFY regexesBuildInChanged)
     Q_PROPERTY(QVariantList regexesUser READ regexesUser WRITE setRegexesUser NOTIFY regexesUserChanged)
-    Q_PROPERTY(QStringList passwordManagers READ passwordManagers WRITE setPasswordManagers NOTIFY passwordManagersChanged)
+    Q_PROPERTY(
+        QStringList passwordManagers READ passwordManagers WRITE setPasswordManagers NOTIFY passwordManagersChanged)
     Q_PROPERTY(QStringList searchEngines READ searchEngines WRITE setSearchEngines NOTIFY searchEnginesChanged)
     Q_PROPERTY(int connectionStatus READ connectionStatus WRITE setConnectionStatus NOTIFY connectionStatusChanged)
-    Q_PROPERTY(QString screenMemoryStatus READ screenMemoryStatus WRITE setScreenMemoryStatus NOTIFY screenMemoryStatusChanged)
+    Q_PROPERTY(
+        QString screenMemoryStatus READ screenMemoryStatus WRITE setScreenMemoryStatus NOTIFY screenMemoryStatusChanged)
     Q_PROPERTY(QString pythonDirectory READ pythonDirectory WRITE setPythonDirectory NOTIFY pythonDirectoryChanged)
-    Q_PROPERTY(QString workspaceMemoryStatus READ workspaceMemoryStatus WRITE setWorkspaceMemoryStatus NOTIFY workspaceMemoryStatusChanged)
+    Q_PROPERTY(QString workspaceMemoryStatus READ workspaceMemoryStatus WRITE setWorkspaceMemoryStatus NOTIFY
+                   workspaceMemoryStatusChanged)
     Q_PROPERTY(QObject* design READ design WRITE setDesign NOTIFY designChanged)
-    Q_PROPERTY(QFileSystemModel* bookmarkletsUser READ bookmarkletsUser WRITE setBookmarkletsUser NOTIFY bookmarkletsUserChanged)
-    Q_PROPERTY(QFileSystemModel* bookmarkletsBuildIn READ bookmarkletsBuildIn WRITE setBookmarkletsBuildIn NOTIFY bookmarkletsBuildInChanged)
+    Q_PROPERTY(QFileSystemModel* bookmarkletsUser READ bookmarkletsUser WRITE setBookmarkletsUser NOTIFY
+                   bookmarkletsUserChanged)
+    Q_PROPERTY(QFileSystemModel* bookmarkletsBuildIn READ bookmarkletsBuildIn WRITE setBookmarkletsBuildIn NOTIFY
+                   bookmarkletsBuildInChanged)
 
 public:
-    static const QString versionText;        // "2.1.0.6"
-    static const int delayedSignalMs;        // 100
-    static const int memoryTickMs;           // 1000
-    static const int storageTickMs;          // 60000
-    static const int closePromptDelayMs;     // 500
-    static const int updateCheckTimeoutMs;   // 30000
+    static const QString versionText;      // "2.1.0.6"
+    static const int delayedSignalMs;      // 100
+    static const int memoryTickMs;         // 1000
+    static const int storageTickMs;        // 60000
+    static const int closePromptDelayMs;   // 500
+    static const int updateCheckTimeoutMs; // 30000
 
     Controller(Telemetry* telemetry, QObject* parent);
     ~Controller() override;
@@ -281,7 +286,8 @@ public slots:
     bool hasDuplicate(QString name, QVariantList objects);
     bool hasDuplicateResource(QVariant regroupObject, QVariant resource);
     bool areResourcesOfSameWorkspace(QVariant regroupObject, QVariant positionObject);
-    void checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword, QString proxyType);
+    void checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword,
+                         QString proxyType);
     void openDataFolder();
     void openLogsFolder();
     void openWspaceLogsFolder(QVariant obj);

@@ -61,14 +61,14 @@ void onTerminationSignal(int)
     (void)ignored;
 }
 
-void watchTerminationSignals(Controller *controller)
+void watchTerminationSignals(Controller* controller)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         qCWarning(lcApp) << "main cannot watch for termination signals";
         return;
     }
     ::fcntl(signalPipe[1], F_SETFL, ::fcntl(signalPipe[1], F_GETFL) | O_NONBLOCK);
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, controller);
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, controller);
     QObject::connect(notifier, &QSocketNotifier::activated, controller, [controller] {
         char byte = 0;
         const ssize_t ignored = ::read(signalPipe[0], &byte, 1);
@@ -76,7 +76,8 @@ void watchTerminationSignals(Controller *controller)
         qCDebug(lcApp) << "main termination signal: closing";
         controller->closeWithoutPrompt();
     });
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -84,21 +85,21 @@ void watchTerminationSignals(Controller *controller)
         ::sigaction(signal, &action, nullptr);
 }
 
-void logArguments(int argc, char **argv)
+void logArguments(int argc, char** argv)
 {
     for (int i = 0; i < argc; ++i)
         qCDebug(lcApp) << QString::fromLocal8Bit(argv[i]);
 }
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     logging = environment.value(QStringLiteral("MOVAN_LOG"), QStringLiteral("0")) == QLatin1String("1");
 
     // The installed settings (domain, service addresses) beside the program.
     // Created here, on the GUI thread, before any other thread exists.
-    SystemVars *vars = SystemVars::GetInstance();
+    SystemVars* vars = SystemVars::GetInstance();
     vars->loadSettings();
     const QString domain = vars->configDomain.isEmpty() ? SystemVars::defaultDomain : vars->configDomain;
 
@@ -140,8 +141,10 @@ int main(int argc, char **argv)
     }
 
     const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    QQuickWebEngineProfile::defaultProfile()->setCachePath(QStringLiteral("%1%2%3").arg(home, QStringLiteral("/"), QStringLiteral("Qt")));
-    QQuickWebEngineProfile::defaultProfile()->setPersistentStoragePath(QStringLiteral("%1%2%3").arg(home, QStringLiteral("/"), QStringLiteral("Qt")));
+    QQuickWebEngineProfile::defaultProfile()->setCachePath(
+        QStringLiteral("%1%2%3").arg(home, QStringLiteral("/"), QStringLiteral("Qt")));
+    QQuickWebEngineProfile::defaultProfile()->setPersistentStoragePath(
+        QStringLiteral("%1%2%3").arg(home, QStringLiteral("/"), QStringLiteral("Qt")));
 
     SystemVars::GetInstance();
 
@@ -154,12 +157,12 @@ int main(int argc, char **argv)
     engine.rootContext()->setContextProperty(QStringLiteral("session"), session.data());
 
     engine.load(QUrl(QStringLiteral("qrc:/SpinnerWindow.qml")));
-    QObject *spinner = engine.rootObjects().value(0);
+    QObject* spinner = engine.rootObjects().value(0);
 
     // The executables beside the program (no ".exe" names on Linux) are hashed
     // on pool threads meanwhile; the results join before the telemetry Start.
     const QString appDir = QCoreApplication::applicationDirPath();
-    auto hashOf = [&appDir](const QString &name) {
+    auto hashOf = [&appDir](const QString& name) {
         const QString path = appDir + QLatin1Char('/') + name;
         return QtConcurrent::run([path] { return Hash::FileChecksum(path, QCryptographicHash::Sha256); });
     };
@@ -169,9 +172,8 @@ int main(int argc, char **argv)
 
     // The domain information loads on a pool thread while this thread keeps the
     // spinner turning and serves the loader's calls (its failure box).
-    QFuture<void> domainTask = QtConcurrent::run([vars, domain, spinner] {
-        vars->Load(domain, Enums::AppTypes::ZarvoBrowser, false, spinner);
-    });
+    QFuture<void> domainTask = QtConcurrent::run(
+        [vars, domain, spinner] { vars->Load(domain, Enums::AppTypes::ZarvoBrowser, false, spinner); });
     {
         QFutureWatcher<void> watcher;
         QEventLoop wait;
@@ -187,8 +189,8 @@ int main(int argc, char **argv)
     const QString hashBrowser = hashBrowserTask.result();
     const QString hashLauncher = hashLauncherTask.result();
 
-    telemetry.reset(new Telemetry(hashMain, hashBrowser, hashLauncher, kVersion,
-                                  FileSystemUtil::machineUniqueId(), QString()));
+    telemetry.reset(
+        new Telemetry(hashMain, hashBrowser, hashLauncher, kVersion, FileSystemUtil::machineUniqueId(), QString()));
     telemetry->send(Enums::TelemetryActionTypes::Start, QString(), QString(), QString(), true);
 
     int exitCode = 0;
@@ -208,7 +210,7 @@ int main(int argc, char **argv)
         FileSystemUtil::copyDefaultUserFiles();
 
         // The controller: configuration merge, content downloads, database.
-        Controller *controller = new Controller(telemetry.data(), &app);
+        Controller* controller = new Controller(telemetry.data(), &app);
         FileSystemUtil::restrictUserFiles();
         // An unusable settings database is told before the main window: the
         // program would run on with nothing saved.
@@ -218,8 +220,8 @@ int main(int argc, char **argv)
             Application::critical(QStringLiteral("Attention"), databaseProblem);
         }
         app.setWindowIcon(QIcon(vars->getQIcon()));
-        qRegisterMetaType<WorkspaceBase *>("WorkspaceBase*");
-        qRegisterMetaType<ExportImport *>("ExportImport*");
+        qRegisterMetaType<WorkspaceBase*>("WorkspaceBase*");
+        qRegisterMetaType<ExportImport*>("ExportImport*");
 
         const int cores = QThread::idealThreadCount();
         const qint64 ram = qint64(Util::totalRAM());

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-BrowserInstanceBase::BrowserInstanceBase(QObject *parent)
+BrowserInstanceBase::BrowserInstanceBase(QObject* parent)
     : NotificationBase(parent)
 {
 }
@@ -31,7 +31,7 @@ void BrowserInstanceBase::setIsAcquiring(bool acquiring)
     emit isAcquiringChanged();
 }
 
-void BrowserInstanceBase::setMemoryUsage(const QString &usage)
+void BrowserInstanceBase::setMemoryUsage(const QString& usage)
 {
     if (m_memoryUsage == usage)
         return;
@@ -39,7 +39,7 @@ void BrowserInstanceBase::setMemoryUsage(const QString &usage)
     emit memoryUsageChanged();
 }
 
-void BrowserInstanceBase::setStorageUsage(const QString &usage)
+void BrowserInstanceBase::setStorageUsage(const QString& usage)
 {
     if (m_storageUsage == usage)
         return;

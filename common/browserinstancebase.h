@@ -3,7 +3,8 @@
 // acquisition, how often its window was opened, and the usage texts of its tile.
 #include "notificationbase.h"
 
-class BrowserInstanceBase : public NotificationBase {
+class BrowserInstanceBase : public NotificationBase
+{
     Q_OBJECT
     Q_PROPERTY(int notificationCount READ notificationCount WRITE setNotificationCount NOTIFY notificationCountChanged)
     Q_PROPERTY(QString memoryUsage READ memoryUsage WRITE setMemoryUsage NOTIFY memoryUsageChanged)
@@ -14,7 +15,7 @@ class BrowserInstanceBase : public NotificationBase {
     Q_PROPERTY(bool hasRating READ hasRating WRITE setHasRating NOTIFY hasRatingChanged)
 
 public:
-    explicit BrowserInstanceBase(QObject *parent = nullptr);
+    explicit BrowserInstanceBase(QObject* parent = nullptr);
 
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);
@@ -23,9 +24,9 @@ public:
     bool isAcquiring() const { return m_isAcquiring; }
     void setIsAcquiring(bool acquiring);
     QString memoryUsage() const { return m_memoryUsage; }
-    void setMemoryUsage(const QString &usage);
+    void setMemoryUsage(const QString& usage);
     QString storageUsage() const { return m_storageUsage; }
-    void setStorageUsage(const QString &usage);
+    void setStorageUsage(const QString& usage);
 
     int rating() const { return m_rating; }
     // Signals only on the step to 1: the first opening of the window.

@@ -10,22 +10,42 @@
 #include <QObject>
 #include <QString>
 
-class Enums : public QObject {
+class Enums : public QObject
+{
     Q_OBJECT
 public:
-    enum BookmarkletTypes { JavaScript = 0, Python = 1 };
+    enum BookmarkletTypes {
+        JavaScript = 0,
+        Python = 1
+    };
     Q_ENUM(BookmarkletTypes)
 
-    enum class MSHTMLRequestTypes { Start = 0, End = 1, None = 2 };
+    enum class MSHTMLRequestTypes {
+        Start = 0,
+        End = 1,
+        None = 2
+    };
     Q_ENUM(MSHTMLRequestTypes)
 
-    enum SideTypes { NoSide = 0, Left = 1, Right = 2 };
+    enum SideTypes {
+        NoSide = 0,
+        Left = 1,
+        Right = 2
+    };
     Q_ENUM(SideTypes)
 
-    enum AppTypes { ZarvoBrowser = 0, Gadrell = 1, Norvalin = 2 };
+    enum AppTypes {
+        ZarvoBrowser = 0,
+        Gadrell = 1,
+        Norvalin = 2
+    };
     Q_ENUM(AppTypes)
 
-    enum RegexTypes { Common = 0, Comments = 1, Base64 = 2 };
+    enum RegexTypes {
+        Common = 0,
+        Comments = 1,
+        Base64 = 2
+    };
     Q_ENUM(RegexTypes)
 
     // 2, 3 and 4 are retired; the later values keep their numbers.
@@ -42,7 +62,15 @@ public:
     Q_ENUM(TelemetryActionTypes)
 
     // "Enviromental" is spelled so in stored data.
-    enum class EventType { System = 0, User = 1, Timestamp = 2, Enviromental = 3, Exception = 4, Browser = 5, Hash = 6 };
+    enum class EventType {
+        System = 0,
+        User = 1,
+        Timestamp = 2,
+        Enviromental = 3,
+        Exception = 4,
+        Browser = 5,
+        Hash = 6
+    };
     Q_ENUM(EventType)
 
     enum class EvidenceType {
@@ -67,19 +95,22 @@ public:
     };
     Q_ENUM(EvidenceType)
 
-    enum DataType { String = 0, Bool = 1, Number = 2, Image = 3 };
+    enum DataType {
+        String = 0,
+        Bool = 1,
+        Number = 2,
+        Image = 3
+    };
     Q_ENUM(DataType)
 
     // Key name of a value ("TabCrash"); empty for a value the enumeration lacks.
-    template <typename E>
-    static QString keyName(E value)
+    template<typename E> static QString keyName(E value)
     {
         return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(static_cast<int>(value)));
     }
 
     // Value of a key name; ok (when given) tells whether the key exists.
-    template <typename E>
-    static E fromKeyName(const QString &key, bool *ok = nullptr)
+    template<typename E> static E fromKeyName(const QString& key, bool* ok = nullptr)
     {
         bool found = false;
         const int v = QMetaEnum::fromType<E>().keyToValue(key.toLatin1().constData(), &found);

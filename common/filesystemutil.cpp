@@ -40,9 +40,10 @@ const QString Slash = QStringLiteral("/");
 const int EraseAttempts = 5;
 const QFileDevice::Permissions OwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const QFileDevice::Permissions OwnerDir = OwnerFile | QFileDevice::ExeOwner;
-const QFileDevice::Permissions OwnerBits = OwnerDir | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+const QFileDevice::Permissions OwnerBits =
+    OwnerDir | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
-bool isInside(const QString &path, const QString &folder)
+bool isInside(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
         return false;
@@ -52,13 +53,13 @@ bool isInside(const QString &path, const QString &folder)
 }
 
 // Drops every right of group and others; the owner keeps what it had.
-void tighten(const QString &path)
+void tighten(const QString& path)
 {
     const QFileDevice::Permissions now = QFile::permissions(path);
     if ((now & ~OwnerBits) && !QFile::setPermissions(path, now & OwnerBits))
         qCWarning(lcCommon) << "FileSystemUtil::restrictUserFiles cannot tighten" << path;
 }
-}
+} // namespace
 
 QString FileSystemUtil::userDir()
 {
@@ -70,12 +71,12 @@ QString FileSystemUtil::appDir()
     return QStringLiteral("%1%2%3").arg(AppDataDir, Slash, SystemVars::GetInstance()->domain);
 }
 
-QString FileSystemUtil::getUserFileName(const QString &name)
+QString FileSystemUtil::getUserFileName(const QString& name)
 {
     return QStringLiteral("%1%2%3%4%5").arg(UserDataDir, Slash, SystemVars::GetInstance()->domain, Slash, name);
 }
 
-QString FileSystemUtil::getInstallDirJsonPath(const QString &name)
+QString FileSystemUtil::getInstallDirJsonPath(const QString& name)
 {
     return QStringLiteral("%1%2jsons%2%3").arg(QDir::currentPath(), Slash, name);
 }
@@ -86,7 +87,7 @@ void FileSystemUtil::copyDefaultUserFiles()
     copyDefaultUserFile(DatabaseFileName);
 }
 
-void FileSystemUtil::copyDefaultUserFile(const QString &name)
+void FileSystemUtil::copyDefaultUserFile(const QString& name)
 {
     const QString target = getUserFileName(name);
     if (QFileInfo::exists(target))
@@ -112,12 +113,13 @@ QString FileSystemUtil::CreateCacheDirectory()
 
 QString FileSystemUtil::CreateTempDirectory()
 {
-    const QString path = QStringLiteral("%1%2%3%2%4").arg(appDir(), Slash, SystemVars::GetInstance()->tempDirName, TimeStamp::RawUTC());
+    const QString path =
+        QStringLiteral("%1%2%3%2%4").arg(appDir(), Slash, SystemVars::GetInstance()->tempDirName, TimeStamp::RawUTC());
     QDir().mkpath(path);
     return path;
 }
 
-QString FileSystemUtil::CreateCacheDirectory(const QString &crc, const QString &name, bool isWorkspace)
+QString FileSystemUtil::CreateCacheDirectory(const QString& crc, const QString& name, bool isWorkspace)
 {
     const QString path = isWorkspace ? QStringLiteral("%1%2w%2%3").arg(appDir(), Slash, crc)
                                      : QStringLiteral("%1%2s%2%3%2%4").arg(appDir(), Slash, crc, name);
@@ -125,14 +127,15 @@ QString FileSystemUtil::CreateCacheDirectory(const QString &crc, const QString &
     return path;
 }
 
-QString FileSystemUtil::GetCacheDirectory(const QString &crc, bool isWorkspace)
+QString FileSystemUtil::GetCacheDirectory(const QString& crc, bool isWorkspace)
 {
-    return QStringLiteral("%1%2%3%2%4").arg(appDir(), Slash, isWorkspace ? QStringLiteral("w") : QStringLiteral("s"), crc);
+    return QStringLiteral("%1%2%3%2%4")
+        .arg(appDir(), Slash, isWorkspace ? QStringLiteral("w") : QStringLiteral("s"), crc);
 }
 
 void FileSystemUtil::EraseCacheDirs()
 {
-    for (const QString &sub : {QStringLiteral("w"), QStringLiteral("s")}) {
+    for (const QString& sub : {QStringLiteral("w"), QStringLiteral("s")}) {
         const QString path = QStringLiteral("%1%2%3").arg(appDir(), Slash, sub);
         int attempts = 0;
         while (QDir(path).exists()) {
@@ -145,15 +148,15 @@ void FileSystemUtil::EraseCacheDirs()
     }
 }
 
-void FileSystemUtil::deleteDirFiles(const QString &folder)
+void FileSystemUtil::deleteDirFiles(const QString& folder)
 {
     QDir dir(folder);
     const QStringList files = dir.entryList(QDir::Files);
-    for (const QString &file : files)
+    for (const QString& file : files)
         dir.remove(file);
 }
 
-qint64 FileSystemUtil::getDirSize(const QString &folder)
+qint64 FileSystemUtil::getDirSize(const QString& folder)
 {
     qint64 size = 0;
     QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -173,7 +176,10 @@ QString FileSystemUtil::backup()
     QString archive = QStringLiteral("%1%2%3%4").arg(folder, Slash, stamp, QStringLiteral("-ZarvoBrowser-Backup.zip"));
     // A second backup within the same second must not replace the first.
     for (int n = 2; QFileInfo::exists(archive); ++n)
-        archive = QStringLiteral("%1%2%3-%4%5").arg(folder, Slash, stamp).arg(n).arg(QStringLiteral("-ZarvoBrowser-Backup.zip"));
+        archive = QStringLiteral("%1%2%3-%4%5")
+                      .arg(folder, Slash, stamp)
+                      .arg(n)
+                      .arg(QStringLiteral("-ZarvoBrowser-Backup.zip"));
     if (!ZipArchive::packFiles(archive, files)) {
         qCWarning(lcCommon) << "FileSystemUtil::backup could not write" << archive;
         return QString();
@@ -183,19 +189,20 @@ QString FileSystemUtil::backup()
     return archive;
 }
 
-bool FileSystemUtil::createPrivateFile(const QString &path)
+bool FileSystemUtil::createPrivateFile(const QString& path)
 {
     if (QFileInfo::exists(path))
         return true;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qCWarning(lcCommon).noquote() << "FileSystemUtil::createPrivateFile cannot make " + path + ": " + file.errorString();
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::createPrivateFile cannot make " + path + ": "
+                                             + file.errorString();
         return false;
     }
     return true;
 }
 
-QByteArray FileSystemUtil::readFile(const QString &path)
+QByteArray FileSystemUtil::readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -205,12 +212,12 @@ QByteArray FileSystemUtil::readFile(const QString &path)
     return file.readAll();
 }
 
-bool FileSystemUtil::writeToBinFile(const QString &path, const QByteArray &bytes)
+bool FileSystemUtil::writeToBinFile(const QString& path, const QByteArray& bytes)
 {
     return writeWhole(path, bytes);
 }
 
-bool FileSystemUtil::writeWhole(const QString &path, const QByteArray &bytes)
+bool FileSystemUtil::writeWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -222,24 +229,26 @@ bool FileSystemUtil::writeWhole(const QString &path, const QByteArray &bytes)
     return commitWhole(file, file.write(bytes) == bytes.size());
 }
 
-bool FileSystemUtil::commitWhole(QSaveFile &file, bool written)
+bool FileSystemUtil::commitWhole(QSaveFile& file, bool written)
 {
     // A buffered QSaveFile commits even when its last bytes never reached the
     // disk (full file system): flush first and look at the error ourselves.
     if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
-        qCWarning(lcCommon).noquote() << "FileSystemUtil::commitWhole cannot write " + file.fileName() + ": " + file.errorString();
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::commitWhole cannot write " + file.fileName() + ": "
+                                             + file.errorString();
         file.cancelWriting();
         file.commit();
         return false;
     }
     if (!file.commit()) {
-        qCWarning(lcCommon).noquote() << "FileSystemUtil::commitWhole cannot replace " + file.fileName() + ": " + file.errorString();
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::commitWhole cannot replace " + file.fileName() + ": "
+                                             + file.errorString();
         return false;
     }
     return true;
 }
 
-void FileSystemUtil::createPrivateDir(const QString &path)
+void FileSystemUtil::createPrivateDir(const QString& path)
 {
     if (!QFileInfo(path).isDir()) {
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -256,9 +265,8 @@ void FileSystemUtil::restrictUserFiles()
 {
     createPrivateDir(userDir());
     createPrivateDir(appDir());
-    const QStringList names{ConfigFileName, DatabaseFileName, DomainInfoFileName, NRVOsintFileName,
-                            NRVDomainFileName};
-    for (const QString &name : names)
+    const QStringList names{ConfigFileName, DatabaseFileName, DomainInfoFileName, NRVOsintFileName, NRVDomainFileName};
+    for (const QString& name : names)
         if (QFileInfo::exists(getUserFileName(name)))
             tighten(getUserFileName(name));
     const QString id = appDir() + Slash + MachineIdFileName;
@@ -266,7 +274,7 @@ void FileSystemUtil::restrictUserFiles()
         tighten(id);
 }
 
-QString FileSystemUtil::machineUniqueId(const QByteArray &systemId)
+QString FileSystemUtil::machineUniqueId(const QByteArray& systemId)
 {
     if (!systemId.isEmpty())
         return QString::fromUtf8(systemId);
@@ -284,7 +292,7 @@ QString FileSystemUtil::machineUniqueId(const QByteArray &systemId)
     return id;
 }
 
-bool FileSystemUtil::writeToFile(const QString &path, const QString &text, bool append)
+bool FileSystemUtil::writeToFile(const QString& path, const QString& text, bool append)
 {
     if (append) {
         QFile file(path);
@@ -298,15 +306,16 @@ bool FileSystemUtil::writeToFile(const QString &path, const QString &text, bool 
     return writeWhole(path, text.toUtf8());
 }
 
-QString FileSystemUtil::getSaveFileName(const QString &, const QString &fileName)
+QString FileSystemUtil::getSaveFileName(const QString&, const QString& fileName)
 {
     const QString suffix = QFileInfo(fileName).suffix();
     const QString filter = suffix.isEmpty() ? QString() : QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
-    const QString start = QStringLiteral("%1%2%3").arg(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), Slash, fileName);
+    const QString start = QStringLiteral("%1%2%3").arg(
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), Slash, fileName);
     return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Select File"), start, filter);
 }
 
-void FileSystemUtil::copyAndReplaceFolderContents(const QString &source, const QString &target, bool deleteSource)
+void FileSystemUtil::copyAndReplaceFolderContents(const QString& source, const QString& target, bool deleteSource)
 {
     const QString root = QFileInfo(source).absoluteFilePath();
     const int prefix = root.size();

@@ -10,7 +10,8 @@
 
 class QSaveFile;
 
-class FileSystemUtil {
+class FileSystemUtil
+{
 public:
     static QString UserDataDir; // Documents location, set by main
     static QString AppDataDir;  // home location, set by main
@@ -27,18 +28,18 @@ public:
     static const QString DomainInfoFileName;
     static const QString MachineIdFileName;
 
-    static QString getUserFileName(const QString &name);
-    static QString getInstallDirJsonPath(const QString &name);
+    static QString getUserFileName(const QString& name);
+    static QString getInstallDirJsonPath(const QString& name);
     static void copyDefaultUserFiles();
-    static void copyDefaultUserFile(const QString &name);
+    static void copyDefaultUserFile(const QString& name);
 
     static QString CreateCacheDirectory();
     static QString CreateTempDirectory();
-    static QString CreateCacheDirectory(const QString &crc, const QString &name, bool isWorkspace);
-    static QString GetCacheDirectory(const QString &crc, bool isWorkspace);
+    static QString CreateCacheDirectory(const QString& crc, const QString& name, bool isWorkspace);
+    static QString GetCacheDirectory(const QString& crc, bool isWorkspace);
     static void EraseCacheDirs();
-    static void deleteDirFiles(const QString &folder);
-    static qint64 getDirSize(const QString &folder);
+    static void deleteDirFiles(const QString& folder);
+    static qint64 getDirSize(const QString& folder);
 
     // Zips U/config.json and U/db.sqlite into U/Backup; returns the archive
     // path, or an empty text when it could not be written.
@@ -47,32 +48,32 @@ public:
     // Makes `path` an empty file only its owner may read and write, unless it
     // exists already; false when it cannot be made. For databases that hold
     // secrets: SQLite keeps the mode of an existing file.
-    static bool createPrivateFile(const QString &path);
+    static bool createPrivateFile(const QString& path);
 
     // Missing file: empty bytes and a critical "Couldn't find file " line.
-    static QByteArray readFile(const QString &path);
+    static QByteArray readFile(const QString& path);
     // Whole-file writes replace the file only once the new content is complete.
-    static bool writeToBinFile(const QString &path, const QByteArray &bytes);
+    static bool writeToBinFile(const QString& path, const QByteArray& bytes);
     // The one way every whole file is written: the old file stays unless every
     // byte reached the disk. Files inside U or A are readable by the owner only.
-    static bool writeWhole(const QString &path, const QByteArray &bytes);
+    static bool writeWhole(const QString& path, const QByteArray& bytes);
     // Ends a write into `file`: commits it only when `written` holds and the
     // buffer flushed without error, else cancels it and keeps the old file.
-    static bool commitWhole(QSaveFile &file, bool written);
+    static bool commitWhole(QSaveFile& file, bool written);
 
     // U and A for the owner only (0700); a missing one is created so.
-    static void createPrivateDir(const QString &path);
+    static void createPrivateDir(const QString& path);
     // Tightens U, A, the database, the configuration and the cached files to
     // the owner alone, content untouched.
     static void restrictUserFiles();
 
     // The machine's identity for telemetry. A machine without an id of its own
     // gets a random one, made once and kept in A, so it stays stable.
-    static QString machineUniqueId(const QByteArray &systemId = QSysInfo::machineUniqueId());
-    static bool writeToFile(const QString &path, const QString &text, bool append = false);
+    static QString machineUniqueId(const QByteArray& systemId = QSysInfo::machineUniqueId());
+    static bool writeToFile(const QString& path, const QString& text, bool append = false);
 
-    static QString getSaveFileName(const QString &unused, const QString &fileName);
-    static void copyAndReplaceFolderContents(const QString &source, const QString &target, bool deleteSource);
+    static QString getSaveFileName(const QString& unused, const QString& fileName);
+    static void copyAndReplaceFolderContents(const QString& source, const QString& target, bool deleteSource);
 
 private:
     static QString userDir();

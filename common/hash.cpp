@@ -6,17 +6,17 @@
 #include <zlib.h>
 #include <openssl/evp.h>
 
-QString Hash::crc(const QString &text)
+QString Hash::crc(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     uLong value = crc32(0L, nullptr, 0);
-    value = crc32(value, reinterpret_cast<const Bytef *>(bytes.constData()), static_cast<uInt>(bytes.size()));
+    value = crc32(value, reinterpret_cast<const Bytef*>(bytes.constData()), static_cast<uInt>(bytes.size()));
     QString out;
     out.setNum(static_cast<quint32>(value), 16);
     return out;
 }
 
-QString Hash::FileChecksum(const QString &path, QCryptographicHash::Algorithm algorithm)
+QString Hash::FileChecksum(const QString& path, QCryptographicHash::Algorithm algorithm)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -26,7 +26,7 @@ QString Hash::FileChecksum(const QString &path, QCryptographicHash::Algorithm al
     // The same digest several times faster where the processor has SHA
     // instructions; the executables' hashes hold up the start otherwise.
     if (algorithm == QCryptographicHash::Sha256) {
-        EVP_MD_CTX *context = EVP_MD_CTX_new();
+        EVP_MD_CTX* context = EVP_MD_CTX_new();
         if (context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1) {
             bool ok = true;
             for (;;) {
@@ -47,7 +47,7 @@ QString Hash::FileChecksum(const QString &path, QCryptographicHash::Algorithm al
             EVP_MD_CTX_free(context);
             if (!ok)
                 return QString();
-            return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
+            return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
         }
         EVP_MD_CTX_free(context);
     }

@@ -3,11 +3,12 @@
 #include <QCryptographicHash>
 #include <QString>
 
-class Hash {
+class Hash
+{
 public:
     // Lower-case hexadecimal CRC-32 of the UTF-8 bytes, without leading zeros:
     // 1 to 8 characters ("abc" -> "352441c2", "" -> "0").
-    static QString crc(const QString &text);
+    static QString crc(const QString& text);
     // Lower-case hex digest of the whole file; a null text when it cannot be read.
-    static QString FileChecksum(const QString &path, QCryptographicHash::Algorithm algorithm);
+    static QString FileChecksum(const QString& path, QCryptographicHash::Algorithm algorithm);
 };

@@ -16,21 +16,20 @@
 #include <QTimer>
 #include <QtDebug>
 
-
 const int NetworkUtil::RequestTimeoutMs = 20000;
 const int NetworkUtil::ConnectivityTimeoutMs = 10000;
 
 namespace {
 const int HostLookupTimeoutMs = 10000;
 const int ResolverTimeoutMs = 30000;
-}
+} // namespace
 
 QString NetworkUtil::errorName(QNetworkReply::NetworkError error)
 {
     return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
 }
 
-QNetworkProxy NetworkUtil::toNetworkProxy(const Proxy *proxy)
+QNetworkProxy NetworkUtil::toNetworkProxy(const Proxy* proxy)
 {
     QNetworkProxy result(QNetworkProxy::NoProxy);
     if (!proxy)
@@ -47,7 +46,7 @@ QNetworkProxy NetworkUtil::toNetworkProxy(const Proxy *proxy)
     return result;
 }
 
-void NetworkUtil::SetProxy(Proxy *proxy, const bool &force)
+void NetworkUtil::SetProxy(Proxy* proxy, const bool& force)
 {
     if (!proxy || !(proxy->enabled() || force))
         return;
@@ -69,15 +68,15 @@ void NetworkUtil::RemoveProxy()
     QNetworkProxy::setApplicationProxy(current);
 }
 
-QNetworkAccessManager *NetworkUtil::createManager(const QNetworkProxy &proxy, QObject *parent)
+QNetworkAccessManager* NetworkUtil::createManager(const QNetworkProxy& proxy, QObject* parent)
 {
-    auto *manager = new QNetworkAccessManager(parent);
+    auto* manager = new QNetworkAccessManager(parent);
     if (proxy.type() != QNetworkProxy::DefaultProxy)
         manager->setProxy(proxy);
     return manager;
 }
 
-QString NetworkUtil::GetIPFromUrl(const QUrl &url)
+QString NetworkUtil::GetIPFromUrl(const QUrl& url)
 {
     const QString host = Util::getDomain(url.toString());
     if (host.isEmpty())
@@ -89,7 +88,7 @@ QString NetworkUtil::GetIPFromUrl(const QUrl &url)
     QHostInfo answer;
     bool answered = false;
     QObject context;
-    const int id = QHostInfo::lookupHost(host, &context, [&](const QHostInfo &info) {
+    const int id = QHostInfo::lookupHost(host, &context, [&](const QHostInfo& info) {
         answer = info;
         answered = true;
         loop.quit();
@@ -106,24 +105,24 @@ QString NetworkUtil::GetIPFromUrl(const QUrl &url)
     return addresses.isEmpty() ? QString() : addresses.first().toString();
 }
 
-QByteArray NetworkUtil::GetResponse(const QString &url, QNetworkReply::NetworkError &error)
+QByteArray NetworkUtil::GetResponse(const QString& url, QNetworkReply::NetworkError& error)
 {
     return GetResponse(url, error, QNetworkProxy(QNetworkProxy::DefaultProxy), RequestTimeoutMs);
 }
 
-QByteArray NetworkUtil::GetResponse(const QString &url, QNetworkReply::NetworkError &error,
-                                    const QNetworkProxy &proxy, int timeoutMs, const HeaderList &headers)
+QByteArray NetworkUtil::GetResponse(const QString& url, QNetworkReply::NetworkError& error, const QNetworkProxy& proxy,
+                                    int timeoutMs, const HeaderList& headers)
 {
     QNetworkAccessManager manager;
     if (proxy.type() != QNetworkProxy::DefaultProxy)
         manager.setProxy(proxy);
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    for (const auto &header : headers)
+    for (const auto& header : headers)
         request.setRawHeader(header.first, header.second);
 
     QEventLoop loop;
     QObject::connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
-    QNetworkReply *reply = manager.get(request);
+    QNetworkReply* reply = manager.get(request);
     bool timedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
@@ -143,7 +142,9 @@ QByteArray NetworkUtil::GetResponse(const QString &url, QNetworkReply::NetworkEr
     if (error == QNetworkReply::NoError)
         body = reply->readAll();
     else
-        qCDebug(lcCommon).noquote() << "GetResponse " + (timedOut ? QStringLiteral("no answer within %1 ms").arg(timer.interval()) : reply->errorString());
+        qCDebug(lcCommon).noquote() << "GetResponse "
+                                           + (timedOut ? QStringLiteral("no answer within %1 ms").arg(timer.interval())
+                                                       : reply->errorString());
     delete reply;
     return body;
 }
@@ -153,7 +154,7 @@ bool NetworkUtil::CheckInternetConnection()
     return CheckInternetConnection(SystemVars::GetInstance()->connectivityUrl, ConnectivityTimeoutMs);
 }
 
-bool NetworkUtil::CheckInternetConnection(const QString &url, int timeoutMs)
+bool NetworkUtil::CheckInternetConnection(const QString& url, int timeoutMs)
 {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     GetResponse(url, error, QNetworkProxy(QNetworkProxy::DefaultProxy), timeoutMs);
@@ -182,15 +183,15 @@ QStringList NetworkUtil::getNetworkParams()
     return parseResolverStatus(QString::fromUtf8(process.readAllStandardOutput()));
 }
 
-QStringList NetworkUtil::parseResolverStatus(const QString &output)
+QStringList NetworkUtil::parseResolverStatus(const QString& output)
 {
     static const QString prefixes[] = {QStringLiteral("Current DNS Server: "), QStringLiteral("DNS Servers: ")};
     QStringList result;
     const QStringList lines = output.split(QLatin1Char('\n'));
-    for (const QString &raw : lines) {
+    for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         qCDebug(lcCommon).noquote() << line;
-        for (const QString &prefix : prefixes) {
+        for (const QString& prefix : prefixes) {
             if (line.startsWith(prefix)) {
                 QString rest = line;
                 rest.remove(prefix);

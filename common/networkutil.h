@@ -15,7 +15,8 @@
 class Proxy;
 class QNetworkAccessManager;
 
-class NetworkUtil {
+class NetworkUtil
+{
 public:
     using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
@@ -26,32 +27,31 @@ public:
 
     // Installs the proxy as the application proxy when it is enabled or force
     // is true; port texts outside 1..65535 give port 0 (never reachable).
-    static void SetProxy(Proxy *proxy, const bool &force);
+    static void SetProxy(Proxy* proxy, const bool& force);
     static void RemoveProxy();
     // The QNetworkProxy a stored proxy stands for (same rules as SetProxy).
-    static QNetworkProxy toNetworkProxy(const Proxy *proxy);
+    static QNetworkProxy toNetworkProxy(const Proxy* proxy);
     // A manager bound to one proxy for its whole life (NoProxy: direct), so
     // that look-ups and telemetry never follow the application proxy.
-    static QNetworkAccessManager *createManager(const QNetworkProxy &proxy, QObject *parent = nullptr);
+    static QNetworkAccessManager* createManager(const QNetworkProxy& proxy, QObject* parent = nullptr);
 
-    static QString GetIPFromUrl(const QUrl &url);
+    static QString GetIPFromUrl(const QUrl& url);
 
     // Blocking GET through the application proxy; the body on success, empty
     // bytes and the error otherwise (an HTTP error status counts as an error).
-    static QByteArray GetResponse(const QString &url, QNetworkReply::NetworkError &error);
+    static QByteArray GetResponse(const QString& url, QNetworkReply::NetworkError& error);
     // The same through the given proxy (DefaultProxy: the application proxy),
     // with its own bound and extra request headers (sent in the given order).
-    static QByteArray GetResponse(const QString &url, QNetworkReply::NetworkError &error,
-                                  const QNetworkProxy &proxy, int timeoutMs,
-                                  const HeaderList &headers = HeaderList());
+    static QByteArray GetResponse(const QString& url, QNetworkReply::NetworkError& error, const QNetworkProxy& proxy,
+                                  int timeoutMs, const HeaderList& headers = HeaderList());
 
     // GET of the "connectivity_url" setting: true exactly on NoError.
     static bool CheckInternetConnection();
-    static bool CheckInternetConnection(const QString &url, int timeoutMs);
+    static bool CheckInternetConnection(const QString& url, int timeoutMs);
 
     // DNS servers from "resolvectl status"; empty when the tool is missing or fails.
     static QStringList getNetworkParams();
-    static QStringList parseResolverStatus(const QString &output);
+    static QStringList parseResolverStatus(const QString& output);
 
     static QString errorName(QNetworkReply::NetworkError error);
 };

@@ -1,11 +1,11 @@
 #include "notificationbase.h"
 
-NotificationBase::NotificationBase(QObject *parent)
+NotificationBase::NotificationBase(QObject* parent)
     : ObjectBase(parent)
 {
 }
 
-NotificationBase::NotificationBase(QObject *parent, const QString &storedId)
+NotificationBase::NotificationBase(QObject* parent, const QString& storedId)
     : ObjectBase(parent, storedId)
 {
 }

@@ -13,14 +13,14 @@
 #include <QJsonDocument>
 #include <QUuid>
 
-ObjectBase::ObjectBase(QObject *parent)
+ObjectBase::ObjectBase(QObject* parent)
     : QObject(parent)
     , m_id(QUuid::createUuid().toString(QUuid::WithBraces))
 {
 }
 
-ObjectBase::ObjectBase(const QString &name, const QString &value, const QDateTime &timeStamp, const QString &image,
-                       QObject *parent)
+ObjectBase::ObjectBase(const QString& name, const QString& value, const QDateTime& timeStamp, const QString& image,
+                       QObject* parent)
     : QObject(parent)
     , m_value(value)
     , m_timeStamp(timeStamp)
@@ -29,13 +29,13 @@ ObjectBase::ObjectBase(const QString &name, const QString &value, const QDateTim
 {
 }
 
-ObjectBase::ObjectBase(QObject *parent, const QString &storedId)
+ObjectBase::ObjectBase(QObject* parent, const QString& storedId)
     : QObject(parent)
     , m_id(storedId)
 {
 }
 
-void ObjectBase::setId(const QString &id)
+void ObjectBase::setId(const QString& id)
 {
     if (m_id == id)
         return;
@@ -43,7 +43,7 @@ void ObjectBase::setId(const QString &id)
     emit idChanged();
 }
 
-void ObjectBase::setName(const QString &name)
+void ObjectBase::setName(const QString& name)
 {
     if (m_name == name)
         return;
@@ -51,7 +51,7 @@ void ObjectBase::setName(const QString &name)
     emit nameChanged();
 }
 
-void ObjectBase::setValue(const QString &value)
+void ObjectBase::setValue(const QString& value)
 {
     if (m_value == value)
         return;
@@ -59,7 +59,7 @@ void ObjectBase::setValue(const QString &value)
     emit valueChanged();
 }
 
-void ObjectBase::setValues(const QStringList &values)
+void ObjectBase::setValues(const QStringList& values)
 {
     if (m_values == values)
         return;
@@ -89,13 +89,13 @@ QString ObjectBase::timeStampLocal() const
     return TimeStamp::ForGUI(m_timeStamp.toLocalTime());
 }
 
-void ObjectBase::setTimeStampFromDateTime(const QDateTime &timeStamp)
+void ObjectBase::setTimeStampFromDateTime(const QDateTime& timeStamp)
 {
     m_timeStamp = timeStamp;
     emit timeStampChanged();
 }
 
-void ObjectBase::setImage(const QString &image)
+void ObjectBase::setImage(const QString& image)
 {
     if (m_image == image)
         return;
@@ -116,7 +116,7 @@ void ObjectBase::setImage(const QString &image)
     emit imageChanged();
 }
 
-void ObjectBase::setImageByteArray(const QByteArray &bytes)
+void ObjectBase::setImageByteArray(const QByteArray& bytes)
 {
     // Only bytes that decode as an image are kept: they travel into the
     // database and the exports.
@@ -143,7 +143,7 @@ QString ObjectBase::imageBase64() const
     return QStringLiteral("data:image/png;base64,") + m_imageBase64;
 }
 
-void ObjectBase::setImageBase64(const QString &base64)
+void ObjectBase::setImageBase64(const QString& base64)
 {
     if (m_imageBase64 == base64)
         return;
@@ -156,12 +156,12 @@ QString ObjectBase::crc() const
     return Hash::crc(m_id);
 }
 
-QVariant ObjectBase::find(const QVariantList &list, const QString &id)
+QVariant ObjectBase::find(const QVariantList& list, const QString& id)
 {
     if (id.isEmpty())
         return QVariant();
-    for (const QVariant &entry : list) {
-        const ObjectBase *object = entry.value<ObjectBase *>();
+    for (const QVariant& entry : list) {
+        const ObjectBase* object = entry.value<ObjectBase*>();
         if (object && object->id() == id)
             return entry;
     }
@@ -184,14 +184,14 @@ QJsonObject ObjectBase::Save() const
     return object;
 }
 
-QVariantList ObjectBase::load(const QString &path)
+QVariantList ObjectBase::load(const QString& path)
 {
     QVariantList result;
     const QJsonDocument document = QJsonDocument::fromJson(FileSystemUtil::readFile(path));
     const QJsonArray data = document.object().value(QStringLiteral("data")).toArray();
-    for (const QJsonValue &value : data) {
+    for (const QJsonValue& value : data) {
         const QJsonObject element = value.toObject();
-        auto *object = new ObjectBase();
+        auto* object = new ObjectBase();
         object->setName(element.value(QStringLiteral("name")).toString());
         object->setValue(element.value(QStringLiteral("value")).toString());
         object->setImage(element.value(QStringLiteral("image")).toString());

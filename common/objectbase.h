@@ -10,7 +10,8 @@
 #include <QVariant>
 #include <QVariantList>
 
-class ObjectBase : public QObject {
+class ObjectBase : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString id READ id WRITE setId NOTIFY idChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
@@ -23,43 +24,43 @@ class ObjectBase : public QObject {
     Q_PROPERTY(bool checked READ checked WRITE setChecked NOTIFY checkedChanged)
 
 public:
-    explicit ObjectBase(QObject *parent = nullptr);
-    ObjectBase(const QString &name, const QString &value, const QDateTime &timeStamp, const QString &image,
-               QObject *parent);
+    explicit ObjectBase(QObject* parent = nullptr);
+    ObjectBase(const QString& name, const QString& value, const QDateTime& timeStamp, const QString& image,
+               QObject* parent);
 
     QString id() const { return m_id; }
-    void setId(const QString &id);
+    void setId(const QString& id);
     QString name() const { return m_name; }
-    void setName(const QString &name);
+    void setName(const QString& name);
     QString value() const { return m_value; }
-    void setValue(const QString &value);
+    void setValue(const QString& value);
     QStringList values() const { return m_values; }
-    void setValues(const QStringList &values);
+    void setValues(const QStringList& values);
     bool checked() const { return m_checked; }
     void setChecked(bool checked);
 
     QString timeStamp() const;
     QString timeStampLocal() const;
     // Property writers only: the time stamp changes through setTimeStampFromDateTime.
-    void setTimeStamp(const QString &) {}
-    void setTimeStampLocal(const QString &) {}
-    void setTimeStampFromDateTime(const QDateTime &timeStamp);
+    void setTimeStamp(const QString&) {}
+    void setTimeStampLocal(const QString&) {}
+    void setTimeStampFromDateTime(const QDateTime& timeStamp);
     QDateTime timeStampDateTime() const { return m_timeStamp; }
 
     QString image() const { return m_image; }
-    void setImage(const QString &image);
+    void setImage(const QString& image);
     QByteArray imageByteArray() const { return m_imageByteArray; }
-    void setImageByteArray(const QByteArray &bytes);
+    void setImageByteArray(const QByteArray& bytes);
     // Reads as a data URI, writes the bare Base64 text.
     QString imageBase64() const;
-    void setImageBase64(const QString &base64);
+    void setImageBase64(const QString& base64);
 
     virtual QString crc() const;
 
-    static QVariant find(const QVariantList &list, const QString &id);
+    static QVariant find(const QVariantList& list, const QString& id);
     void resetId();
     QJsonObject Save() const;
-    static QVariantList load(const QString &path);
+    static QVariantList load(const QString& path);
 
 signals:
     void checkedChanged();
@@ -74,7 +75,7 @@ signals:
 protected:
     // For objects made from a stored row: takes the row's id, so no fresh
     // UUID is made only to be replaced at once.
-    ObjectBase(QObject *parent, const QString &storedId);
+    ObjectBase(QObject* parent, const QString& storedId);
 
 private:
     QStringList m_values;

@@ -1,13 +1,13 @@
 #include "password.h"
 
-Password::Password(const QString &encrypted, QObject *parent)
+Password::Password(const QString& encrypted, QObject* parent)
     : QObject(parent)
 {
     m_encryptedPassword = encrypted;
     m_plainPassword = decipher(encrypted);
 }
 
-QString Password::decipher(const QString &encrypted)
+QString Password::decipher(const QString& encrypted)
 {
     if (encrypted.isEmpty())
         return QString();
@@ -15,7 +15,7 @@ QString Password::decipher(const QString &encrypted)
     return m_crypt.errorState() == SimpleCrypt::NoError ? plain : QString();
 }
 
-void Password::setPlainPassword(const QString &password)
+void Password::setPlainPassword(const QString& password)
 {
     const QString encrypted = m_crypt.encryptToString(password);
     if (encrypted == m_encryptedPassword)
@@ -25,13 +25,13 @@ void Password::setPlainPassword(const QString &password)
     emit plainPasswordChanged();
 }
 
-void Password::setEncryptedPassword(const QString &encrypted)
+void Password::setEncryptedPassword(const QString& encrypted)
 {
     m_encryptedPassword = encrypted;
     m_plainPassword = decipher(encrypted);
 }
 
-void Password::setPassword(const QString &password)
+void Password::setPassword(const QString& password)
 {
     setPlainPassword(password);
 }

@@ -6,29 +6,30 @@
 #include <QObject>
 #include <QString>
 
-class Password : public QObject {
+class Password : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString plainPassword READ plainPassword WRITE setPlainPassword NOTIFY plainPasswordChanged)
 
 public:
     // An empty or undecipherable text gives an empty plain password.
-    explicit Password(const QString &encrypted = QString(), QObject *parent = nullptr);
+    explicit Password(const QString& encrypted = QString(), QObject* parent = nullptr);
 
     QString plainPassword() const { return m_plainPassword; }
     QString encryptedPassword() const { return m_encryptedPassword; }
     // Enciphers anew; every encipherment differs, so this normally signals.
-    void setPlainPassword(const QString &password);
+    void setPlainPassword(const QString& password);
     // Loading from storage: no signal.
-    void setEncryptedPassword(const QString &encrypted);
+    void setEncryptedPassword(const QString& encrypted);
 
 public slots:
-    void setPassword(const QString &password);
+    void setPassword(const QString& password);
 
 signals:
     void plainPasswordChanged();
 
 private:
-    QString decipher(const QString &encrypted);
+    QString decipher(const QString& encrypted);
 
     QString m_plainPassword;
     QString m_encryptedPassword;

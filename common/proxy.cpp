@@ -21,7 +21,7 @@ const QString Proxy::unknownText = QStringLiteral("Unknown");
 const QByteArray Proxy::userAgent = QByteArrayLiteral("ZARVOBROWSER-") + QByteArrayLiteral("1.0");
 const int Proxy::requestTimeoutMs = 5000;
 
-Proxy::Proxy(const QString &ip, const QString &port, QObject *parent)
+Proxy::Proxy(const QString& ip, const QString& port, QObject* parent)
     : ObjectBase(parent)
     , m_enabled(true)
     , m_ip(ip)
@@ -32,7 +32,7 @@ Proxy::Proxy(const QString &ip, const QString &port, QObject *parent)
 {
 }
 
-Proxy::Proxy(const QJsonObject &object, QObject *parent)
+Proxy::Proxy(const QJsonObject& object, QObject* parent)
     : ObjectBase(parent)
     , m_publicIP(notConnectedText)
     , m_country(notConnectedText)
@@ -76,7 +76,7 @@ QJsonObject Proxy::Save() const
     return o;
 }
 
-void Proxy::setIp(const QString &ip)
+void Proxy::setIp(const QString& ip)
 {
     if (m_ip == ip)
         return;
@@ -84,7 +84,7 @@ void Proxy::setIp(const QString &ip)
     emit ipChanged();
 }
 
-void Proxy::setPort(const QString &port)
+void Proxy::setPort(const QString& port)
 {
     if (m_port == port)
         return;
@@ -92,7 +92,7 @@ void Proxy::setPort(const QString &port)
     emit portChanged();
 }
 
-void Proxy::setUserName(const QString &userName)
+void Proxy::setUserName(const QString& userName)
 {
     if (m_userName == userName)
         return;
@@ -100,7 +100,7 @@ void Proxy::setUserName(const QString &userName)
     emit userNameChanged();
 }
 
-void Proxy::setPublicIP(const QString &publicIP)
+void Proxy::setPublicIP(const QString& publicIP)
 {
     if (m_publicIP == publicIP)
         return;
@@ -108,7 +108,7 @@ void Proxy::setPublicIP(const QString &publicIP)
     emit publicIPChanged();
 }
 
-void Proxy::setCountry(const QString &country)
+void Proxy::setCountry(const QString& country)
 {
     if (m_country == country)
         return;
@@ -116,7 +116,7 @@ void Proxy::setCountry(const QString &country)
     emit countryChanged();
 }
 
-void Proxy::setLocationData(const QString &locationData)
+void Proxy::setLocationData(const QString& locationData)
 {
     if (m_locationData == locationData)
         return;
@@ -137,7 +137,7 @@ QString Proxy::type() const
     return m_type == QNetworkProxy::HttpProxy ? QStringLiteral("HTTP") : QStringLiteral("SOCKS");
 }
 
-void Proxy::setType(const QString &type)
+void Proxy::setType(const QString& type)
 {
     m_type = type == QLatin1String("HTTP") ? QNetworkProxy::HttpProxy : QNetworkProxy::Socks5Proxy;
     emit typeChanged();
@@ -157,7 +157,7 @@ void Proxy::retrieveExitNode()
     retrieveExitNode(currentApplicationRoute());
 }
 
-void Proxy::retrieveExitNode(const QNetworkProxy &route)
+void Proxy::retrieveExitNode(const QNetworkProxy& route)
 {
     setLocationData(QString());
     m_nextEndpointIndex = 0;
@@ -178,7 +178,7 @@ void Proxy::retrieveExitNode(const QNetworkProxy &route)
     retrievePublicIP(m_endpoints.at(m_nextEndpointIndex++));
 }
 
-void Proxy::startLookup(const QNetworkProxy &route)
+void Proxy::startLookup(const QNetworkProxy& route)
 {
     abandonLookup();
     ++m_lookup;
@@ -192,7 +192,7 @@ void Proxy::abandonLookup()
     if (m_manager) {
         // Its replies go with it; their answers must not reach this proxy.
         m_manager->disconnect(this);
-        for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>())
+        for (QNetworkReply* reply : m_manager->findChildren<QNetworkReply*>())
             reply->disconnect(this);
         m_manager->deleteLater();
     }
@@ -206,7 +206,7 @@ void Proxy::cancelLookup()
     ++m_lookup;
 }
 
-void Proxy::retrievePublicIP(const QString &url)
+void Proxy::retrievePublicIP(const QString& url)
 {
     if (!m_lookupRunning)
         startLookup(currentApplicationRoute());
@@ -215,13 +215,13 @@ void Proxy::retrievePublicIP(const QString &url)
 
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setRawHeader(QByteArrayLiteral("User-Agent"), userAgent);
-    QNetworkReply *reply = m_manager->get(request);
+    QNetworkReply* reply = m_manager->get(request);
     new ReplyTimeout(reply, requestTimeoutMs, ReplyTimeout::Abort);
     const quint64 lookup = m_lookup;
     connect(reply, &QNetworkReply::finished, this, [this, reply, lookup] { handleReply(reply, lookup); });
 }
 
-void Proxy::handleReply(QNetworkReply *reply, quint64 lookup)
+void Proxy::handleReply(QNetworkReply* reply, quint64 lookup)
 {
     reply->deleteLater();
     if (lookup != m_lookup || !m_lookupRunning) {
@@ -229,7 +229,8 @@ void Proxy::handleReply(QNetworkReply *reply, quint64 lookup)
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcCommon).noquote() << "GetIP Fail" << reply->url().toString() << NetworkUtil::errorName(reply->error());
+        qCDebug(lcCommon).noquote() << "GetIP Fail" << reply->url().toString()
+                                    << NetworkUtil::errorName(reply->error());
         if (m_nextEndpointIndex >= m_endpoints.size()) {
             finishLookup(false);
             return;
@@ -246,7 +247,7 @@ void Proxy::handleReply(QNetworkReply *reply, quint64 lookup)
     finishLookup(true);
 }
 
-void Proxy::failLater(quint64 lookup, const QString &why)
+void Proxy::failLater(quint64 lookup, const QString& why)
 {
     qCDebug(lcCommon).noquote() << "Proxy::retrieveExitNode failed:" << why;
     QTimer::singleShot(0, this, [this, lookup] {

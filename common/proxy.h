@@ -13,12 +13,13 @@ class Password;
 class QNetworkAccessManager;
 class QNetworkReply;
 
-class Proxy : public ObjectBase {
+class Proxy : public ObjectBase
+{
     Q_OBJECT
     Q_PROPERTY(QString ip READ ip WRITE setIp NOTIFY ipChanged)
     Q_PROPERTY(QString port READ port WRITE setPort NOTIFY portChanged)
     Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY userNameChanged)
-    Q_PROPERTY(Password *password READ password CONSTANT)
+    Q_PROPERTY(Password* password READ password CONSTANT)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(QString type READ type WRITE setType NOTIFY typeChanged)
     Q_PROPERTY(QString publicIP READ publicIP WRITE setPublicIP NOTIFY publicIPChanged)
@@ -33,32 +34,32 @@ public:
     static const QByteArray userAgent;     // "ZARVOBROWSER-1.0"
     static const int requestTimeoutMs;     // 5000 per endpoint
 
-    Proxy(const QString &ip, const QString &port, QObject *parent = nullptr);
+    Proxy(const QString& ip, const QString& port, QObject* parent = nullptr);
     // An empty object gives a disabled SOCKS proxy without password.
-    explicit Proxy(const QJsonObject &object = QJsonObject(), QObject *parent = nullptr);
+    explicit Proxy(const QJsonObject& object = QJsonObject(), QObject* parent = nullptr);
 
     // The stored form; "password" holds the enciphered text only.
     QJsonObject Save() const;
 
     QString ip() const { return m_ip; }
-    void setIp(const QString &ip);
+    void setIp(const QString& ip);
     QString port() const { return m_port; }
-    void setPort(const QString &port);
+    void setPort(const QString& port);
     QString userName() const { return m_userName; }
-    void setUserName(const QString &userName);
+    void setUserName(const QString& userName);
     QString publicIP() const { return m_publicIP; }
-    void setPublicIP(const QString &publicIP);
+    void setPublicIP(const QString& publicIP);
     QString country() const { return m_country; }
-    void setCountry(const QString &country);
+    void setCountry(const QString& country);
     QString locationData() const { return m_locationData; }
-    void setLocationData(const QString &locationData);
+    void setLocationData(const QString& locationData);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    Password *password() const { return m_password; }
+    Password* password() const { return m_password; }
     // "HTTP" or "SOCKS".
     QString type() const;
     // Exactly "HTTP" gives an HTTP proxy, anything else SOCKS5; always signals.
-    void setType(const QString &type);
+    void setType(const QString& type);
     QNetworkProxy::ProxyType typeAsProxyTypeEnum() const { return m_type; }
     bool isExitNodeAcquired() const { return m_isExitNodeAcquired; }
 
@@ -71,10 +72,10 @@ public:
     void retrieveExitNode();
     // The same through the given route (NoProxy: direct), without touching the
     // application proxy, so the program's other traffic stays off the probed proxy.
-    void retrieveExitNode(const QNetworkProxy &route);
+    void retrieveExitNode(const QNetworkProxy& route);
     // One request of the running look-up (starts one through the application
     // proxy when none runs).
-    void retrievePublicIP(const QString &url);
+    void retrievePublicIP(const QString& url);
     // Drops the running look-up: none of its answers lands any more and it
     // never reports; the shown texts stay as they are.
     void cancelLookup();
@@ -93,10 +94,10 @@ signals:
 
 private:
     static QNetworkProxy currentApplicationRoute();
-    void startLookup(const QNetworkProxy &route);
+    void startLookup(const QNetworkProxy& route);
     void abandonLookup();
-    void handleReply(QNetworkReply *reply, quint64 lookup);
-    void failLater(quint64 lookup, const QString &why);
+    void handleReply(QNetworkReply* reply, quint64 lookup);
+    void failLater(quint64 lookup, const QString& why);
     void finishLookup(bool success);
 
     bool m_isExitNodeAcquired = false;
@@ -105,7 +106,7 @@ private:
     QString m_ip;
     QString m_port;
     QString m_userName;
-    Password *m_password = nullptr;
+    Password* m_password = nullptr;
     QString m_publicIP;
     QString m_country;
     QNetworkProxy::ProxyType m_type = QNetworkProxy::Socks5Proxy;

@@ -1,6 +1,6 @@
 #include "regex.h"
 
-Regex::Regex(QObject *parent)
+Regex::Regex(QObject* parent)
     : ObjectBase(parent)
 {
 }

@@ -3,7 +3,7 @@
 #include <QNetworkReply>
 #include <QTimerEvent>
 
-ReplyTimeout::ReplyTimeout(QNetworkReply *reply, int milliseconds, HandleMethod method)
+ReplyTimeout::ReplyTimeout(QNetworkReply* reply, int milliseconds, HandleMethod method)
     : QObject(reply)
     , m_method(method)
 {
@@ -21,11 +21,11 @@ ReplyTimeout::~ReplyTimeout()
         m_timer.stop();
 }
 
-void ReplyTimeout::timerEvent(QTimerEvent *event)
+void ReplyTimeout::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() != m_timer.timerId())
         return;
-    auto *reply = qobject_cast<QNetworkReply *>(parent());
+    auto* reply = qobject_cast<QNetworkReply*>(parent());
     m_timer.stop();
     if (!reply || !reply->isRunning())
         return;

@@ -6,12 +6,16 @@
 
 class QNetworkReply;
 
-class ReplyTimeout : public QObject {
+class ReplyTimeout : public QObject
+{
     Q_OBJECT
 public:
-    enum HandleMethod { Abort = 0, Close = 1 };
+    enum HandleMethod {
+        Abort = 0,
+        Close = 1
+    };
 
-    ReplyTimeout(QNetworkReply *reply, int milliseconds, HandleMethod method = Abort);
+    ReplyTimeout(QNetworkReply* reply, int milliseconds, HandleMethod method = Abort);
     ~ReplyTimeout() override;
 
     bool timedOut() const { return m_timedOut; }
@@ -20,7 +24,7 @@ signals:
     void timedout();
 
 protected:
-    void timerEvent(QTimerEvent *event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     QBasicTimer m_timer;

@@ -8,12 +8,12 @@
 #include <QDebug>
 #include <QTimer>
 
-Resource::Resource(QObject *parent)
+Resource::Resource(QObject* parent)
     : NotificationBase(parent)
 {
 }
 
-Resource::Resource(const QString &storedId, QObject *parent)
+Resource::Resource(const QString& storedId, QObject* parent)
     : NotificationBase(parent, storedId)
 {
 }
@@ -50,7 +50,7 @@ void Resource::setExecuteInitialScript(bool execute)
     emit executeInitialScriptChanged();
 }
 
-void Resource::setInitialScript(const QString &script)
+void Resource::setInitialScript(const QString& script)
 {
     if (m_initialScript == script)
         return;
@@ -58,7 +58,7 @@ void Resource::setInitialScript(const QString &script)
     emit initialScriptChanged();
 }
 
-void Resource::setUserAgent(const QString &userAgent)
+void Resource::setUserAgent(const QString& userAgent)
 {
     if (m_userAgent == userAgent)
         return;
@@ -66,7 +66,7 @@ void Resource::setUserAgent(const QString &userAgent)
     emit userAgentChanged();
 }
 
-void Resource::setWorkspace(WorkspaceBase *workspace)
+void Resource::setWorkspace(WorkspaceBase* workspace)
 {
     if (m_workspace == workspace)
         return;
@@ -74,16 +74,16 @@ void Resource::setWorkspace(WorkspaceBase *workspace)
     emit workspaceChanged();
 }
 
-void Resource::addHeader(ObjectBase *header)
+void Resource::addHeader(ObjectBase* header)
 {
     if (header)
         m_headers.append(QVariant::fromValue(header));
 }
 
-bool Resource::takeHeader(ObjectBase *header)
+bool Resource::takeHeader(ObjectBase* header)
 {
     for (int i = 0; i < m_headers.size(); ++i) {
-        if (m_headers.at(i).value<ObjectBase *>() == header) {
+        if (m_headers.at(i).value<ObjectBase*>() == header) {
             m_headers.removeAt(i);
             return true;
         }
@@ -91,10 +91,10 @@ bool Resource::takeHeader(ObjectBase *header)
     return false;
 }
 
-QVariant Resource::getHeaderByName(const QString &name) const
+QVariant Resource::getHeaderByName(const QString& name) const
 {
-    for (const QVariant &entry : m_headers) {
-        const ObjectBase *header = entry.value<ObjectBase *>();
+    for (const QVariant& entry : m_headers) {
+        const ObjectBase* header = entry.value<ObjectBase*>();
         if (header && header->name() == name)
             return entry;
     }
@@ -105,22 +105,22 @@ void Resource::freeHeaders()
 {
     QVariantList headers;
     headers.swap(m_headers);
-    for (const QVariant &entry : headers)
-        delete entry.value<QObject *>();
+    for (const QVariant& entry : headers)
+        delete entry.value<QObject*>();
 }
 
-void Resource::replaceHeaders(const QList<ObjectBase *> &headers)
+void Resource::replaceHeaders(const QList<ObjectBase*>& headers)
 {
     QVariantList list;
-    for (ObjectBase *header : headers) {
+    for (ObjectBase* header : headers) {
         if (!header)
             continue;
         if (header->parent() != this)
             header->setParent(this);
         list.append(QVariant::fromValue(header));
     }
-    for (const QVariant &entry : qAsConst(m_headers)) {
-        ObjectBase *header = entry.value<ObjectBase *>();
+    for (const QVariant& entry : qAsConst(m_headers)) {
+        ObjectBase* header = entry.value<ObjectBase*>();
         if (header && !headers.contains(header))
             header->deleteLater();
     }
@@ -132,13 +132,9 @@ QString Resource::crc() const
     return QStringLiteral("R") + Hash::crc(id());
 }
 
-void Resource::addLocationHeaders(const QString &, QObject *)
-{
-}
+void Resource::addLocationHeaders(const QString&, QObject*) {}
 
-void Resource::removeLocationHeaders(QObject *)
-{
-}
+void Resource::removeLocationHeaders(QObject*) {}
 
 void Resource::addHeader()
 {
@@ -146,9 +142,9 @@ void Resource::addHeader()
     emitHeadersChangedLater();
 }
 
-void Resource::removeHeader(const QVariant &entry, QObject *database, bool emitSignal)
+void Resource::removeHeader(const QVariant& entry, QObject* database, bool emitSignal)
 {
-    ObjectBase *header = entry.value<ObjectBase *>();
+    ObjectBase* header = entry.value<ObjectBase*>();
     if (!header)
         return;
     // Only a header of our own list may go: anything else is still owned
@@ -157,7 +153,7 @@ void Resource::removeHeader(const QVariant &entry, QObject *database, bool emitS
         qCWarning(lcCommon) << "Resource::removeHeader the header is not in the list of" << id();
         return;
     }
-    if (auto *db = qobject_cast<ZarvoDatabase *>(database))
+    if (auto* db = qobject_cast<ZarvoDatabase*>(database))
         db->deleteHeader(header->id());
     delete header;
     if (emitSignal)

@@ -6,9 +6,10 @@
 class WorkspaceBase;
 Q_MOC_INCLUDE("workspacebase.h")
 
-class Resource : public NotificationBase {
+class Resource : public NotificationBase
+{
     Q_OBJECT
-    Q_PROPERTY(WorkspaceBase *workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
+    Q_PROPERTY(WorkspaceBase* workspace READ workspace WRITE setWorkspace NOTIFY workspaceChanged)
     Q_PROPERTY(QString initialScript READ initialScript WRITE setInitialScript NOTIFY initialScriptChanged)
     Q_PROPERTY(QString userAgent READ userAgent WRITE setUserAgent NOTIFY userAgentChanged)
     Q_PROPERTY(bool isGroup READ isGroup WRITE setIsGroup NOTIFY isGroupChanged)
@@ -16,14 +17,13 @@ class Resource : public NotificationBase {
                    initialScriptExecutedChanged)
     Q_PROPERTY(bool executeInitialScript READ executeInitialScript WRITE setExecuteInitialScript NOTIFY
                    executeInitialScriptChanged)
-    Q_PROPERTY(bool addLocatioHeaders READ addLocatioHeaders WRITE setAddLocatioHeaders NOTIFY
-                   addLocatioHeadersChanged)
+    Q_PROPERTY(bool addLocatioHeaders READ addLocatioHeaders WRITE setAddLocatioHeaders NOTIFY addLocatioHeadersChanged)
     Q_PROPERTY(QVariantList headers READ headers WRITE setHeaders NOTIFY headersChanged)
 
 public:
-    explicit Resource(QObject *parent = nullptr);
+    explicit Resource(QObject* parent = nullptr);
     // A resource read from storage: it starts with the stored id.
-    Resource(const QString &storedId, QObject *parent);
+    Resource(const QString& storedId, QObject* parent);
 
     bool isGroup() const { return m_isGroup; }
     void setIsGroup(bool isGroup);
@@ -34,31 +34,31 @@ public:
     bool executeInitialScript() const { return m_executeInitialScript; }
     void setExecuteInitialScript(bool execute);
     QString initialScript() const { return m_initialScript; }
-    void setInitialScript(const QString &script);
+    void setInitialScript(const QString& script);
     QString userAgent() const { return m_userAgent; }
-    void setUserAgent(const QString &userAgent);
-    WorkspaceBase *workspace() const { return m_workspace; }
-    void setWorkspace(WorkspaceBase *workspace);
+    void setUserAgent(const QString& userAgent);
+    WorkspaceBase* workspace() const { return m_workspace; }
+    void setWorkspace(WorkspaceBase* workspace);
 
     QVariantList headers() const { return m_headers; }
-    void setHeaders(const QVariantList &) {}
+    void setHeaders(const QVariantList&) {}
     // Appends as is, without a signal (used while loading).
-    void addHeader(ObjectBase *header);
+    void addHeader(ObjectBase* header);
     // Takes a header out of the list without deleting it; false when it is not ours.
-    bool takeHeader(ObjectBase *header);
-    QVariant getHeaderByName(const QString &name) const;
+    bool takeHeader(ObjectBase* header);
+    QVariant getHeaderByName(const QString& name) const;
     void freeHeaders();
     // Makes the list exactly these headers (a reload): headers that drop out
     // are deleted from the event loop, as an open editor may still show them.
-    void replaceHeaders(const QList<ObjectBase *> &headers);
+    void replaceHeaders(const QList<ObjectBase*>& headers);
 
     QString crc() const override;
 
 public slots:
-    void addLocationHeaders(const QString &locationData, QObject *database);
-    void removeLocationHeaders(QObject *database);
+    void addLocationHeaders(const QString& locationData, QObject* database);
+    void removeLocationHeaders(QObject* database);
     void addHeader();
-    void removeHeader(const QVariant &entry, QObject *database, bool emitSignal);
+    void removeHeader(const QVariant& entry, QObject* database, bool emitSignal);
 
 signals:
     void isGroupChanged();
@@ -80,5 +80,5 @@ private:
     bool m_executeInitialScript = false;
     QString m_initialScript;
     QString m_userAgent;
-    WorkspaceBase *m_workspace = nullptr;
+    WorkspaceBase* m_workspace = nullptr;
 };

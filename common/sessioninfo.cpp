@@ -26,9 +26,9 @@ const QString SessionInfo::defaultAcquisitionId = QStringLiteral("A-20221029-152
 namespace {
 const QString CasePrefix = QStringLiteral("C-");
 const QString AcquisitionPrefix = QStringLiteral("A-");
-}
+} // namespace
 
-SessionInfo::SessionInfo(QString version, QString releaseDate, QObject *parent)
+SessionInfo::SessionInfo(QString version, QString releaseDate, QObject* parent)
     : QObject(parent)
     , m_version(std::move(version))
     , m_releaseDate(std::move(releaseDate))
@@ -40,7 +40,7 @@ SessionInfo::SessionInfo(QString version, QString releaseDate, QObject *parent)
         readFromKasm();
 }
 
-bool SessionInfo::isValidId(const QString &id, const QString &prefix)
+bool SessionInfo::isValidId(const QString& id, const QString& prefix)
 {
     if (prefix.isEmpty() || !id.startsWith(prefix) || !id.endsWith(QLatin1String("UTC")))
         return false;
@@ -69,13 +69,13 @@ ZARVO_PROPERTY_SETTER(SessionInfo, QString, setAcquisitionName, m_acquisitionNam
 ZARVO_PROPERTY_SETTER(SessionInfo, QString, setAcquisitionComment, m_acquisitionComment, acquisitionCommentChanged)
 ZARVO_PROPERTY_SETTER(SessionInfo, QString, setSessionEnd, m_sessionEnd, sessionEndChanged)
 
-void SessionInfo::setToken(const QString &value)
+void SessionInfo::setToken(const QString& value)
 {
     if (m_token != value)
         m_token = value;
 }
 
-void SessionInfo::setTelemetrySessionId(const QString &value)
+void SessionInfo::setTelemetrySessionId(const QString& value)
 {
     if (m_telemetrySessionId != value)
         m_telemetrySessionId = value;
@@ -100,10 +100,12 @@ QJsonObject SessionInfo::getKasmConfig() const
     const QString path = QDir::tempPath() + QStringLiteral("/nl");
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        qCWarning(lcCommon).noquote() << "SessionInfo::getKasmConfig cannot open " + path + ": " + QString::fromLocal8Bit(strerror(errno));
+        qCWarning(lcCommon).noquote() << "SessionInfo::getKasmConfig cannot open " + path + ": "
+                                             + QString::fromLocal8Bit(strerror(errno));
         return QJsonObject();
     }
-    struct stat st {};
+    struct stat st
+    {};
     QString refusal;
     if (::fstat(fd, &st) != 0)
         refusal = QStringLiteral("cannot be examined");
@@ -133,7 +135,7 @@ void SessionInfo::readFromKasm()
     shown.remove(QStringLiteral("token"));
     qCDebug(lcCommon).noquote() << "readFromKasm" << QJsonDocument(shown).toJson(QJsonDocument::Compact);
 
-    auto text = [&config](const char *key) { return config.value(QLatin1String(key)).toString(); };
+    auto text = [&config](const char* key) { return config.value(QLatin1String(key)).toString(); };
     // The id will name a folder of the evidence store: only the id form is taken.
     const QString acquisition = text("acquisitionId");
     if (isValidId(acquisition, AcquisitionPrefix))
@@ -153,7 +155,7 @@ void SessionInfo::readFromKasm()
 void SessionInfo::readFromSession()
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const SystemVars::KeysStruct &keys = SystemVars::GetInstance()->keys;
+    const SystemVars::KeysStruct& keys = SystemVars::GetInstance()->keys;
 
     // Names only: values may hold secrets (a proxy address with its
     // password, the token).
@@ -166,7 +168,7 @@ void SessionInfo::readFromSession()
         qCDebug(lcCommon).noquote() << "Readed " + keys.isReview << m_acquisitionReview;
     }
 
-    auto applyId = [&](const QString &name, const QString &prefix, void (SessionInfo::*setter)(const QString &),
+    auto applyId = [&](const QString& name, const QString& prefix, void (SessionInfo::*setter)(const QString&),
                        QString (SessionInfo::*getter)() const) {
         if (!env.contains(name))
             return;
@@ -174,10 +176,11 @@ void SessionInfo::readFromSession()
         if (isValidId(value, prefix))
             (this->*setter)(value);
         else
-            qCWarning(lcCommon).noquote() << "SessionInfo::readFromSession refused" << name << "that is not in the id form";
+            qCWarning(lcCommon).noquote()
+                << "SessionInfo::readFromSession refused" << name << "that is not in the id form";
         qCDebug(lcCommon).noquote() << "Readed " + name << (this->*getter)();
     };
-    auto applyText = [&](const QString &name, void (SessionInfo::*setter)(const QString &),
+    auto applyText = [&](const QString& name, void (SessionInfo::*setter)(const QString&),
                          QString (SessionInfo::*getter)() const) {
         if (!env.contains(name))
             return;

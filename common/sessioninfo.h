@@ -8,7 +8,8 @@
 #include <QObject>
 #include <QString>
 
-class SessionInfo : public QObject {
+class SessionInfo : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString userName READ userName WRITE setUserName NOTIFY userNameChanged)
     Q_PROPERTY(QString userSurname READ userSurname WRITE setUserSurname NOTIFY userSurnameChanged)
@@ -20,7 +21,8 @@ class SessionInfo : public QObject {
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY caseIdChanged)
     Q_PROPERTY(QString acquisitionId READ acquisitionId WRITE setAcquisitionId NOTIFY acquisitionIdChanged)
     Q_PROPERTY(QString acquisitionName READ acquisitionName WRITE setAcquisitionName NOTIFY acquisitionNameChanged)
-    Q_PROPERTY(QString acquisitionComment READ acquisitionComment WRITE setAcquisitionComment NOTIFY acquisitionCommentChanged)
+    Q_PROPERTY(
+        QString acquisitionComment READ acquisitionComment WRITE setAcquisitionComment NOTIFY acquisitionCommentChanged)
     Q_PROPERTY(QString sessionStart READ sessionStart CONSTANT)
     Q_PROPERTY(bool isKasm READ isKasm CONSTANT)
     Q_PROPERTY(bool isKasmDev READ isKasmDev CONSTANT)
@@ -30,11 +32,11 @@ public:
     static const QString defaultCaseId;        // "C-20221029-152129692UTC"
     static const QString defaultAcquisitionId; // "A-20221029-152129692UTC"
 
-    SessionInfo(QString version, QString releaseDate, QObject *parent = nullptr);
+    SessionInfo(QString version, QString releaseDate, QObject* parent = nullptr);
 
     // True when id is prefix + raw UTC stamp + "UTC" ("C-20230702-101500123UTC").
     // Ids from outside are checked with it before they can name a folder.
-    static bool isValidId(const QString &id, const QString &prefix);
+    static bool isValidId(const QString& id, const QString& prefix);
 
     QString userName() const { return m_userName; }
     QString userSurname() const { return m_userSurname; }
@@ -52,20 +54,20 @@ public:
     bool isKasmDev() const;
     QString sessionEnd() const { return m_sessionEnd; }
 
-    void setUserName(const QString &value);
-    void setUserSurname(const QString &value);
-    void setUserEmail(const QString &value);
-    void setEvidenceId(const QString &value);
-    void setCaseId(const QString &value);
-    void setAcquisitionId(const QString &value);
-    void setAcquisitionName(const QString &value);
-    void setAcquisitionComment(const QString &value);
-    void setSessionEnd(const QString &value);
+    void setUserName(const QString& value);
+    void setUserSurname(const QString& value);
+    void setUserEmail(const QString& value);
+    void setEvidenceId(const QString& value);
+    void setCaseId(const QString& value);
+    void setAcquisitionId(const QString& value);
+    void setAcquisitionName(const QString& value);
+    void setAcquisitionComment(const QString& value);
+    void setSessionEnd(const QString& value);
 
     QString token() const { return m_token; }
-    void setToken(const QString &value);
+    void setToken(const QString& value);
     QString telemetrySessionId() const { return m_telemetrySessionId; }
-    void setTelemetrySessionId(const QString &value);
+    void setTelemetrySessionId(const QString& value);
     Enums::EvidenceType evidenceType() const { return m_evidenceType; }
     void setEvidenceType(Enums::EvidenceType value);
     bool isAcquisitionReview() const { return m_acquisitionReview; }

@@ -23,7 +23,7 @@ const char FlagHash = 0x04;
 // qUncompress grows its buffer for as long as the stream gives: a few bytes
 // can claim gigabytes. This inflates at most the size the block declares (and
 // at most `limit` when one is set), in steps, and refuses anything beyond it.
-bool boundedUncompress(const QByteArray &data, qint64 limit, QByteArray *out)
+bool boundedUncompress(const QByteArray& data, qint64 limit, QByteArray* out)
 {
     out->clear();
     if (data.size() < 4)
@@ -36,7 +36,7 @@ bool boundedUncompress(const QByteArray &data, qint64 limit, QByteArray *out)
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         return false;
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + 4));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData() + 4));
     stream.avail_in = uInt(data.size() - 4);
     const qsizetype step = 1 << 20;
     int status = Z_OK;
@@ -46,7 +46,7 @@ bool boundedUncompress(const QByteArray &data, qint64 limit, QByteArray *out)
         if (room <= 0) {
             // Full: only the end of the stream may follow.
             char probe = 0;
-            stream.next_out = reinterpret_cast<Bytef *>(&probe);
+            stream.next_out = reinterpret_cast<Bytef*>(&probe);
             stream.avail_out = 1;
             status = inflate(&stream, Z_NO_FLUSH);
             if (status == Z_STREAM_END && stream.avail_out == 1)
@@ -55,7 +55,7 @@ bool boundedUncompress(const QByteArray &data, qint64 limit, QByteArray *out)
             break;
         }
         out->resize(done + room);
-        stream.next_out = reinterpret_cast<Bytef *>(out->data() + done);
+        stream.next_out = reinterpret_cast<Bytef*>(out->data() + done);
         stream.avail_out = uInt(room);
         status = inflate(&stream, Z_NO_FLUSH);
         out->resize(done + room - qsizetype(stream.avail_out));
@@ -77,11 +77,11 @@ void reseed()
     std::srand(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch() & 0xFFFF));
 }
 
-quint16 checksum(const QByteArray &data)
+quint16 checksum(const QByteArray& data)
 {
     return qChecksum(QByteArrayView(data), Qt::ChecksumIso3309);
 }
-}
+} // namespace
 
 SimpleCrypt::SimpleCrypt()
     : SimpleCrypt(SystemVars::GetInstance()->cipherKey)
@@ -116,7 +116,7 @@ void SimpleCrypt::splitKey()
         m_keyBytes[i] = static_cast<char>((m_key >> (8 * i)) & 0xFF);
 }
 
-QByteArray SimpleCrypt::encryptToByteArray(const QString &text)
+QByteArray SimpleCrypt::encryptToByteArray(const QString& text)
 {
     return encryptToByteArray(text.toUtf8());
 }
@@ -174,7 +174,7 @@ QByteArray SimpleCrypt::encryptToByteArray(QByteArray plain)
     return result;
 }
 
-QByteArray SimpleCrypt::decryptToByteArray(const QString &text)
+QByteArray SimpleCrypt::decryptToByteArray(const QString& text)
 {
     return decryptToByteArray(QByteArray::fromBase64(text.toLatin1()));
 }
@@ -210,7 +210,8 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cipher)
             m_errorState = IntegrityMismatch;
             return QByteArray();
         }
-        const quint16 stored = static_cast<quint16>((static_cast<quint8>(data.at(0)) << 8) | static_cast<quint8>(data.at(1)));
+        const quint16 stored =
+            static_cast<quint16>((static_cast<quint8>(data.at(0)) << 8) | static_cast<quint8>(data.at(1)));
         data.remove(0, 2);
         intact = checksum(data) == stored;
     } else if (flags & FlagHash) {
@@ -230,7 +231,8 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cipher)
     if (flags & FlagCompressed) {
         QByteArray plain;
         if (!boundedUncompress(data, m_maxPlainSize, &plain)) {
-            qCWarning(lcCommon) << "SimpleCrypt::decryptToByteArray the compressed block is damaged or larger than allowed";
+            qCWarning(lcCommon)
+                << "SimpleCrypt::decryptToByteArray the compressed block is damaged or larger than allowed";
             m_errorState = IntegrityMismatch;
             return QByteArray();
         }
@@ -241,7 +243,7 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cipher)
     return data;
 }
 
-QString SimpleCrypt::encryptToString(const QString &text)
+QString SimpleCrypt::encryptToString(const QString& text)
 {
     return QString::fromLatin1(encryptToByteArray(text.toUtf8()).toBase64());
 }
@@ -251,7 +253,7 @@ QString SimpleCrypt::encryptToString(QByteArray plain)
     return QString::fromLatin1(encryptToByteArray(plain).toBase64());
 }
 
-QString SimpleCrypt::decryptToString(const QString &text)
+QString SimpleCrypt::decryptToString(const QString& text)
 {
     return QString::fromUtf8(decryptToByteArray(QByteArray::fromBase64(text.toLatin1())));
 }
@@ -261,7 +263,7 @@ QString SimpleCrypt::decryptToString(QByteArray cipher)
     return QString::fromUtf8(decryptToByteArray(cipher));
 }
 
-bool SimpleCrypt::encryptFile(const QString &source, const QString &target)
+bool SimpleCrypt::encryptFile(const QString& source, const QString& target)
 {
     QByteArray content;
     QFile in(source);
@@ -290,7 +292,7 @@ bool SimpleCrypt::encryptFile(const QString &source, const QString &target)
     return true;
 }
 
-bool SimpleCrypt::decryptFile(const QString &source, const QString &target)
+bool SimpleCrypt::decryptFile(const QString& source, const QString& target)
 {
     QByteArray cipher;
     QFile in(source);

@@ -10,11 +10,25 @@
 #include <QString>
 #include <QtGlobal>
 
-class SimpleCrypt {
+class SimpleCrypt
+{
 public:
-    enum CompressionPolicy { CompressIfSmaller = 0, CompressAlways = 1, CompressNever = 2 };
-    enum IntegrityCheck { NoCheck = 0, Checksum16 = 1, Sha1Digest = 2 };
-    enum ErrorState { NoError = 0, KeyMissing = 1, VersionMismatch = 2, IntegrityMismatch = 3 };
+    enum CompressionPolicy {
+        CompressIfSmaller = 0,
+        CompressAlways = 1,
+        CompressNever = 2
+    };
+    enum IntegrityCheck {
+        NoCheck = 0,
+        Checksum16 = 1,
+        Sha1Digest = 2
+    };
+    enum ErrorState {
+        NoError = 0,
+        KeyMissing = 1,
+        VersionMismatch = 2,
+        IntegrityMismatch = 3
+    };
 
     // Keyed with the "cipher_key" setting (SystemVars::cipherKey).
     SimpleCrypt();
@@ -36,20 +50,20 @@ public:
     void setMaxPlainSize(qint64 bytes) { m_maxPlainSize = bytes; }
 
     QByteArray encryptToByteArray(QByteArray plain);
-    QByteArray encryptToByteArray(const QString &text);
+    QByteArray encryptToByteArray(const QString& text);
     QByteArray decryptToByteArray(QByteArray cipher);
-    QByteArray decryptToByteArray(const QString &text);
+    QByteArray decryptToByteArray(const QString& text);
 
-    QString encryptToString(const QString &text);
+    QString encryptToString(const QString& text);
     QString encryptToString(QByteArray plain);
-    QString decryptToString(const QString &text);
+    QString decryptToString(const QString& text);
     QString decryptToString(QByteArray cipher);
 
     // Whole-file forms; the target is replaced only once it is complete.
     // encryptFile returns whether the target was written; decryptFile whether
     // it deciphered and wrote it (on failure the target is left empty).
-    bool encryptFile(const QString &source, const QString &target);
-    bool decryptFile(const QString &source, const QString &target);
+    bool encryptFile(const QString& source, const QString& target);
+    bool decryptFile(const QString& source, const QString& target);
 
 private:
     quint64 m_key = 0;

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-SystemVars *SystemVars::systemVars = nullptr;
+SystemVars* SystemVars::systemVars = nullptr;
 
 namespace {
 // The loading pool thread is still blocked in its call to the GUI thread: a
@@ -31,7 +31,7 @@ namespace {
     std::fflush(nullptr);
     std::_Exit(1);
 }
-}
+} // namespace
 
 const QString SystemVars::defaultDomain = QStringLiteral("zarvo.example");
 const QString SystemVars::defaultConnectivityUrl = QStringLiteral("https://connectivity.zarvo.example/");
@@ -46,15 +46,15 @@ SystemVars::SystemVars()
 {
 }
 
-SystemVars *SystemVars::GetInstance()
+SystemVars* SystemVars::GetInstance()
 {
     if (systemVars)
         return systemVars;
-    SystemVars *vars = new SystemVars();
+    SystemVars* vars = new SystemVars();
     vars->tempDirName = QStringLiteral("temp");
     systemVars = vars;
 
-    KeysStruct &k = vars->keys;
+    KeysStruct& k = vars->keys;
     k.caseId = QStringLiteral("MOVAN_CASEID");
     k.acqId = QStringLiteral("MOVAN_ACQID");
     k.userName = QStringLiteral("MOVAN_USERNAME");
@@ -86,20 +86,22 @@ SystemVars *SystemVars::GetInstance()
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     vars->isKasm = env.contains(QStringLiteral("KASM_ID"));
     if (vars->isKasm)
-        vars->isKasmDev = env.value(QStringLiteral("KASM_ID")).compare(QLatin1String("development"), Qt::CaseInsensitive) == 0;
+        vars->isKasmDev =
+            env.value(QStringLiteral("KASM_ID")).compare(QLatin1String("development"), Qt::CaseInsensitive) == 0;
     return vars;
 }
 
-bool SystemVars::loadSettings(const QString &configPath)
+bool SystemVars::loadSettings(const QString& configPath)
 {
-    const QString path = configPath.isEmpty() ? FileSystemUtil::getInstallDirJsonPath(FileSystemUtil::ConfigFileName) : configPath;
+    const QString path =
+        configPath.isEmpty() ? FileSystemUtil::getInstallDirJsonPath(FileSystemUtil::ConfigFileName) : configPath;
     const QJsonDocument doc = QJsonDocument::fromJson(FileSystemUtil::readFile(path));
     if (!doc.isObject()) {
         qCWarning(lcCommon) << "SystemVars::loadSettings no settings object in" << path << "- using the defaults";
         return false;
     }
     const QJsonObject o = doc.object();
-    auto text = [&o](const char *key, const QString &fallback) {
+    auto text = [&o](const char* key, const QString& fallback) {
         const QString v = o.value(QLatin1String(key)).toString().trimmed();
         return v.isEmpty() ? fallback : v;
     };
@@ -137,16 +139,18 @@ QString SystemVars::domainInfoUrl() const
     return contentHostUrl() + QStringLiteral("/domain_info.json");
 }
 
-bool SystemVars::tryLoad(const QString &domain, const Enums::AppTypes &appType, const bool &fromFile, QString *errorText)
+bool SystemVars::tryLoad(const QString& domain, const Enums::AppTypes& appType, const bool& fromFile,
+                         QString* errorText)
 {
     qCDebug(lcCommon) << "loading appdata for domain" << domain;
     this->domain = domain;
 
-    const QString cachePath = appType == Enums::Norvalin
-        ? QStringLiteral("%1/%2").arg(FileSystemUtil::UserDataDir, FileSystemUtil::DomainInfoFileName)
-        : FileSystemUtil::getUserFileName(FileSystemUtil::DomainInfoFileName);
+    const QString cachePath =
+        appType == Enums::Norvalin
+            ? QStringLiteral("%1/%2").arg(FileSystemUtil::UserDataDir, FileSystemUtil::DomainInfoFileName)
+            : FileSystemUtil::getUserFileName(FileSystemUtil::DomainInfoFileName);
 
-    auto fail = [errorText](const QString &message) {
+    auto fail = [errorText](const QString& message) {
         if (errorText)
             *errorText = message;
         return false;
@@ -181,9 +185,9 @@ bool SystemVars::tryLoad(const QString &domain, const Enums::AppTypes &appType, 
     return true;
 }
 
-void SystemVars::applyDomainInfo(const QJsonObject &info)
+void SystemVars::applyDomainInfo(const QJsonObject& info)
 {
-    auto text = [&info](const char *key) { return info.value(QLatin1String(key)).toString(); };
+    auto text = [&info](const char* key) { return info.value(QLatin1String(key)).toString(); };
     readIcon(appLogo, text("app_logo"));
     readIcon(appLogoBigWhite, text("app_logo_big_white"));
     readIcon(appLogoBigDark, text("app_logo_big_dark"));
@@ -204,11 +208,11 @@ void SystemVars::applyDomainInfo(const QJsonObject &info)
     guideAcqEndPage = text("guide_acqend_page");
     evidenceReportCreationUrl = text("evidencereportcreation");
     const QJsonArray ip = info.value(QLatin1String("ip")).toArray();
-    for (const QJsonValue &v : ip)
+    for (const QJsonValue& v : ip)
         ipEndpoints.append(v.toString());
 }
 
-void SystemVars::Load(const QString &domain, const Enums::AppTypes &appType, const bool &fromFile, QObject *window)
+void SystemVars::Load(const QString& domain, const Enums::AppTypes& appType, const bool& fromFile, QObject* window)
 {
     QString message;
     if (tryLoad(domain, appType, fromFile, &message))
@@ -221,7 +225,7 @@ void SystemVars::Load(const QString &domain, const Enums::AppTypes &appType, con
     auto report = [window, closeSpinner, message] {
         if (closeSpinner && window)
             QMetaObject::invokeMethod(window, "closeWindow");
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok);
             const int timeoutMs = boxTimeoutMs();
             if (timeoutMs >= 0)
@@ -230,7 +234,7 @@ void SystemVars::Load(const QString &domain, const Enums::AppTypes &appType, con
         }
         endProcess();
     };
-    QCoreApplication *app = QCoreApplication::instance();
+    QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread())
         report();
     else
@@ -245,7 +249,7 @@ int SystemVars::boxTimeoutMs()
     return ok && ms >= 0 ? ms : -1;
 }
 
-void SystemVars::readIcon(LogosEntryStruct &entry, const QString &text)
+void SystemVars::readIcon(LogosEntryStruct& entry, const QString& text)
 {
     if (!text.contains(QLatin1Char(','))) {
         entry.prefix = QStringLiteral("data:image/svg+xml;base64,");

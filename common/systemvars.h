@@ -13,14 +13,17 @@
 
 class QObject;
 
-class SystemVars {
+class SystemVars
+{
 public:
-    struct LogosEntryStruct {
+    struct LogosEntryStruct
+    {
         QString prefix; // data-URI head up to and including its comma
         QString data;   // Base64 data
     };
 
-    struct KeysStruct {
+    struct KeysStruct
+    {
         QString caseId;
         QString acqId;
         QString userName;
@@ -50,8 +53,8 @@ public:
         QString domainName;
     };
 
-    static SystemVars *systemVars;
-    static SystemVars *GetInstance();
+    static SystemVars* systemVars;
+    static SystemVars* GetInstance();
 
     // Build defaults of the settings in the installed "config.json".
     static const QString defaultDomain;
@@ -63,13 +66,13 @@ public:
     // and "cipher_key" from the given config file (default: the installed
     // jsons/config.json). Missing or empty keys keep their build defaults.
     // False when the file is missing or not a JSON object (defaults stay).
-    bool loadSettings(const QString &configPath = QString());
+    bool loadSettings(const QString& configPath = QString());
 
     // Fills the singleton from the domain information; on failure shows the
     // error on the GUI thread and ends the process with status 0.
-    void Load(const QString &domain, const Enums::AppTypes &appType, const bool &fromFile, QObject *window);
+    void Load(const QString& domain, const Enums::AppTypes& appType, const bool& fromFile, QObject* window);
     // The work of Load without the user-facing failure: false and the message.
-    bool tryLoad(const QString &domain, const Enums::AppTypes &appType, const bool &fromFile, QString *errorText);
+    bool tryLoad(const QString& domain, const Enums::AppTypes& appType, const bool& fromFile, QString* errorText);
 
     // Address of the domain information: content host + "/domain_info.json".
     QString domainInfoUrl() const;
@@ -81,7 +84,7 @@ public:
     // tests); -1 when it is unset or not a number: the box waits for the user.
     static int boxTimeoutMs();
 
-    static void readIcon(LogosEntryStruct &entry, const QString &text);
+    static void readIcon(LogosEntryStruct& entry, const QString& text);
     QPixmap getQIcon() const;
 
     Enums::AppTypes appType = Enums::ZarvoBrowser;
@@ -114,12 +117,12 @@ public:
     // Settings of the installed configuration (loadSettings). The keys are
     // never written to a log.
     QString configDomain;
-    QString contentHost;      // empty: "https://content." + domain
+    QString contentHost; // empty: "https://content." + domain
     QString connectivityUrl;
     QString telemetryApiKey;
     quint64 cipherKey;
 
 private:
     SystemVars();
-    void applyDomainInfo(const QJsonObject &info);
+    void applyDomainInfo(const QJsonObject& info);
 };

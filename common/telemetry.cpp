@@ -18,16 +18,18 @@
 const int Telemetry::SendTimeoutMs = 15000;
 
 namespace {
-void logError(QNetworkReply *reply, bool timedOut)
+void logError(QNetworkReply* reply, bool timedOut)
 {
     const QNetworkReply::NetworkError error = timedOut ? QNetworkReply::TimeoutError : reply->error();
     if (error != QNetworkReply::NoError)
-        qCCritical(lcCommon).noquote() << "Telemetry error " + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+        qCCritical(lcCommon).noquote() << "Telemetry error "
+                                              + QString::fromLatin1(
+                                                  QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
 }
-}
+} // namespace
 
-Telemetry::Telemetry(const QString &hashMain, const QString &hashBrowser, const QString &hashLauncher,
-                     const QString &version, const QString &hardwareId, const QString &sessionId)
+Telemetry::Telemetry(const QString& hashMain, const QString& hashBrowser, const QString& hashLauncher,
+                     const QString& version, const QString& hardwareId, const QString& sessionId)
     : m_sessionId(sessionId.isEmpty() ? QUuid::createUuid().toString() : sessionId)
     , m_hashMain(hashMain)
     , m_hashLauncher(hashLauncher)
@@ -62,7 +64,7 @@ QList<QPair<QByteArray, QByteArray>> Telemetry::headers(Enums::TelemetryActionTy
     return h;
 }
 
-QByteArray Telemetry::body(const QString &actionDetails, const QString &crashDetails, const QString &abuseDetails)
+QByteArray Telemetry::body(const QString& actionDetails, const QString& crashDetails, const QString& abuseDetails)
 {
     QJsonObject o;
     if (!actionDetails.isEmpty())
@@ -74,11 +76,11 @@ QByteArray Telemetry::body(const QString &actionDetails, const QString &crashDet
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-void Telemetry::send(const Enums::TelemetryActionTypes &action, const QString &actionDetails,
-                     const QString &crashDetails, const QString &abuseDetails, const bool &async) const
+void Telemetry::send(const Enums::TelemetryActionTypes& action, const QString& actionDetails,
+                     const QString& crashDetails, const QString& abuseDetails, const bool& async) const
 {
     QNetworkRequest request(QUrl(SystemVars::GetInstance()->telemetryUrl, QUrl::TolerantMode));
-    for (const auto &header : headers(action))
+    for (const auto& header : headers(action))
         request.setRawHeader(header.first, header.second);
     // Qt sends this very type for a post without one, with a warning on every
     // event; naming it keeps the wire the same and the log clean.
@@ -86,12 +88,12 @@ void Telemetry::send(const Enums::TelemetryActionTypes &action, const QString &a
 
     // Always direct: while a proxy is probed the application proxy is set, and
     // the machine id must never leave through an investigator's proxy.
-    auto *manager = new QNetworkAccessManager();
+    auto* manager = new QNetworkAccessManager();
     manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    QNetworkReply *reply = manager->post(request, body(actionDetails, crashDetails, abuseDetails));
+    QNetworkReply* reply = manager->post(request, body(actionDetails, crashDetails, abuseDetails));
 
     auto timedOut = std::make_shared<bool>(false);
-    auto *timer = new QTimer(reply);
+    auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
@@ -103,7 +105,7 @@ void Telemetry::send(const Enums::TelemetryActionTypes &action, const QString &a
     timer->start(SendTimeoutMs);
 
     if (async) {
-        QObject::connect(manager, &QNetworkAccessManager::finished, manager, [manager, timedOut](QNetworkReply *r) {
+        QObject::connect(manager, &QNetworkAccessManager::finished, manager, [manager, timedOut](QNetworkReply* r) {
             logError(r, *timedOut);
             r->deleteLater();
             manager->deleteLater();

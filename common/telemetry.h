@@ -12,22 +12,23 @@
 
 class QNetworkRequest;
 
-class Telemetry {
+class Telemetry
+{
 public:
     // Bound of one send (ms).
     static const int SendTimeoutMs;
 
-    Telemetry(const QString &hashMain, const QString &hashBrowser, const QString &hashLauncher,
-              const QString &version, const QString &hardwareId, const QString &sessionId);
+    Telemetry(const QString& hashMain, const QString& hashBrowser, const QString& hashLauncher, const QString& version,
+              const QString& hardwareId, const QString& sessionId);
 
-    void send(const Enums::TelemetryActionTypes &action, const QString &actionDetails = QString(),
-              const QString &crashDetails = QString(), const QString &abuseDetails = QString(),
-              const bool &async = true) const;
+    void send(const Enums::TelemetryActionTypes& action, const QString& actionDetails = QString(),
+              const QString& crashDetails = QString(), const QString& abuseDetails = QString(),
+              const bool& async = true) const;
 
     // The request headers of one event, in sending order.
     QList<QPair<QByteArray, QByteArray>> headers(Enums::TelemetryActionTypes action) const;
     // The indented JSON body of one event.
-    static QByteArray body(const QString &actionDetails, const QString &crashDetails, const QString &abuseDetails);
+    static QByteArray body(const QString& actionDetails, const QString& crashDetails, const QString& abuseDetails);
 
     QString sessionId() const { return m_sessionId; }
     QString domainCode() const { return m_domainCode; }

@@ -6,21 +6,22 @@
 #include <QString>
 #include <QTime>
 
-class TimeStamp {
+class TimeStamp
+{
 public:
     static const QString _format; // "yyyyMMdd-HHmmsszzz"
 
     static QString RawUTC();
     // Parses a raw stamp; the digits are taken as UTC (so a valid stamp never
     // falls into a local daylight-saving gap). A mismatch gives an invalid value.
-    static QDateTime FromRawUTC(const QString &text);
+    static QDateTime FromRawUTC(const QString& text);
     // Removes every prefix, then every "UTC", and parses the rest.
-    static QDateTime FromFileName(const QString &prefix, const QString &text);
-    static QString ForGUI(const QDateTime &dateTime);
-    static QString ForGUIUTC(const QDateTime &dateTime);
-    static QString ForGUIShort(const QDateTime &dateTime);
-    static QString ForGrid(const QDateTime &dateTime);
-    static QString ForFileName(const QString &prefix, const QString &raw);
-    static QString ForFileName(const QString &prefix);
-    static QString DurationForGUI(const QTime &time);
+    static QDateTime FromFileName(const QString& prefix, const QString& text);
+    static QString ForGUI(const QDateTime& dateTime);
+    static QString ForGUIUTC(const QDateTime& dateTime);
+    static QString ForGUIShort(const QDateTime& dateTime);
+    static QString ForGrid(const QDateTime& dateTime);
+    static QString ForFileName(const QString& prefix, const QString& raw);
+    static QString ForFileName(const QString& prefix);
+    static QString DurationForGUI(const QTime& time);
 };

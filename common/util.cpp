@@ -16,61 +16,61 @@
 #include <algorithm>
 #include <sys/sysinfo.h>
 
-int Util::findIndexById(const QString &id, const QVariantList &list)
+int Util::findIndexById(const QString& id, const QVariantList& list)
 {
     for (int i = 0; i < list.size(); ++i) {
-        const ObjectBase *object = list.at(i).value<ObjectBase *>();
+        const ObjectBase* object = list.at(i).value<ObjectBase*>();
         if (object && object->id() == id)
             return i;
     }
     return -1;
 }
 
-ObjectBase *Util::findObjectById(const QString &id, const QVariantList &list)
+ObjectBase* Util::findObjectById(const QString& id, const QVariantList& list)
 {
     const int index = findIndexById(id, list);
-    return index < 0 ? nullptr : list.at(index).value<ObjectBase *>();
+    return index < 0 ? nullptr : list.at(index).value<ObjectBase*>();
 }
 
-Resource *Util::findResourceById(const QString &id, const QVariantList &workspaces)
+Resource* Util::findResourceById(const QString& id, const QVariantList& workspaces)
 {
     if (id.isEmpty())
         return nullptr;
-    for (const QVariant &entry : workspaces) {
-        const WorkspaceBase *workspace = entry.value<WorkspaceBase *>();
+    for (const QVariant& entry : workspaces) {
+        const WorkspaceBase* workspace = entry.value<WorkspaceBase*>();
         if (!workspace)
             continue;
-        if (ObjectBase *object = findObjectById(id, workspace->resources()))
-            return qobject_cast<Resource *>(object);
+        if (ObjectBase* object = findObjectById(id, workspace->resources()))
+            return qobject_cast<Resource*>(object);
     }
     return nullptr;
 }
 
-ObjectBase *Util::hasDuplicate(const QVariantList &list, const QString &name)
+ObjectBase* Util::hasDuplicate(const QVariantList& list, const QString& name)
 {
     const QString lowered = name.toLower();
-    for (const QVariant &entry : list) {
-        ObjectBase *object = entry.value<ObjectBase *>();
+    for (const QVariant& entry : list) {
+        ObjectBase* object = entry.value<ObjectBase*>();
         if (object && object->name().toLower() == lowered)
             return object;
     }
     return nullptr;
 }
 
-ObjectBase *Util::hasDuplicateObject(const QVariantList &list, const QVariant &object)
+ObjectBase* Util::hasDuplicateObject(const QVariantList& list, const QVariant& object)
 {
-    const ObjectBase *target = object.value<ObjectBase *>();
+    const ObjectBase* target = object.value<ObjectBase*>();
     if (!target)
         return nullptr;
-    const Resource *targetResource = qobject_cast<const Resource *>(target);
+    const Resource* targetResource = qobject_cast<const Resource*>(target);
     const bool targetIsGroup = targetResource && targetResource->isGroup();
     const QString id = target->id();
     const QString lowered = target->name().toLower();
-    for (const QVariant &entry : list) {
-        ObjectBase *candidate = entry.value<ObjectBase *>();
+    for (const QVariant& entry : list) {
+        ObjectBase* candidate = entry.value<ObjectBase*>();
         if (!candidate)
             continue;
-        if (const Resource *resource = qobject_cast<const Resource *>(candidate)) {
+        if (const Resource* resource = qobject_cast<const Resource*>(candidate)) {
             if (resource->id() == id)
                 continue;
             if (resource->name().toLower() == lowered && resource->isGroup() == targetIsGroup)
@@ -85,46 +85,46 @@ ObjectBase *Util::hasDuplicateObject(const QVariantList &list, const QVariant &o
     return nullptr;
 }
 
-bool Util::hasVariantListDuplicateNames(const QVariantList &a, const QVariantList &b)
+bool Util::hasVariantListDuplicateNames(const QVariantList& a, const QVariantList& b)
 {
-    for (const QVariant &entry : a) {
-        const ObjectBase *object = entry.value<ObjectBase *>();
+    for (const QVariant& entry : a) {
+        const ObjectBase* object = entry.value<ObjectBase*>();
         if (object && hasDuplicate(b, object->name()))
             return true;
     }
     return false;
 }
 
-void Util::sortVariantListByName(QVariantList &list)
+void Util::sortVariantListByName(QVariantList& list)
 {
-    std::sort(list.begin(), list.end(), [](const QVariant &a, const QVariant &b) {
-        const ObjectBase *left = a.value<ObjectBase *>();
-        const ObjectBase *right = b.value<ObjectBase *>();
+    std::sort(list.begin(), list.end(), [](const QVariant& a, const QVariant& b) {
+        const ObjectBase* left = a.value<ObjectBase*>();
+        const ObjectBase* right = b.value<ObjectBase*>();
         if (!left || !right)
             return left != nullptr && right == nullptr;
         return QString::compare(left->name(), right->name(), Qt::CaseInsensitive) < 0;
     });
 }
 
-void Util::joinVariantLists(QVariantList &list, const QVariantList &other)
+void Util::joinVariantLists(QVariantList& list, const QVariantList& other)
 {
     list.append(other);
 }
 
 namespace {
 // The lower-case names of a list, for look-ups that stay linear on long lists.
-QSet<QString> loweredNames(const QVariantList &list)
+QSet<QString> loweredNames(const QVariantList& list)
 {
     QSet<QString> names;
     names.reserve(list.size());
-    for (const QVariant &entry : list)
-        if (const ObjectBase *object = entry.value<ObjectBase *>())
+    for (const QVariant& entry : list)
+        if (const ObjectBase* object = entry.value<ObjectBase*>())
             names.insert(object->name().toLower());
     return names;
 }
 } // namespace
 
-void Util::renameDuplicateNames(const QVariantList &existing, QVariantList &incoming)
+void Util::renameDuplicateNames(const QVariantList& existing, QVariantList& incoming)
 {
     const QSet<QString> existingNames = loweredNames(existing);
     // A new name is free of the existing names and of those the incoming
@@ -133,12 +133,12 @@ void Util::renameDuplicateNames(const QVariantList &existing, QVariantList &inco
     // Where the search for each base name goes on: twins do not retry the
     // numbers already given.
     QHash<QString, int> next;
-    for (const QVariant &entry : qAsConst(incoming)) {
-        ObjectBase *object = entry.value<ObjectBase *>();
+    for (const QVariant& entry : qAsConst(incoming)) {
+        ObjectBase* object = entry.value<ObjectBase*>();
         if (!object || !existingNames.contains(object->name().toLower()))
             continue;
         const QString base = object->name();
-        int &n = next[base.toLower()];
+        int& n = next[base.toLower()];
         for (;;) {
             const QString candidate = QStringLiteral("%1 (%2)").arg(base).arg(++n);
             const QString lowered = candidate.toLower();
@@ -151,13 +151,13 @@ void Util::renameDuplicateNames(const QVariantList &existing, QVariantList &inco
     }
 }
 
-void Util::removeDuplicateNames(const QVariantList &existing, QVariantList &incoming)
+void Util::removeDuplicateNames(const QVariantList& existing, QVariantList& incoming)
 {
     const QSet<QString> existingNames = loweredNames(existing);
     QVariantList kept;
     QVariantList dropped;
-    for (const QVariant &entry : qAsConst(incoming)) {
-        const ObjectBase *object = entry.value<ObjectBase *>();
+    for (const QVariant& entry : qAsConst(incoming)) {
+        const ObjectBase* object = entry.value<ObjectBase*>();
         if (object && existingNames.contains(object->name().toLower()))
             dropped.append(entry);
         else
@@ -167,15 +167,15 @@ void Util::removeDuplicateNames(const QVariantList &existing, QVariantList &inco
     freeVariantList(dropped);
 }
 
-void Util::freeVariantList(QVariantList &list)
+void Util::freeVariantList(QVariantList& list)
 {
     QVariantList entries;
     entries.swap(list);
-    for (const QVariant &entry : qAsConst(entries))
-        delete entry.value<QObject *>();
+    for (const QVariant& entry : qAsConst(entries))
+        delete entry.value<QObject*>();
 }
 
-int Util::SqlEval(const QSqlDatabase &db, const QString &sql)
+int Util::SqlEval(const QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery query(db);
     if (!query.exec(sql) || !query.next())
@@ -183,8 +183,8 @@ int Util::SqlEval(const QSqlDatabase &db, const QString &sql)
     return query.value(0).toInt();
 }
 
-void Util::SqlUpdateField(const QSqlDatabase &db, const QString &table, const QString &column, const QString &value,
-                          const QString &keyColumn, const int &key)
+void Util::SqlUpdateField(const QSqlDatabase& db, const QString& table, const QString& column, const QString& value,
+                          const QString& keyColumn, const int& key)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, column, keyColumn));
@@ -194,14 +194,14 @@ void Util::SqlUpdateField(const QSqlDatabase &db, const QString &table, const QS
         qCCritical(lcCommon) << query.lastError().text();
 }
 
-void Util::saveJson(const QString &path, const QJsonDocument &document)
+void Util::saveJson(const QString& path, const QJsonDocument& document)
 {
     // Replaced only once complete: a failed write never leaves half a file.
     if (!FileSystemUtil::writeWhole(path, document.toJson(QJsonDocument::Indented)))
         qCWarning(lcCommon) << "Util::saveJson cannot write" << path;
 }
 
-void Util::AddXmlJson(const QString &key, const QString &value, QJsonObject *json, QXmlStreamWriter *xml)
+void Util::AddXmlJson(const QString& key, const QString& value, QJsonObject* json, QXmlStreamWriter* xml)
 {
     if (xml)
         xml->writeTextElement(key, value);
@@ -209,7 +209,7 @@ void Util::AddXmlJson(const QString &key, const QString &value, QJsonObject *jso
         json->insert(key, value);
 }
 
-QString Util::makeUrl(const QString &text)
+QString Util::makeUrl(const QString& text)
 {
     const QString trimmed = text.trimmed();
     if (text.contains(QStringLiteral("://")))
@@ -217,7 +217,7 @@ QString Util::makeUrl(const QString &text)
     return QStringLiteral("https://") + trimmed;
 }
 
-QString Util::getDomain(const QString &url)
+QString Util::getDomain(const QString& url)
 {
     return QUrl(url, QUrl::TolerantMode).host(QUrl::FullyDecoded);
 }
@@ -231,7 +231,7 @@ QString Util::fromHtmlEscaped(QString text)
     return text;
 }
 
-bool Util::utf8_check_is_valid(const std::wstring &text)
+bool Util::utf8_check_is_valid(const std::wstring& text)
 {
     const size_t n = text.size();
     for (size_t i = 0; i < n; ++i) {
@@ -267,7 +267,8 @@ QString Util::sizeToMB(qint64 size)
 
 qint64 Util::totalRAM()
 {
-    struct sysinfo info {};
+    struct sysinfo info
+    {};
     if (sysinfo(&info) != 0)
         return 0;
     return qint64((quint64(info.totalram) * quint64(info.mem_unit)) >> 20);

@@ -18,7 +18,7 @@ bool sameDouble(double a, double b)
 }
 } // namespace
 
-WorkspaceBase::WorkspaceBase(QObject *parent)
+WorkspaceBase::WorkspaceBase(QObject* parent)
     : BrowserInstanceBase(parent)
 {
     addUngroupedGroup();
@@ -44,7 +44,7 @@ void WorkspaceBase::setIsLocalPasswordManager(bool local)
     emitUnlessImporting(&WorkspaceBase::isLocalPasswordManagerChanged);
 }
 
-void WorkspaceBase::setPasswordManager(const QString &passwordManager)
+void WorkspaceBase::setPasswordManager(const QString& passwordManager)
 {
     if (m_passwordManager == passwordManager)
         return;
@@ -127,7 +127,7 @@ void WorkspaceBase::setOverrideLon(double lon)
     emitUnlessImporting(&WorkspaceBase::overrideLonChanged);
 }
 
-void WorkspaceBase::setOverrideFingerprintSeedHashTruncated(const QString &text)
+void WorkspaceBase::setOverrideFingerprintSeedHashTruncated(const QString& text)
 {
     if (m_overrideFingerprintSeedHashTruncated == text)
         return;
@@ -147,7 +147,7 @@ QVariantList WorkspaceBase::resourceGroups() const
     return m_resourceGroups;
 }
 
-void WorkspaceBase::setResourceLoader(std::function<void(WorkspaceBase *)> loader)
+void WorkspaceBase::setResourceLoader(std::function<void(WorkspaceBase*)> loader)
 {
     m_resourceLoader = std::move(loader);
 }
@@ -157,16 +157,16 @@ void WorkspaceBase::ensureResources() const
     if (!m_resourceLoader)
         return;
     // Taken out first: the loader itself reads the (placeholder) list.
-    const std::function<void(WorkspaceBase *)> loader = std::move(m_resourceLoader);
+    const std::function<void(WorkspaceBase*)> loader = std::move(m_resourceLoader);
     m_resourceLoader = nullptr;
-    auto *self = const_cast<WorkspaceBase *>(this);
+    auto* self = const_cast<WorkspaceBase*>(this);
     const bool wasImporting = self->m_isImporting;
     self->m_isImporting = true;
     loader(self);
     self->m_isImporting = wasImporting;
 }
 
-void WorkspaceBase::setResources(const QVariantList &resources)
+void WorkspaceBase::setResources(const QVariantList& resources)
 {
     ensureResources();
     if (m_resources == resources)
@@ -175,7 +175,7 @@ void WorkspaceBase::setResources(const QVariantList &resources)
     emit resourcesChanged();
 }
 
-void WorkspaceBase::setResourceGroups(const QVariantList &groups)
+void WorkspaceBase::setResourceGroups(const QVariantList& groups)
 {
     ensureResources();
     if (m_resourceGroups == groups)
@@ -184,7 +184,7 @@ void WorkspaceBase::setResourceGroups(const QVariantList &groups)
     emit resourceGroupsChanged();
 }
 
-void WorkspaceBase::setProxy(Proxy *proxy)
+void WorkspaceBase::setProxy(Proxy* proxy)
 {
     m_proxy = proxy;
     emit proxyChanged();
@@ -199,7 +199,7 @@ void WorkspaceBase::setIsImporting(bool importing)
     }
 }
 
-void WorkspaceBase::addResource(Resource *resource)
+void WorkspaceBase::addResource(Resource* resource)
 {
     ensureResources();
     if (!resource)
@@ -213,11 +213,11 @@ void WorkspaceBase::addResource(Resource *resource)
     }
 }
 
-void WorkspaceBase::adopt(Resource *resource)
+void WorkspaceBase::adopt(Resource* resource)
 {
     // Still listed by the workspace it comes from: take it out there, or both
     // lists would free it.
-    WorkspaceBase *previous = resource->workspace();
+    WorkspaceBase* previous = resource->workspace();
     if (previous && previous != this)
         previous->removeResource(resource);
     if (resource->parent() != this)
@@ -225,7 +225,7 @@ void WorkspaceBase::adopt(Resource *resource)
     resource->setWorkspace(this);
 }
 
-void WorkspaceBase::insertResource(int index, Resource *resource)
+void WorkspaceBase::insertResource(int index, Resource* resource)
 {
     ensureResources();
     if (!resource)
@@ -242,21 +242,21 @@ void WorkspaceBase::insertResource(int index, Resource *resource)
 void WorkspaceBase::rebuildGroups()
 {
     m_resourceGroups.clear();
-    for (const QVariant &entry : qAsConst(m_resources)) {
-        const Resource *resource = entry.value<Resource *>();
+    for (const QVariant& entry : qAsConst(m_resources)) {
+        const Resource* resource = entry.value<Resource*>();
         if (resource && resource->isGroup())
             m_resourceGroups.append(entry);
     }
 }
 
-void WorkspaceBase::removeResource(Resource *resource)
+void WorkspaceBase::removeResource(Resource* resource)
 {
     ensureResources();
     if (!resource)
         return;
-    auto removeFirst = [resource](QVariantList &list) {
+    auto removeFirst = [resource](QVariantList& list) {
         for (int i = 0; i < list.size(); ++i) {
-            if (list.at(i).value<Resource *>() == resource) {
+            if (list.at(i).value<Resource*>() == resource) {
                 list.removeAt(i);
                 return true;
             }
@@ -271,7 +271,7 @@ void WorkspaceBase::removeResource(Resource *resource)
 
 void WorkspaceBase::addUngroupedGroup()
 {
-    auto *group = new Resource(QString(), this);
+    auto* group = new Resource(QString(), this);
     group->setName(UngroupedName);
     group->setIsGroup(true);
     group->setWorkspace(this);
@@ -292,23 +292,23 @@ QVariantList WorkspaceBase::collectNonGroupResources() const
 {
     ensureResources();
     QVariantList result;
-    for (const QVariant &entry : m_resources) {
-        const Resource *resource = entry.value<Resource *>();
+    for (const QVariant& entry : m_resources) {
+        const Resource* resource = entry.value<Resource*>();
         if (resource && !resource->isGroup())
             result.append(entry);
     }
     return result;
 }
 
-QList<Resource *> WorkspaceBase::collectResourcesOfGroup(Resource *group) const
+QList<Resource*> WorkspaceBase::collectResourcesOfGroup(Resource* group) const
 {
     ensureResources();
-    QList<Resource *> result;
+    QList<Resource*> result;
     // A group that is not ours starts the walk at the placeholder heading,
     // which is a group itself: the answer is then empty.
     int start = -1;
     for (int i = 0; i < m_resources.size(); ++i) {
-        if (m_resources.at(i).value<Resource *>() == group) {
+        if (m_resources.at(i).value<Resource*>() == group) {
             start = i;
             break;
         }
@@ -316,7 +316,7 @@ QList<Resource *> WorkspaceBase::collectResourcesOfGroup(Resource *group) const
     if (start < 0)
         return result;
     for (int i = start + 1; i < m_resources.size(); ++i) {
-        Resource *resource = m_resources.at(i).value<Resource *>();
+        Resource* resource = m_resources.at(i).value<Resource*>();
         if (!resource)
             continue;
         if (resource->isGroup())
@@ -326,24 +326,24 @@ QList<Resource *> WorkspaceBase::collectResourcesOfGroup(Resource *group) const
     return result;
 }
 
-Resource *WorkspaceBase::ungroupedGroup() const
+Resource* WorkspaceBase::ungroupedGroup() const
 {
     ensureResources();
-    for (const QVariant &entry : m_resources) {
-        Resource *resource = entry.value<Resource *>();
+    for (const QVariant& entry : m_resources) {
+        Resource* resource = entry.value<Resource*>();
         if (resource && resource->isGroup() && resource->id().isEmpty())
             return resource;
     }
     return nullptr;
 }
 
-void WorkspaceBase::replaceResources(const QList<Resource *> &entries)
+void WorkspaceBase::replaceResources(const QList<Resource*>& entries)
 {
     ensureResources();
-    Resource *placeholder = ungroupedGroup();
-    QList<Resource *> vanished;
-    for (const QVariant &entry : qAsConst(m_resources)) {
-        Resource *resource = entry.value<Resource *>();
+    Resource* placeholder = ungroupedGroup();
+    QList<Resource*> vanished;
+    for (const QVariant& entry : qAsConst(m_resources)) {
+        Resource* resource = entry.value<Resource*>();
         if (resource && resource != placeholder && !entries.contains(resource))
             vanished.append(resource);
     }
@@ -355,7 +355,7 @@ void WorkspaceBase::replaceResources(const QList<Resource *> &entries)
         addUngroupedGroup();
         m_resources = QVariantList{m_resourceGroups.value(0)};
     }
-    for (Resource *resource : entries) {
+    for (Resource* resource : entries) {
         if (!resource)
             continue;
         if (resource->parent() != this)
@@ -366,7 +366,7 @@ void WorkspaceBase::replaceResources(const QList<Resource *> &entries)
     rebuildGroups();
     emitUnlessImporting(&WorkspaceBase::resourcesChanged);
     emitUnlessImporting(&WorkspaceBase::resourceGroupsChanged);
-    for (Resource *resource : qAsConst(vanished)) {
+    for (Resource* resource : qAsConst(vanished)) {
         emit resourceRemoved(resource);
         resource->deleteLater();
     }
@@ -377,13 +377,13 @@ QString WorkspaceBase::crc() const
     return QStringLiteral("W") + Hash::crc(id());
 }
 
-int WorkspaceBase::getObjectIndex(const QVariantList &list, const QVariant &object) const
+int WorkspaceBase::getObjectIndex(const QVariantList& list, const QVariant& object) const
 {
-    const ObjectBase *target = object.value<ObjectBase *>();
+    const ObjectBase* target = object.value<ObjectBase*>();
     if (!target)
         return -1;
     for (int i = 0; i < list.size(); ++i) {
-        const ObjectBase *entry = list.at(i).value<ObjectBase *>();
+        const ObjectBase* entry = list.at(i).value<ObjectBase*>();
         if (entry && entry->id() == target->id())
             return i;
     }

@@ -11,12 +11,13 @@ class Resource;
 Q_MOC_INCLUDE("proxy.h")
 Q_MOC_INCLUDE("resource.h")
 
-class WorkspaceBase : public BrowserInstanceBase {
+class WorkspaceBase : public BrowserInstanceBase
+{
     Q_OBJECT
     Q_PROPERTY(bool addLocationFingerprint READ addLocationFingerprint WRITE setAddLocationFingerprint NOTIFY
                    addLocationFingerprintChanged)
     Q_PROPERTY(bool proxyEnabled READ proxyEnabled WRITE setProxyEnabled NOTIFY proxyEnabledChanged)
-    Q_PROPERTY(Proxy *proxy READ proxy WRITE setProxy NOTIFY proxyChanged)
+    Q_PROPERTY(Proxy* proxy READ proxy WRITE setProxy NOTIFY proxyChanged)
     Q_PROPERTY(QVariantList resources READ resources WRITE setResources NOTIFY resourcesChanged)
     Q_PROPERTY(QVariantList resourceGroups READ resourceGroups WRITE setResourceGroups NOTIFY resourceGroupsChanged)
     Q_PROPERTY(int logoType READ logoType WRITE setLogoType NOTIFY logoTypeChanged)
@@ -37,13 +38,13 @@ class WorkspaceBase : public BrowserInstanceBase {
 public:
     static const QString UngroupedName; // "Ungrouped"
 
-    explicit WorkspaceBase(QObject *parent = nullptr);
+    explicit WorkspaceBase(QObject* parent = nullptr);
     ~WorkspaceBase() override;
 
     bool isLocalPasswordManager() const { return m_isLocalPasswordManager; }
     void setIsLocalPasswordManager(bool local);
     QString passwordManager() const { return m_passwordManager; }
-    void setPasswordManager(const QString &passwordManager);
+    void setPasswordManager(const QString& passwordManager);
     int logoType() const { return m_logoType; }
     void setLogoType(int logoType);
     bool proxyEnabled() const { return m_proxyEnabled; }
@@ -63,23 +64,23 @@ public:
     double overrideLon() const { return m_overrideLon; }
     void setOverrideLon(double lon);
     QString overrideFingerprintSeedHashTruncated() const { return m_overrideFingerprintSeedHashTruncated; }
-    void setOverrideFingerprintSeedHashTruncated(const QString &text);
+    void setOverrideFingerprintSeedHashTruncated(const QString& text);
 
     QVariantList resources() const;
-    void setResources(const QVariantList &resources);
+    void setResources(const QVariantList& resources);
     QVariantList resourceGroups() const;
-    void setResourceGroups(const QVariantList &groups);
+    void setResourceGroups(const QVariantList& groups);
 
     // The resources are read only when something first asks for them: a
     // start with thousands of workspaces reads just the workspace rows. The
     // loader fills the list once, without change signals, as the list was
     // never anything else to a caller.
-    void setResourceLoader(std::function<void(WorkspaceBase *)> loader);
+    void setResourceLoader(std::function<void(WorkspaceBase*)> loader);
     bool resourcesPending() const { return bool(m_resourceLoader); }
 
-    Proxy *proxy() const { return m_proxy; }
+    Proxy* proxy() const { return m_proxy; }
     // Always assigns and signals.
-    void setProxy(Proxy *proxy);
+    void setProxy(Proxy* proxy);
 
     // While set, change signals are held back; clearing it emits both list signals once.
     bool isImporting() const { return m_isImporting; }
@@ -88,25 +89,25 @@ public:
     // Adding or inserting makes this workspace the resource's one owner
     // (QObject parent and list), so a resource moved here from another
     // workspace is freed once, by this one.
-    void addResource(Resource *resource);
-    void insertResource(int index, Resource *resource);
+    void addResource(Resource* resource);
+    void insertResource(int index, Resource* resource);
     // Takes the entry out of the lists; the object is neither deleted nor detached.
-    void removeResource(Resource *resource);
+    void removeResource(Resource* resource);
     void addUngroupedGroup();
     void freeResources();
     QVariantList collectNonGroupResources() const;
-    QList<Resource *> collectResourcesOfGroup(Resource *group) const;
+    QList<Resource*> collectResourcesOfGroup(Resource* group) const;
     // The placeholder group at the head of the list.
-    Resource *ungroupedGroup() const;
+    Resource* ungroupedGroup() const;
     // Makes the list the placeholder followed by these entries (a reload):
     // entries that drop out are announced with resourceRemoved and deleted
     // from the event loop, so no holder is left with a freed pointer.
-    void replaceResources(const QList<Resource *> &entries);
+    void replaceResources(const QList<Resource*>& entries);
 
     QString crc() const override;
 
 public slots:
-    int getObjectIndex(const QVariantList &list, const QVariant &object) const;
+    int getObjectIndex(const QVariantList& list, const QVariant& object) const;
     void resetOverrideFingerprintSeed();
 
 signals:
@@ -127,12 +128,12 @@ signals:
     void overrideFingerprintSeedHashTruncatedChanged();
     // A reload from the database dropped this resource: holders let go of it
     // now; the object itself is deleted later, from the event loop.
-    void resourceRemoved(Resource *resource);
+    void resourceRemoved(Resource* resource);
 
 private:
     void ensureResources() const;
     void rebuildGroups();
-    void adopt(Resource *resource);
+    void adopt(Resource* resource);
     void emitUnlessImporting(void (WorkspaceBase::*signal)());
 
     bool m_isLocalPasswordManager = false;
@@ -149,7 +150,7 @@ private:
     QString m_overrideFingerprintSeedHashTruncated;
     QVariantList m_resources;
     QVariantList m_resourceGroups;
-    Proxy *m_proxy = nullptr;
+    Proxy* m_proxy = nullptr;
     bool m_isImporting = false;
-    mutable std::function<void(WorkspaceBase *)> m_resourceLoader;
+    mutable std::function<void(WorkspaceBase*)> m_resourceLoader;
 };

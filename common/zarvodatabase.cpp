@@ -14,10 +14,11 @@ namespace {
 constexpr int busyTimeoutMs = 5000;
 std::atomic<int> connectionCounter{0};
 
-struct AddedColumn {
-    const char *table;
-    const char *column;
-    const char *type;
+struct AddedColumn
+{
+    const char* table;
+    const char* column;
+    const char* type;
 };
 
 // Columns later versions added, in the order they were introduced.
@@ -38,30 +39,29 @@ const AddedColumn addedColumns[] = {
 };
 } // namespace
 
-ZarvoDatabase::ZarvoDatabase(const QString &path, QObject *parent)
+ZarvoDatabase::ZarvoDatabase(const QString& path, QObject* parent)
     : QObject(parent)
-    , screenCellColumns({colResourceFour0Id, colResourceFour1Id, colResourceFour2Id, colResourceFour3Id,
-                         colResourceSingleId, colResourceTwoh0Id, colResourceTwoh1Id, colResourceTwov0Id,
-                         colResourceTwov1Id, colResourceThreeleft0Id, colResourceThreeleft1Id,
-                         colResourceThreeleft2Id, colResourceThreeright0Id, colResourceThreeright1Id,
-                         colResourceThreeright2Id, colResourceThreetop0Id, colResourceThreetop1Id,
-                         colResourceThreetop2Id, colResourceThreebottom0Id, colResourceThreebottom1Id,
-                         colResourceThreebottom2Id})
+    , screenCellColumns({colResourceFour0Id,        colResourceFour1Id,        colResourceFour2Id,
+                         colResourceFour3Id,        colResourceSingleId,       colResourceTwoh0Id,
+                         colResourceTwoh1Id,        colResourceTwov0Id,        colResourceTwov1Id,
+                         colResourceThreeleft0Id,   colResourceThreeleft1Id,   colResourceThreeleft2Id,
+                         colResourceThreeright0Id,  colResourceThreeright1Id,  colResourceThreeright2Id,
+                         colResourceThreetop0Id,    colResourceThreetop1Id,    colResourceThreetop2Id,
+                         colResourceThreebottom0Id, colResourceThreebottom1Id, colResourceThreebottom2Id})
     , m_path(path)
 {
     m_connectionName = QStringLiteral("MovanDatabase%1").arg(QDateTime::currentMSecsSinceEpoch());
     // Reusing a live connection name breaks the first connection.
     while (QSqlDatabase::contains(m_connectionName))
-        m_connectionName = QStringLiteral("MovanDatabase%1-%2")
-                               .arg(QDateTime::currentMSecsSinceEpoch())
-                               .arg(++connectionCounter);
+        m_connectionName =
+            QStringLiteral("MovanDatabase%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++connectionCounter);
     openConnection();
 }
 
 ZarvoDatabase::~ZarvoDatabase()
 {
     m_cache.clear();
-    for (auto &query : m_prepared)
+    for (auto& query : m_prepared)
         query.reset();
     if (m_db.isValid()) {
         m_db.close();
@@ -129,7 +129,7 @@ bool ZarvoDatabase::createSchema()
 
     QStringList cellColumns;
     QStringList cellKeys;
-    for (const QString &column : screenCellColumns) {
+    for (const QString& column : screenCellColumns) {
         cellColumns << QStringLiteral("`%1` text").arg(column);
         cellKeys << QStringLiteral("FOREIGN KEY(`%1`) REFERENCES `%2`(`%3`) ON DELETE SET NULL")
                         .arg(column, tableResource, colUid);
@@ -167,7 +167,7 @@ bool ZarvoDatabase::createSchema()
     };
 
     bool ok = true;
-    for (const QString &statement : statements) {
+    for (const QString& statement : statements) {
         if (!query.exec(statement)) {
             m_errorText = tr("%1: the tables cannot be made: %2").arg(m_path, query.lastError().text());
             qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText << statement;
@@ -176,7 +176,7 @@ bool ZarvoDatabase::createSchema()
         }
     }
 
-    for (const AddedColumn &added : addedColumns) {
+    for (const AddedColumn& added : addedColumns) {
         if (!ok)
             break;
         const QString table = QString::fromLatin1(added.table);
@@ -193,8 +193,8 @@ bool ZarvoDatabase::createSchema()
         }
         if (info.value(0).toInt() > 0)
             continue;
-        const QString statement = QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` %3")
-                                      .arg(table, column, QString::fromLatin1(added.type));
+        const QString statement =
+            QStringLiteral("ALTER TABLE `%1` ADD COLUMN `%2` %3").arg(table, column, QString::fromLatin1(added.type));
         if (!query.exec(statement)) {
             m_errorText = tr("%1: a column cannot be added: %2").arg(m_path, query.lastError().text());
             qCCritical(lcCommon) << "ZarvoDatabase::ZarvoDatabase" << m_errorText << statement;
@@ -212,16 +212,16 @@ bool ZarvoDatabase::createSchema()
     return ok;
 }
 
-bool ZarvoDatabase::failInvalid(const char *operation) const
+bool ZarvoDatabase::failInvalid(const char* operation) const
 {
     if (m_valid)
         return false;
-    qCWarning(lcCommon).noquote() << QStringLiteral("ZarvoDatabase::%1 no usable database:").arg(QLatin1String(operation))
-                         << m_errorText;
+    qCWarning(lcCommon).noquote()
+        << QStringLiteral("ZarvoDatabase::%1 no usable database:").arg(QLatin1String(operation)) << m_errorText;
     return true;
 }
 
-QSqlQuery &ZarvoDatabase::cachedQuery(const QString &sql)
+QSqlQuery& ZarvoDatabase::cachedQuery(const QString& sql)
 {
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
@@ -234,7 +234,7 @@ QSqlQuery &ZarvoDatabase::cachedQuery(const QString &sql)
     return *it.value();
 }
 
-bool ZarvoDatabase::exec(QSqlQuery &query)
+bool ZarvoDatabase::exec(QSqlQuery& query)
 {
     if (failInvalid("exec"))
         return false;
@@ -247,7 +247,7 @@ bool ZarvoDatabase::exec(QSqlQuery &query)
     return true;
 }
 
-QSqlQuery ZarvoDatabase::createQuery(const QString &table)
+QSqlQuery ZarvoDatabase::createQuery(const QString& table)
 {
     QSqlQuery query(m_db);
     if (!table.isEmpty()) {
@@ -255,7 +255,7 @@ QSqlQuery ZarvoDatabase::createQuery(const QString &table)
         // By name, never "*": a foreign file's extra or generated columns would
         // be computed and read too.
         QStringList columns;
-        for (const QString &column : columnsOf(table))
+        for (const QString& column : columnsOf(table))
             columns << QStringLiteral("`%1`").arg(column);
         if (!m_valid || columns.isEmpty()
             || !query.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QStringLiteral(", ")), table)))
@@ -264,7 +264,7 @@ QSqlQuery ZarvoDatabase::createQuery(const QString &table)
     return query;
 }
 
-QStringList ZarvoDatabase::columnsOf(const QString &table) const
+QStringList ZarvoDatabase::columnsOf(const QString& table) const
 {
     QStringList columns;
     if (table == tableRegex)
@@ -274,15 +274,17 @@ QStringList ZarvoDatabase::columnsOf(const QString &table) const
     else if (table == tableWorkspace)
         columns = {colUid, colProxyId, colName, colProxyEnabled, colLogo, colLogoType, colRating};
     else if (table == tableResource)
-        columns = {colUid, colWorkspaceId, colName, colUrl, colUserAgent, colIsGroup, colInitialScript,
-                   colExecInitialScript, colSequence, colAddLocationHeads};
+        columns = {colUid,       colWorkspaceId,     colName,          colUrl,
+                   colUserAgent, colIsGroup,         colInitialScript, colExecInitialScript,
+                   colSequence,  colAddLocationHeads};
     else if (table == tableHeader)
         columns = {colUid, colResourceId, colName, colHeader};
     else if (table == tableScreen)
-        columns = QStringList{colUid, colName, colLogo, colLogoType, colType} + screenCellColumns + QStringList{colRating};
+        columns =
+            QStringList{colUid, colName, colLogo, colLogoType, colType} + screenCellColumns + QStringList{colRating};
     else
         return columns;
-    for (const AddedColumn &added : addedColumns)
+    for (const AddedColumn& added : addedColumns)
         if (table == QLatin1String(added.table))
             columns << QString::fromLatin1(added.column);
     return columns;
@@ -294,7 +296,8 @@ bool ZarvoDatabase::beginTransaction()
         return false;
     if (m_transaction || m_batchDepth > 0 || !m_db.transaction()) {
         qCCritical(lcCommon) << "ZarvoDatabase::beginTransaction"
-                    << (m_transaction ? QStringLiteral("a transaction is already open") : m_db.lastError().text());
+                             << (m_transaction ? QStringLiteral("a transaction is already open")
+                                               : m_db.lastError().text());
         return false;
     }
     m_transaction = true;
@@ -314,7 +317,8 @@ bool ZarvoDatabase::rollbackTransaction()
 {
     const bool ok = m_valid && m_db.rollback();
     if (!ok)
-        qCCritical(lcCommon) << "ZarvoDatabase::rollbackTransaction" << (m_valid ? m_db.lastError().text() : m_errorText);
+        qCCritical(lcCommon) << "ZarvoDatabase::rollbackTransaction"
+                             << (m_valid ? m_db.lastError().text() : m_errorText);
     m_transaction = false;
     return ok;
 }
@@ -372,7 +376,7 @@ bool ZarvoDatabase::endBatch(bool success)
     return false;
 }
 
-bool ZarvoDatabase::deleteEntry(const QString &table, const QString &id)
+bool ZarvoDatabase::deleteEntry(const QString& table, const QString& id)
 {
     if (failInvalid("deleteEntry"))
         return false;
@@ -382,32 +386,32 @@ bool ZarvoDatabase::deleteEntry(const QString &table, const QString &id)
     return exec(query);
 }
 
-bool ZarvoDatabase::deleteHeader(const QString &id)
+bool ZarvoDatabase::deleteHeader(const QString& id)
 {
     return deleteEntry(tableHeader, id);
 }
 
-bool ZarvoDatabase::deleteWorkspace(const QString &id)
+bool ZarvoDatabase::deleteWorkspace(const QString& id)
 {
     return deleteEntry(tableWorkspace, id);
 }
 
-bool ZarvoDatabase::deleteProxy(const QString &id)
+bool ZarvoDatabase::deleteProxy(const QString& id)
 {
     return deleteEntry(tableProxy, id);
 }
 
-bool ZarvoDatabase::deleteResource(const QString &id)
+bool ZarvoDatabase::deleteResource(const QString& id)
 {
     return deleteEntry(tableResource, id);
 }
 
-bool ZarvoDatabase::deleteScreen(const QString &id)
+bool ZarvoDatabase::deleteScreen(const QString& id)
 {
     return deleteEntry(tableScreen, id);
 }
 
-bool ZarvoDatabase::deleteRegex(const QString &id)
+bool ZarvoDatabase::deleteRegex(const QString& id)
 {
     return deleteEntry(tableRegex, id);
 }

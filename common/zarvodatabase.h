@@ -24,7 +24,8 @@ class WorkspaceBase;
 Q_MOC_INCLUDE("resource.h")
 Q_MOC_INCLUDE("workspacebase.h")
 
-class ZarvoDatabase : public QObject {
+class ZarvoDatabase : public QObject
+{
     Q_OBJECT
 
 public:
@@ -101,7 +102,7 @@ public:
     // is no SQLite database, or that stays locked by another process, is left
     // untouched: isValid() is then false, errorText() says why, and every
     // operation fails without running anything.
-    explicit ZarvoDatabase(const QString &path, QObject *parent = nullptr);
+    explicit ZarvoDatabase(const QString& path, QObject* parent = nullptr);
     ~ZarvoDatabase() override;
 
     bool isValid() const { return m_valid; }
@@ -113,12 +114,12 @@ public:
 
     // Runs one prepared and bound statement: inside the open transaction or
     // batch when there is one, else committed at once. False on failure.
-    bool exec(QSqlQuery &query);
+    bool exec(QSqlQuery& query);
     // With a table name: has already selected the table's own columns by name;
     // empty: runs nothing.
-    QSqlQuery createQuery(const QString &table);
+    QSqlQuery createQuery(const QString& table);
     // The columns this program gives `table`, in schema order.
-    QStringList columnsOf(const QString &table) const;
+    QStringList columnsOf(const QString& table) const;
 
     // A batch groups many statements into one all-or-nothing unit (an SQLite
     // save point): inside a transaction of the interface it joins it, else it
@@ -129,61 +130,61 @@ public:
     bool beginBatch();
     bool endBatch(bool success);
 
-    bool deleteEntry(const QString &table, const QString &id);
-    bool deleteHeader(const QString &id);
-    bool deleteWorkspace(const QString &id);
-    bool deleteProxy(const QString &id);
-    bool deleteResource(const QString &id);
-    bool deleteScreen(const QString &id);
-    bool deleteRegex(const QString &id);
+    bool deleteEntry(const QString& table, const QString& id);
+    bool deleteHeader(const QString& id);
+    bool deleteWorkspace(const QString& id);
+    bool deleteProxy(const QString& id);
+    bool deleteResource(const QString& id);
+    bool deleteScreen(const QString& id);
+    bool deleteRegex(const QString& id);
 
     // Proxies, regular expressions, ratings.
-    bool updateProxy(Proxy *proxy);
+    bool updateProxy(Proxy* proxy);
     // All proxies in one batch: every row or none.
-    bool updateProxies(const QVariantList &proxies);
-    QVariantList loadProxies(QObject *parent);
+    bool updateProxies(const QVariantList& proxies);
+    QVariantList loadProxies(QObject* parent);
     // byName matches built-in rows only, so a user expression of the same name is never taken over.
-    bool updateRegex(Regex *regex, const bool &byName, const bool &syncChecked);
+    bool updateRegex(Regex* regex, const bool& byName, const bool& syncChecked);
     void disableBuildInRegex();
-    void loadRegexes(QObject *parent, QVariantList &userRegexes, QVariantList &builtInRegexes);
-    bool updateRating(const QString &table, BrowserInstanceBase *instance);
-    bool updateWorkspaceRating(BrowserInstanceBase *workspace);
-    bool updateScreenRating(BrowserInstanceBase *screen);
+    void loadRegexes(QObject* parent, QVariantList& userRegexes, QVariantList& builtInRegexes);
+    bool updateRating(const QString& table, BrowserInstanceBase* instance);
+    bool updateWorkspaceRating(BrowserInstanceBase* workspace);
+    bool updateScreenRating(BrowserInstanceBase* screen);
 
     // Workspaces, resources, headers.
-    virtual QVariantList loadWorkspaces(QObject *parent, const QVariantList &proxies);
+    virtual QVariantList loadWorkspaces(QObject* parent, const QVariantList& proxies);
     // Fills the workspace from the current row and reconciles its resource
     // list with the stored rows by id: entries still stored are updated in
     // place (the same objects), new rows are added, and entries whose rows are
     // gone are announced with WorkspaceBase::resourceRemoved and deleted later.
     // False when the resources cannot be read: the list stays as it was.
-    bool loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
-                                QObject *parent);
+    bool loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQuery& row, const QVariantList& proxies,
+                                QObject* parent);
     // While set, loadWorkspaces reads the workspace rows only and each
     // workspace reads its resources when they are first asked for.
     void setDeferResources(bool defer) { m_deferResources = defer; }
     bool defersResources() const { return m_deferResources; }
     // Reads the resources and headers of one workspace into its list.
-    bool loadWorkspaceResources(WorkspaceBase *workspace);
+    bool loadWorkspaceResources(WorkspaceBase* workspace);
     // Reloads one workspace in place; false when its row cannot be read.
-    bool loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent);
-    QString loadResourceFromQuery(Resource *resource, const QSqlQuery &row);
-    bool updateHeader(const QString &resourceId, ObjectBase *header);
+    bool loadWorkspace(WorkspaceBase* workspace, const QVariantList& proxies, QObject* parent);
+    QString loadResourceFromQuery(Resource* resource, const QSqlQuery& row);
+    bool updateHeader(const QString& resourceId, ObjectBase* header);
     // Stores each entry's place in the list as its sequence (0, 1, 2, ...) and
     // its workspace; rows that already hold both are left unwritten.
-    bool updateResourceSequence(const QVariantList &resources);
+    bool updateResourceSequence(const QVariantList& resources);
     // The workspace row, every entry with its headers and the list order, as one batch.
-    bool storeWorkspace(WorkspaceBase *workspace);
+    bool storeWorkspace(WorkspaceBase* workspace);
     // Several workspaces as one batch: all are stored or none.
-    bool storeWorkspaces(const QVariantList &workspaces);
+    bool storeWorkspaces(const QVariantList& workspaces);
 
 public slots:
-    QString loadResource(Resource *resource);
-    bool updateResource(Resource *resource);
+    QString loadResource(Resource* resource);
+    bool updateResource(Resource* resource);
     bool rollbackTransaction();
     bool commitTransaction();
     bool beginTransaction();
-    bool updateWorkspace(WorkspaceBase *workspace);
+    bool updateWorkspace(WorkspaceBase* workspace);
 
 protected:
     // While a bulk load is open, loadWorkspaceFromQuery takes the resources
@@ -192,22 +193,25 @@ protected:
     bool beginBulkLoad();
     void endBulkLoad();
     // A statement prepared once per connection and reused.
-    QSqlQuery &cachedQuery(const QString &sql);
-    bool failInvalid(const char *operation) const;
+    QSqlQuery& cachedQuery(const QString& sql);
+    bool failInvalid(const char* operation) const;
 
 private:
-    struct HeaderRow {
+    struct HeaderRow
+    {
         QString uid;
         QString name;
         QString value;
     };
     // Column positions of a select on the resource table, read once per select.
-    struct ResourceColumns {
-        explicit ResourceColumns(const ZarvoDatabase &db, const QSqlRecord &record);
+    struct ResourceColumns
+    {
+        explicit ResourceColumns(const ZarvoDatabase& db, const QSqlRecord& record);
         int uid, name, url, initialScript, executeInitialScript, userAgent, isGroup, addLocationHeads, workspaceId,
             sequence;
     };
-    struct ResourceRow {
+    struct ResourceRow
+    {
         QString uid;
         QString name;
         QString url;
@@ -237,19 +241,19 @@ private:
         StatementCount
     };
     // The statement is composed and prepared on first use only.
-    QSqlQuery &prepared(Statement statement);
+    QSqlQuery& prepared(Statement statement);
     QString composeStatement(Statement statement) const;
     void openConnection();
     bool createSchema();
-    bool writeResource(Resource *resource, int sequence);
-    static ResourceRow readResourceRow(const QSqlQuery &row, const ResourceColumns &columns);
+    bool writeResource(Resource* resource, int sequence);
+    static ResourceRow readResourceRow(const QSqlQuery& row, const ResourceColumns& columns);
     // The two whole-table reads of a bulk load straight from the connection's
     // SQLite handle; false when there is none (the Qt Sql reads are used then).
-    bool readBulkDirect(bool &ok);
+    bool readBulkDirect(bool& ok);
     void sortBulkResources();
-    void fillResource(Resource *resource, const ResourceRow &row, const QList<HeaderRow> &headers);
-    void reconcileHeaders(Resource *resource, const QList<HeaderRow> &headers);
-    QList<HeaderRow> readHeaders(const QString &resourceId);
+    void fillResource(Resource* resource, const ResourceRow& row, const QList<HeaderRow>& headers);
+    void reconcileHeaders(Resource* resource, const QList<HeaderRow>& headers);
+    QList<HeaderRow> readHeaders(const QString& resourceId);
 
     QSqlDatabase m_db;
     bool m_transaction = false;

@@ -12,31 +12,32 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
-bool ZarvoDatabase::updateProxy(Proxy *proxy)
+bool ZarvoDatabase::updateProxy(Proxy* proxy)
 {
     if (!proxy || failInvalid("updateProxy"))
         return false;
-    QSqlQuery &query = prepared(UpsertProxy);
+    QSqlQuery& query = prepared(UpsertProxy);
     query.bindValue(QLatin1Char(':') + colUid, proxy->id());
     query.bindValue(QLatin1Char(':') + colName, proxy->name());
     query.bindValue(QLatin1Char(':') + colPort, proxy->port());
     query.bindValue(QLatin1Char(':') + colIp, proxy->ip());
     query.bindValue(QLatin1Char(':') + colUser, proxy->userName());
     // Only the enciphered form ever reaches the file (and never a log line).
-    query.bindValue(QLatin1Char(':') + colPassword, proxy->password() ? proxy->password()->encryptedPassword() : QString());
+    query.bindValue(QLatin1Char(':') + colPassword,
+                    proxy->password() ? proxy->password()->encryptedPassword() : QString());
     query.bindValue(QLatin1Char(':') + colType, proxy->type());
     query.bindValue(QLatin1Char(':') + colPublicIp, proxy->publicIP());
     query.bindValue(QLatin1Char(':') + colCountry, proxy->country());
     return exec(query);
 }
 
-bool ZarvoDatabase::updateProxies(const QVariantList &proxies)
+bool ZarvoDatabase::updateProxies(const QVariantList& proxies)
 {
     if (!beginBatch())
         return false;
     bool ok = true;
-    for (const QVariant &entry : proxies) {
-        Proxy *proxy = entry.value<Proxy *>();
+    for (const QVariant& entry : proxies) {
+        Proxy* proxy = entry.value<Proxy*>();
         if (proxy && !updateProxy(proxy)) {
             ok = false;
             break;
@@ -45,7 +46,7 @@ bool ZarvoDatabase::updateProxies(const QVariantList &proxies)
     return endBatch(ok);
 }
 
-QVariantList ZarvoDatabase::loadProxies(QObject *parent)
+QVariantList ZarvoDatabase::loadProxies(QObject* parent)
 {
     QVariantList result;
     if (failInvalid("loadProxies"))
@@ -57,7 +58,7 @@ QVariantList ZarvoDatabase::loadProxies(QObject *parent)
               iType = record.indexOf(colType), iPublicIp = record.indexOf(colPublicIp),
               iCountry = record.indexOf(colCountry);
     while (query.next()) {
-        auto *proxy = new Proxy(QJsonObject(), parent);
+        auto* proxy = new Proxy(QJsonObject(), parent);
         proxy->setIp(query.value(iIp).toString());
         proxy->setId(query.value(iUid).toString());
         proxy->setName(query.value(iName).toString());
@@ -72,7 +73,7 @@ QVariantList ZarvoDatabase::loadProxies(QObject *parent)
     return result;
 }
 
-bool ZarvoDatabase::updateRegex(Regex *regex, const bool &byName, const bool &syncChecked)
+bool ZarvoDatabase::updateRegex(Regex* regex, const bool& byName, const bool& syncChecked)
 {
     if (!regex || failInvalid("updateRegex"))
         return false;
@@ -80,7 +81,8 @@ bool ZarvoDatabase::updateRegex(Regex *regex, const bool &byName, const bool &sy
     // user expression that happens to share a name stays the user's own.
     QSqlQuery select = createQuery(QString());
     if (byName) {
-        select.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2 AND %3 = 1").arg(tableRegex, colName, colBuildin));
+        select.prepare(
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2 AND %3 = 1").arg(tableRegex, colName, colBuildin));
         select.bindValue(QLatin1Char(':') + colName, regex->name());
     } else {
         select.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(tableRegex, colUid));
@@ -128,7 +130,7 @@ void ZarvoDatabase::disableBuildInRegex()
     query.exec(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = 1").arg(tableRegex, colEnabled, colBuildin));
 }
 
-void ZarvoDatabase::loadRegexes(QObject *parent, QVariantList &userRegexes, QVariantList &builtInRegexes)
+void ZarvoDatabase::loadRegexes(QObject* parent, QVariantList& userRegexes, QVariantList& builtInRegexes)
 {
     if (failInvalid("loadRegexes"))
         return;
@@ -137,7 +139,7 @@ void ZarvoDatabase::loadRegexes(QObject *parent, QVariantList &userRegexes, QVar
     const int iUid = record.indexOf(colUid), iName = record.indexOf(colName), iValue = record.indexOf(colValue),
               iBuildin = record.indexOf(colBuildin), iEnabled = record.indexOf(colEnabled);
     while (query.next()) {
-        auto *regex = new Regex(parent);
+        auto* regex = new Regex(parent);
         regex->setChecked(query.value(iEnabled).toInt() != 0);
         regex->setName(query.value(iName).toString());
         regex->setBuildIn(query.value(iBuildin).toInt() != 0);
@@ -149,7 +151,7 @@ void ZarvoDatabase::loadRegexes(QObject *parent, QVariantList &userRegexes, QVar
     Util::sortVariantListByName(userRegexes);
 }
 
-bool ZarvoDatabase::updateRating(const QString &table, BrowserInstanceBase *instance)
+bool ZarvoDatabase::updateRating(const QString& table, BrowserInstanceBase* instance)
 {
     if (!instance || failInvalid("updateRating"))
         return false;
@@ -160,12 +162,12 @@ bool ZarvoDatabase::updateRating(const QString &table, BrowserInstanceBase *inst
     return exec(query);
 }
 
-bool ZarvoDatabase::updateWorkspaceRating(BrowserInstanceBase *workspace)
+bool ZarvoDatabase::updateWorkspaceRating(BrowserInstanceBase* workspace)
 {
     return updateRating(tableWorkspace, workspace);
 }
 
-bool ZarvoDatabase::updateScreenRating(BrowserInstanceBase *screen)
+bool ZarvoDatabase::updateScreenRating(BrowserInstanceBase* screen)
 {
     return updateRating(tableScreen, screen);
 }

@@ -18,7 +18,7 @@
 namespace {
 // A column as the Qt SQLite driver gives it, so the conversions that follow
 // match that driver's results exactly.
-QVariant columnVariant(sqlite3_stmt *stmt, int column)
+QVariant columnVariant(sqlite3_stmt* stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER:
@@ -28,21 +28,21 @@ QVariant columnVariant(sqlite3_stmt *stmt, int column)
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
                                    sqlite3_column_bytes(stmt, column)));
     default:
-        return QVariant(QString(static_cast<const QChar *>(sqlite3_column_text16(stmt, column)),
+        return QVariant(QString(static_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
                                 sqlite3_column_bytes16(stmt, column) / int(sizeof(QChar))));
     }
 }
 
-QString columnString(sqlite3_stmt *stmt, int column)
+QString columnString(sqlite3_stmt* stmt, int column)
 {
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_TEXT:
         // The stored UTF-8 as it is: asking SQLite for UTF-16 converts through
         // a fresh buffer per value, several times slower.
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
                                  sqlite3_column_bytes(stmt, column));
     case SQLITE_NULL:
         return QString();
@@ -53,18 +53,18 @@ QString columnString(sqlite3_stmt *stmt, int column)
 } // namespace
 
 namespace {
-bool readBool(const QVariant &value)
+bool readBool(const QVariant& value)
 {
     return !value.isNull() && value.toDouble() != 0.0;
 }
 } // namespace
 
 namespace {
-QString upsert(const QString &table, const QString &key, const QStringList &columns)
+QString upsert(const QString& table, const QString& key, const QStringList& columns)
 {
     QStringList params;
     QStringList updates;
-    for (const QString &column : columns) {
+    for (const QString& column : columns) {
         params << QLatin1Char(':') + column;
         updates << QStringLiteral("%1 = excluded.%1").arg(column);
     }
@@ -76,7 +76,7 @@ QString upsert(const QString &table, const QString &key, const QStringList &colu
 }
 } // namespace
 
-ZarvoDatabase::ResourceColumns::ResourceColumns(const ZarvoDatabase &db, const QSqlRecord &record)
+ZarvoDatabase::ResourceColumns::ResourceColumns(const ZarvoDatabase& db, const QSqlRecord& record)
     : uid(record.indexOf(db.colUid))
     , name(record.indexOf(db.colName))
     , url(record.indexOf(db.colUrl))
@@ -92,8 +92,9 @@ ZarvoDatabase::ResourceColumns::ResourceColumns(const ZarvoDatabase &db, const Q
 
 QString ZarvoDatabase::composeStatement(Statement statement) const
 {
-    const QStringList resourceColumns = {colName, colUserAgent, colIsGroup, colInitialScript, colExecInitialScript,
-                                         colUrl, colWorkspaceId, colAddLocationHeads, colCrc};
+    const QStringList resourceColumns = {colName,          colUserAgent,         colIsGroup,
+                                         colInitialScript, colExecInitialScript, colUrl,
+                                         colWorkspaceId,   colAddLocationHeads,  colCrc};
     switch (statement) {
     case UpsertWorkspace:
         return upsert(tableWorkspace, colUid,
@@ -107,7 +108,8 @@ QString ZarvoDatabase::composeStatement(Statement statement) const
     case UpsertHeader:
         return upsert(tableHeader, colUid, {colName, colHeader, colResourceId});
     case UpsertProxy:
-        return upsert(tableProxy, colUid, {colName, colPort, colIp, colUser, colPassword, colType, colPublicIp, colCountry});
+        return upsert(tableProxy, colUid,
+                      {colName, colPort, colIp, colUser, colPassword, colType, colPublicIp, colCountry});
     case SelectResourcesOfWorkspace:
         // The columns the loader reads (the crc and sequence are never read back).
         return QStringLiteral("SELECT %4 FROM %1 WHERE %2 = :%2 order by %3")
@@ -121,7 +123,8 @@ QString ZarvoDatabase::composeStatement(Statement statement) const
                                             colExecInitialScript, colAddLocationHeads, colWorkspaceId, colSequence}
                                     .join(QStringLiteral(", ")));
     case SelectAllHeaders:
-        return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5").arg(colUid, colName, colHeader, colResourceId, tableHeader);
+        return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5")
+            .arg(colUid, colName, colHeader, colResourceId, tableHeader);
     case SelectHeadersOfWorkspace:
         // Walks the resource index, then the header index, whose entries of one
         // resource are in insertion order: no sort is needed.
@@ -146,9 +149,9 @@ QString ZarvoDatabase::composeStatement(Statement statement) const
     return QString();
 }
 
-QSqlQuery &ZarvoDatabase::prepared(Statement statement)
+QSqlQuery& ZarvoDatabase::prepared(Statement statement)
 {
-    std::shared_ptr<QSqlQuery> &query = m_prepared[statement];
+    std::shared_ptr<QSqlQuery>& query = m_prepared[statement];
     if (!query) {
         query = std::make_shared<QSqlQuery>(m_db);
         query->setForwardOnly(true);
@@ -159,15 +162,18 @@ QSqlQuery &ZarvoDatabase::prepared(Statement statement)
     return *query;
 }
 
-bool ZarvoDatabase::updateWorkspace(WorkspaceBase *workspace)
+bool ZarvoDatabase::updateWorkspace(WorkspaceBase* workspace)
 {
     if (!workspace || failInvalid("updateWorkspace"))
         return false;
-    QSqlQuery &query = prepared(UpsertWorkspace);
-    auto bind = [&query](const QString &column, const QVariant &value) { query.bindValue(QLatin1Char(':') + column, value); };
+    QSqlQuery& query = prepared(UpsertWorkspace);
+    auto bind = [&query](const QString& column, const QVariant& value) {
+        query.bindValue(QLatin1Char(':') + column, value);
+    };
     bind(colUid, workspace->id());
     bind(colName, workspace->name());
-    bind(colProxyId, workspace->proxy() ? QVariant(workspace->proxy()->id()) : QVariant(QMetaType::fromType<QString>()));
+    bind(colProxyId,
+         workspace->proxy() ? QVariant(workspace->proxy()->id()) : QVariant(QMetaType::fromType<QString>()));
     bind(colProxyEnabled, workspace->proxyEnabled());
     bind(colLogo, workspace->imageByteArray());
     bind(colLogoType, workspace->logoType());
@@ -185,7 +191,7 @@ bool ZarvoDatabase::updateWorkspace(WorkspaceBase *workspace)
     return exec(query);
 }
 
-QVariantList ZarvoDatabase::loadWorkspaces(QObject *parent, const QVariantList &proxies)
+QVariantList ZarvoDatabase::loadWorkspaces(QObject* parent, const QVariantList& proxies)
 {
     QVariantList result;
     if (failInvalid("loadWorkspaces"))
@@ -193,7 +199,7 @@ QVariantList ZarvoDatabase::loadWorkspaces(QObject *parent, const QVariantList &
     const bool bulk = !m_deferResources && beginBulkLoad();
     QSqlQuery query = createQuery(tableWorkspace);
     while (query.next()) {
-        auto *workspace = new WorkspaceBase(parent);
+        auto* workspace = new WorkspaceBase(parent);
         loadWorkspaceFromQuery(workspace, query, proxies, parent);
         result.append(QVariant::fromValue(workspace));
     }
@@ -210,8 +216,8 @@ bool ZarvoDatabase::beginBulkLoad()
     m_bulkHeaders.clear();
     bool ok = false;
     if (!readBulkDirect(ok)) {
-        QSqlQuery &resources = prepared(SelectAllResources);
-        QSqlQuery &headers = prepared(SelectAllHeaders);
+        QSqlQuery& resources = prepared(SelectAllResources);
+        QSqlQuery& headers = prepared(SelectAllHeaders);
         ok = resources.exec();
         if (ok) {
             const ResourceColumns columns(*this, resources.record());
@@ -227,7 +233,8 @@ bool ZarvoDatabase::beginBulkLoad()
                     {headers.value(0).toString(), headers.value(1).toString(), headers.value(2).toString()});
         }
         if (!ok)
-            qCWarning(lcCommon) << "ZarvoDatabase::beginBulkLoad" << resources.lastError().text() << headers.lastError().text();
+            qCWarning(lcCommon) << "ZarvoDatabase::beginBulkLoad" << resources.lastError().text()
+                                << headers.lastError().text();
         resources.finish();
         headers.finish();
     }
@@ -246,24 +253,24 @@ void ZarvoDatabase::sortBulkResources()
     // The order of the per-workspace select: by sequence, never-sequenced
     // rows first, equal ones in table order.
     for (auto it = m_bulkResources.begin(); it != m_bulkResources.end(); ++it)
-        std::stable_sort(it->begin(), it->end(), [](const ResourceRow &a, const ResourceRow &b) {
+        std::stable_sort(it->begin(), it->end(), [](const ResourceRow& a, const ResourceRow& b) {
             if (a.hasSequence != b.hasSequence)
                 return !a.hasSequence;
             return a.sequence < b.sequence;
         });
 }
 
-bool ZarvoDatabase::readBulkDirect(bool &ok)
+bool ZarvoDatabase::readBulkDirect(bool& ok)
 {
     ok = false;
     const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
     if (!connection)
         return false;
-    auto run = [connection](Statement which, const QString &sql, const auto &perRow) {
-        sqlite3_stmt *stmt = nullptr;
+    auto run = [connection](Statement which, const QString& sql, const auto& perRow) {
+        sqlite3_stmt* stmt = nullptr;
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
             qCWarning(lcCommon) << "ZarvoDatabase::beginBulkLoad" << which << sqlite3_errmsg(connection);
@@ -279,34 +286,34 @@ bool ZarvoDatabase::readBulkDirect(bool &ok)
         return rc == SQLITE_DONE;
     };
     // Columns in the order the statement names them.
-    const bool resourcesRead = run(SelectAllResources, composeStatement(SelectAllResources), [this](sqlite3_stmt *stmt) {
-        ResourceRow row;
-        row.uid = columnString(stmt, 0);
-        row.name = columnString(stmt, 1);
-        row.url = columnString(stmt, 2);
-        row.userAgent = columnString(stmt, 3);
-        row.isGroup = readBool(columnVariant(stmt, 4));
-        row.initialScript = columnString(stmt, 5);
-        row.executeInitialScript = readBool(columnVariant(stmt, 6));
-        row.addLocationHeads = readBool(columnVariant(stmt, 7));
-        row.workspaceId = columnString(stmt, 8);
-        const QVariant sequence = columnVariant(stmt, 9);
-        row.hasSequence = !sequence.isNull();
-        row.sequence = sequence.toLongLong();
-        m_bulkResources[row.workspaceId].append(row);
-    });
+    const bool resourcesRead =
+        run(SelectAllResources, composeStatement(SelectAllResources), [this](sqlite3_stmt* stmt) {
+            ResourceRow row;
+            row.uid = columnString(stmt, 0);
+            row.name = columnString(stmt, 1);
+            row.url = columnString(stmt, 2);
+            row.userAgent = columnString(stmt, 3);
+            row.isGroup = readBool(columnVariant(stmt, 4));
+            row.initialScript = columnString(stmt, 5);
+            row.executeInitialScript = readBool(columnVariant(stmt, 6));
+            row.addLocationHeads = readBool(columnVariant(stmt, 7));
+            row.workspaceId = columnString(stmt, 8);
+            const QVariant sequence = columnVariant(stmt, 9);
+            row.hasSequence = !sequence.isNull();
+            row.sequence = sequence.toLongLong();
+            m_bulkResources[row.workspaceId].append(row);
+        });
     // One header list per resource, most of the time.
     if (resourcesRead) {
         qsizetype resources = 0;
-        for (const QList<ResourceRow> &rows : qAsConst(m_bulkResources))
+        for (const QList<ResourceRow>& rows : qAsConst(m_bulkResources))
             resources += rows.size();
         m_bulkHeaders.reserve(resources);
     }
-    ok = resourcesRead
-        && run(SelectAllHeaders, composeStatement(SelectAllHeaders), [this](sqlite3_stmt *stmt) {
-               m_bulkHeaders[columnString(stmt, 3)].append(
-                   {columnString(stmt, 0), columnString(stmt, 1), columnString(stmt, 2)});
-           });
+    ok = resourcesRead && run(SelectAllHeaders, composeStatement(SelectAllHeaders), [this](sqlite3_stmt* stmt) {
+             m_bulkHeaders[columnString(stmt, 3)].append(
+                 {columnString(stmt, 0), columnString(stmt, 1), columnString(stmt, 2)});
+         });
     return true;
 }
 
@@ -317,13 +324,13 @@ void ZarvoDatabase::endBulkLoad()
     m_bulkHeaders.clear();
 }
 
-bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQuery &row, const QVariantList &proxies,
-                                           QObject *parent)
+bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQuery& row, const QVariantList& proxies,
+                                           QObject* parent)
 {
     if (!workspace || failInvalid("loadWorkspaceFromQuery"))
         return false;
     const QSqlRecord record = row.record();
-    auto value = [&row, &record](const QString &column) { return row.value(record.indexOf(column)); };
+    auto value = [&row, &record](const QString& column) { return row.value(record.indexOf(column)); };
     workspace->setId(value(colUid).toString());
     workspace->setName(value(colName).toString());
     workspace->setAutoRegex(readBool(value(colAutoRegex)));
@@ -339,11 +346,11 @@ bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
     workspace->setRating(value(colRating).toInt());
     workspace->setLogoType(value(colLogoType).toInt());
     workspace->setImageByteArray(value(colLogo).toByteArray());
-    workspace->setProxy(ObjectBase::find(proxies, value(colProxyId).toString()).value<Proxy *>());
+    workspace->setProxy(ObjectBase::find(proxies, value(colProxyId).toString()).value<Proxy*>());
 
     if (m_deferResources && !m_bulkLoad) {
         QPointer<ZarvoDatabase> database(this);
-        workspace->setResourceLoader([database](WorkspaceBase *w) {
+        workspace->setResourceLoader([database](WorkspaceBase* w) {
             if (database)
                 database->loadWorkspaceResources(w);
         });
@@ -354,7 +361,7 @@ bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase *workspace, const QSqlQ
     return loadWorkspaceResources(workspace);
 }
 
-bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
+bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase* workspace)
 {
     if (!workspace || failInvalid("loadWorkspaceResources"))
         return false;
@@ -364,7 +371,7 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
         rows = m_bulkResources.take(workspace->id());
     } else {
         // Every header of the workspace in one select, handed out per resource.
-        QSqlQuery &headerQuery = prepared(SelectHeadersOfWorkspace);
+        QSqlQuery& headerQuery = prepared(SelectHeadersOfWorkspace);
         headerQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
         // A list that cannot be read is not an empty one: the workspace keeps
         // what it holds.
@@ -380,7 +387,7 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
         }
         headerQuery.finish();
 
-        QSqlQuery &resQuery = prepared(SelectResourcesOfWorkspace);
+        QSqlQuery& resQuery = prepared(SelectResourcesOfWorkspace);
         resQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
         if (!resQuery.exec()) {
             qCCritical(lcCommon) << "loadWorkspaces resQuery " << resQuery.lastError().text();
@@ -394,16 +401,16 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
         resQuery.finish();
     }
 
-    QHash<QString, Resource *> existing;
-    for (const QVariant &entry : workspace->resources()) {
-        Resource *resource = entry.value<Resource *>();
+    QHash<QString, Resource*> existing;
+    for (const QVariant& entry : workspace->resources()) {
+        Resource* resource = entry.value<Resource*>();
         if (resource && !resource->id().isEmpty())
             existing.insert(resource->id(), resource);
     }
-    QList<Resource *> entries;
+    QList<Resource*> entries;
     entries.reserve(rows.size());
-    for (const ResourceRow &row : qAsConst(rows)) {
-        Resource *resource = existing.take(row.uid);
+    for (const ResourceRow& row : qAsConst(rows)) {
+        Resource* resource = existing.take(row.uid);
         // Made under the workspace that owns it from here on: made under a
         // parent with thousands of children, the move to the workspace
         // would search that parent's whole child list every time.
@@ -422,7 +429,7 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase *workspace)
     return true;
 }
 
-bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &proxies, QObject *parent)
+bool ZarvoDatabase::loadWorkspace(WorkspaceBase* workspace, const QVariantList& proxies, QObject* parent)
 {
     if (!workspace || failInvalid("loadWorkspace"))
         return false;
@@ -452,10 +459,10 @@ bool ZarvoDatabase::loadWorkspace(WorkspaceBase *workspace, const QVariantList &
     return ok;
 }
 
-QList<ZarvoDatabase::HeaderRow> ZarvoDatabase::readHeaders(const QString &resourceId)
+QList<ZarvoDatabase::HeaderRow> ZarvoDatabase::readHeaders(const QString& resourceId)
 {
     QList<HeaderRow> rows;
-    QSqlQuery &query = prepared(SelectHeadersOfResource);
+    QSqlQuery& query = prepared(SelectHeadersOfResource);
     query.bindValue(QLatin1Char(':') + colResourceId, resourceId);
     if (!query.exec()) {
         qCDebug(lcCommon) << "loadResourceFromQuery " << query.lastError().text();
@@ -467,18 +474,18 @@ QList<ZarvoDatabase::HeaderRow> ZarvoDatabase::readHeaders(const QString &resour
     return rows;
 }
 
-void ZarvoDatabase::reconcileHeaders(Resource *resource, const QList<HeaderRow> &headers)
+void ZarvoDatabase::reconcileHeaders(Resource* resource, const QList<HeaderRow>& headers)
 {
     // Header objects still stored keep their identity: an open editor may hold them.
-    QHash<QString, ObjectBase *> existing;
-    for (const QVariant &entry : resource->headers()) {
-        ObjectBase *header = entry.value<ObjectBase *>();
+    QHash<QString, ObjectBase*> existing;
+    for (const QVariant& entry : resource->headers()) {
+        ObjectBase* header = entry.value<ObjectBase*>();
         if (header)
             existing.insert(header->id(), header);
     }
-    QList<ObjectBase *> list;
-    for (const HeaderRow &row : headers) {
-        ObjectBase *header = existing.take(row.uid);
+    QList<ObjectBase*> list;
+    for (const HeaderRow& row : headers) {
+        ObjectBase* header = existing.take(row.uid);
         if (!header) {
             // The plain-row constructor: no fresh UUID that setId would replace at once.
             header = new ObjectBase(QString(), QString(), QDateTime(), QString(), resource);
@@ -492,7 +499,7 @@ void ZarvoDatabase::reconcileHeaders(Resource *resource, const QList<HeaderRow> 
     emit resource->headersChanged();
 }
 
-ZarvoDatabase::ResourceRow ZarvoDatabase::readResourceRow(const QSqlQuery &row, const ResourceColumns &columns)
+ZarvoDatabase::ResourceRow ZarvoDatabase::readResourceRow(const QSqlQuery& row, const ResourceColumns& columns)
 {
     ResourceRow result;
     result.uid = row.value(columns.uid).toString();
@@ -512,7 +519,7 @@ ZarvoDatabase::ResourceRow ZarvoDatabase::readResourceRow(const QSqlQuery &row, 
     return result;
 }
 
-void ZarvoDatabase::fillResource(Resource *resource, const ResourceRow &row, const QList<HeaderRow> &headers)
+void ZarvoDatabase::fillResource(Resource* resource, const ResourceRow& row, const QList<HeaderRow>& headers)
 {
     resource->setId(row.uid);
     resource->setName(row.name);
@@ -525,7 +532,7 @@ void ZarvoDatabase::fillResource(Resource *resource, const ResourceRow &row, con
     reconcileHeaders(resource, headers);
 }
 
-QString ZarvoDatabase::loadResourceFromQuery(Resource *resource, const QSqlQuery &row)
+QString ZarvoDatabase::loadResourceFromQuery(Resource* resource, const QSqlQuery& row)
 {
     if (!resource || failInvalid("loadResourceFromQuery"))
         return QString();
@@ -534,7 +541,7 @@ QString ZarvoDatabase::loadResourceFromQuery(Resource *resource, const QSqlQuery
     return fields.workspaceId;
 }
 
-QString ZarvoDatabase::loadResource(Resource *resource)
+QString ZarvoDatabase::loadResource(Resource* resource)
 {
     if (!resource || failInvalid("loadResource"))
         return QString();
@@ -555,14 +562,16 @@ QString ZarvoDatabase::loadResource(Resource *resource)
     return workspaceId;
 }
 
-bool ZarvoDatabase::writeResource(Resource *resource, int sequence)
+bool ZarvoDatabase::writeResource(Resource* resource, int sequence)
 {
     if (!resource->workspace()) {
         qCWarning(lcCommon) << "ZarvoDatabase::updateResource the resource belongs to no workspace" << resource->id();
         return false;
     }
-    QSqlQuery &query = prepared(sequence >= 0 ? UpsertResourceWithSequence : UpsertResource);
-    auto bind = [&query](const QString &column, const QVariant &value) { query.bindValue(QLatin1Char(':') + column, value); };
+    QSqlQuery& query = prepared(sequence >= 0 ? UpsertResourceWithSequence : UpsertResource);
+    auto bind = [&query](const QString& column, const QVariant& value) {
+        query.bindValue(QLatin1Char(':') + column, value);
+    };
     bind(colUid, resource->id());
     bind(colName, resource->name());
     bind(colUserAgent, resource->userAgent());
@@ -579,15 +588,15 @@ bool ZarvoDatabase::writeResource(Resource *resource, int sequence)
         qCWarning(lcCommon) << "ZarvoDatabase::updateResource" << query.lastError().text() << query.lastQuery();
         return false;
     }
-    for (const QVariant &entry : resource->headers()) {
-        ObjectBase *header = entry.value<ObjectBase *>();
+    for (const QVariant& entry : resource->headers()) {
+        ObjectBase* header = entry.value<ObjectBase*>();
         if (header && !updateHeader(resource->id(), header))
             return false;
     }
     return true;
 }
 
-bool ZarvoDatabase::updateResource(Resource *resource)
+bool ZarvoDatabase::updateResource(Resource* resource)
 {
     if (!resource || failInvalid("updateResource"))
         return false;
@@ -596,11 +605,11 @@ bool ZarvoDatabase::updateResource(Resource *resource)
     return endBatch(writeResource(resource, -1));
 }
 
-bool ZarvoDatabase::updateHeader(const QString &resourceId, ObjectBase *header)
+bool ZarvoDatabase::updateHeader(const QString& resourceId, ObjectBase* header)
 {
     if (!header || failInvalid("updateHeader"))
         return false;
-    QSqlQuery &query = prepared(UpsertHeader);
+    QSqlQuery& query = prepared(UpsertHeader);
     query.bindValue(QLatin1Char(':') + colUid, header->id());
     query.bindValue(QLatin1Char(':') + colName, header->name());
     query.bindValue(QLatin1Char(':') + colHeader, header->value());
@@ -612,11 +621,12 @@ bool ZarvoDatabase::updateHeader(const QString &resourceId, ObjectBase *header)
     return true;
 }
 
-bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
+bool ZarvoDatabase::updateResourceSequence(const QVariantList& resources)
 {
     if (failInvalid("updateResourceSequence") || !beginBatch())
         return false;
-    struct Place {
+    struct Place
+    {
         QString uid;
         QString workspaceId;
         qint64 sequence = 0;
@@ -625,12 +635,13 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
     };
     QVector<Place> places;
     places.reserve(resources.size());
-    for (const QVariant &entry : resources) {
-        Resource *resource = entry.value<Resource *>();
+    for (const QVariant& entry : resources) {
+        Resource* resource = entry.value<Resource*>();
         if (!resource || resource->id().isEmpty())
             continue;
         if (!resource->workspace()) {
-            qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence the resource belongs to no workspace" << resource->id();
+            qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence the resource belongs to no workspace"
+                                << resource->id();
             return endBatch(false);
         }
         Place place;
@@ -643,11 +654,11 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
     // What the rows hold now, per workspace of the list: an insertion or a
     // move then writes only the rows whose number or workspace changed.
     QHash<QString, QHash<QString, qint64>> stored; // workspace id -> uid -> sequence
-    for (Place &place : places) {
+    for (Place& place : places) {
         auto rows = stored.find(place.workspaceId);
         if (rows == stored.end()) {
             rows = stored.insert(place.workspaceId, {});
-            QSqlQuery &select = prepared(SelectSequencesOfWorkspace);
+            QSqlQuery& select = prepared(SelectSequencesOfWorkspace);
             select.bindValue(QLatin1Char(':') + colWorkspaceId, place.workspaceId);
             if (!select.exec()) {
                 qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence" << select.lastError().text();
@@ -664,7 +675,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
         place.stored = row != rows->constEnd();
         place.storedSequence = place.stored ? *row : 0;
     }
-    auto unchanged = [](const Place &p) { return p.stored && p.storedSequence == p.sequence; };
+    auto unchanged = [](const Place& p) { return p.stored && p.storedSequence == p.sequence; };
 
     // An insertion or a removal moves the entries behind it by one: the
     // longest such run is written as one statement over its range of
@@ -672,7 +683,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
     int runBegin = 0;
     int runEnd = 0;
     for (int i = 0; i < places.size();) {
-        const Place &first = places.at(i);
+        const Place& first = places.at(i);
         const qint64 step = first.sequence - first.storedSequence;
         int j = i + 1;
         if (first.stored && (step == 1 || step == -1)) {
@@ -688,15 +699,15 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
     }
     QVector<bool> written(places.size(), false);
     if (runEnd - runBegin > 1) {
-        const Place &first = places.at(runBegin);
+        const Place& first = places.at(runBegin);
         const qint64 low = first.storedSequence;
         const qint64 high = places.at(runEnd - 1).storedSequence;
-        const QHash<QString, qint64> &rows = stored.value(first.workspaceId);
+        const QHash<QString, qint64>& rows = stored.value(first.workspaceId);
         int inRange = 0;
         for (auto it = rows.cbegin(); it != rows.cend(); ++it)
             inRange += *it >= low && *it <= high;
         if (inRange == runEnd - runBegin) {
-            QSqlQuery &shift = prepared(ShiftSequence);
+            QSqlQuery& shift = prepared(ShiftSequence);
             shift.bindValue(QStringLiteral(":step"), first.sequence - first.storedSequence);
             shift.bindValue(QLatin1Char(':') + colWorkspaceId, first.workspaceId);
             shift.bindValue(QStringLiteral(":low"), low);
@@ -710,12 +721,12 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
         }
     }
 
-    QSqlQuery &query = prepared(UpdateSequence);
+    QSqlQuery& query = prepared(UpdateSequence);
     const QString uidName = QLatin1Char(':') + colUid;
     const QString workspaceName = QLatin1Char(':') + colWorkspaceId;
     const QString sequenceName = QLatin1Char(':') + colSequence;
     for (int i = 0; i < places.size(); ++i) {
-        const Place &place = places.at(i);
+        const Place& place = places.at(i);
         if (written.at(i) || unchanged(place))
             continue;
         query.bindValue(uidName, place.uid);
@@ -729,17 +740,17 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList &resources)
     return endBatch(true);
 }
 
-bool ZarvoDatabase::storeWorkspace(WorkspaceBase *workspace)
+bool ZarvoDatabase::storeWorkspace(WorkspaceBase* workspace)
 {
     if (!workspace || failInvalid("storeWorkspace") || !beginBatch())
         return false;
     bool ok = updateWorkspace(workspace);
     int sequence = -1;
     const QVariantList resources = workspace->resources();
-    for (const QVariant &entry : resources) {
+    for (const QVariant& entry : resources) {
         if (!ok)
             break;
-        Resource *resource = entry.value<Resource *>();
+        Resource* resource = entry.value<Resource*>();
         // The placeholder group is never a row.
         if (!resource || resource->id().isEmpty())
             continue;
@@ -750,13 +761,13 @@ bool ZarvoDatabase::storeWorkspace(WorkspaceBase *workspace)
     return endBatch(ok);
 }
 
-bool ZarvoDatabase::storeWorkspaces(const QVariantList &workspaces)
+bool ZarvoDatabase::storeWorkspaces(const QVariantList& workspaces)
 {
     if (failInvalid("storeWorkspaces") || !beginBatch())
         return false;
     bool ok = true;
-    for (const QVariant &entry : workspaces) {
-        WorkspaceBase *workspace = entry.value<WorkspaceBase *>();
+    for (const QVariant& entry : workspaces) {
+        WorkspaceBase* workspace = entry.value<WorkspaceBase*>();
         if (workspace && !storeWorkspace(workspace)) {
             ok = false;
             break;

@@ -18,8 +18,9 @@
 namespace {
 bool openForAdding(QuaZip* zip)
 {
-    return zip && (zip->getMode() == QuaZip::mdCreate || zip->getMode() == QuaZip::mdAppend
-                   || zip->getMode() == QuaZip::mdAdd);
+    return zip
+           && (zip->getMode() == QuaZip::mdCreate || zip->getMode() == QuaZip::mdAppend
+               || zip->getMode() == QuaZip::mdAdd);
 }
 
 // True when no folder between `root` and `path` is a symbolic link, so

@@ -16,7 +16,8 @@
 class QIODevice;
 class QuaZip;
 
-class ZipArchive {
+class ZipArchive
+{
 public:
     ZipArchive() = delete;
 

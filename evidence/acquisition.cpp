@@ -50,7 +50,8 @@ ZARVO_PROPERTY_SETTER(Acquisition, QString, setVersion, m_version, versionChange
 ZARVO_PROPERTY_SETTER(Acquisition, QDateTime, setStartedAt, m_startedAt, startedAtChanged)
 ZARVO_PROPERTY_SETTER(Acquisition, QDateTime, setEndedAt, m_endedAt, endedAtChanged)
 ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoVideoRecording, m_doVideoRecording, doVideoRecordingChanged)
-ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoAutomaticScreenshots, m_doAutomaticScreenshots, doAutomaticScreenshotsChanged)
+ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoAutomaticScreenshots, m_doAutomaticScreenshots,
+                      doAutomaticScreenshotsChanged)
 ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoNetworkTraffic, m_doNetworkTraffic, doNetworkTrafficChanged)
 ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoOnlineReports, m_doOnlineReports, doOnlineReportsChanged)
 ZARVO_PROPERTY_SETTER(Acquisition, bool, setDoAutomaticTests, m_doAutomaticTests, doAutomaticTestsChanged)
@@ -162,8 +163,8 @@ namespace {
 bool isRecord(const QString& path)
 {
     return path.endsWith(FileInfo::SummarySuffix, Qt::CaseInsensitive)
-        || path.endsWith(Storage::dbSuffix, Qt::CaseInsensitive)
-        || path.endsWith(BlockChain::RawFileSuffix, Qt::CaseInsensitive);
+           || path.endsWith(Storage::dbSuffix, Qt::CaseInsensitive)
+           || path.endsWith(BlockChain::RawFileSuffix, Qt::CaseInsensitive);
 }
 
 bool holdsFiles(const QString& folder)
@@ -188,8 +189,8 @@ bool Acquisition::CreateArchive(Storage* storage)
             || path.endsWith(BlockChain::RawFileSuffix, Qt::CaseInsensitive))
             QFile::remove(path);
     }
-    const QString zipPath = storage->CaseDirecotry() + QLatin1Char('/') + storage->session()->acquisitionId()
-        + Storage::archiveSuffix;
+    const QString zipPath =
+        storage->CaseDirecotry() + QLatin1Char('/') + storage->session()->acquisitionId() + Storage::archiveSuffix;
     const bool ok = QuaZipWrapper::compressDir(zipPath, acquisitionDir, true);
     if (!ok)
         qCCritical(lcEvidence).noquote() << "Acquisition::CreateArchive cannot write " + zipPath;
@@ -231,8 +232,8 @@ bool Acquisition::verifyArchive(Storage* storage)
     if (!storage || !storage->hasAcquisitionIds())
         return false;
     const QString acquisitionDir = storage->AcquisitionDirectory();
-    const QString zipPath = storage->CaseDirecotry() + QLatin1Char('/') + storage->session()->acquisitionId()
-        + Storage::archiveSuffix;
+    const QString zipPath =
+        storage->CaseDirecotry() + QLatin1Char('/') + storage->session()->acquisitionId() + Storage::archiveSuffix;
     QuaZip zip(zipPath);
     if (!zip.open(QuaZip::mdUnzip)) {
         qCCritical(lcEvidence).noquote() << "Acquisition::verifyArchive cannot open " + zipPath;
@@ -305,12 +306,10 @@ void Acquisition::CreateHashList(const QString& path, const bool& recursive)
         // The part below the listed folder, beginning with "/".
         const QString shown = entry.startsWith(folder) ? entry.mid(folder.size()) : entry;
         const QDateTime born = info.fileTime(QFileDevice::FileBirthTime);
-        out << shown << '\t'
-            << (born.isValid() ? TimeStamp::ForGUI(born.toUTC()) : QString()) << '\t'
-            << TimeStamp::ForGUI(info.lastModified().toUTC()) << '\t'
-            << info.size() << '\t'
-            << TimeStamp::ForGUI(QDateTime::currentDateTimeUtc()) << '\t'
-            << hashes.sha2_256() << '\t' << hashes.sha3_256() << '\t' << hashes.md5() << '\n';
+        out << shown << '\t' << (born.isValid() ? TimeStamp::ForGUI(born.toUTC()) : QString()) << '\t'
+            << TimeStamp::ForGUI(info.lastModified().toUTC()) << '\t' << info.size() << '\t'
+            << TimeStamp::ForGUI(QDateTime::currentDateTimeUtc()) << '\t' << hashes.sha2_256() << '\t'
+            << hashes.sha3_256() << '\t' << hashes.md5() << '\n';
     }
     out.flush();
     file.close();
@@ -323,7 +322,7 @@ bool Acquisition::Finalize(SessionInfo* session, Storage* storage, Telemetry* te
     // Nothing is unpacked or erased unless the archive holds the folder intact.
     if (!verifyArchive(storage)) {
         qCCritical(lcEvidence).noquote() << "Acquisition::Finalize stopped: the archive of " + session->acquisitionId()
-                + " is missing or incomplete; nothing was erased";
+                                                + " is missing or incomplete; nothing was erased";
         return false;
     }
 
@@ -351,7 +350,8 @@ bool Acquisition::Finalize(SessionInfo* session, Storage* storage, Telemetry* te
 
     setArchive(new FileInfo(archiveInfo, this));
 
-    const QString reportPath = caseDir + QLatin1Char('/') + acquisitionId + Storage::reportSuffix + QStringLiteral("pdf");
+    const QString reportPath =
+        caseDir + QLatin1Char('/') + acquisitionId + Storage::reportSuffix + QStringLiteral("pdf");
     {
         Report report(storage, session);
         ok = report.CreateAcquisitionReport(reportPath, this) && ok;
@@ -363,8 +363,9 @@ bool Acquisition::Finalize(SessionInfo* session, Storage* storage, Telemetry* te
 
     HashInfo summaryHash;
     summaryHash.load(QFileInfo(summaryPath));
-    ok = m_archive->blockChain()->submitBlockchain(m_uid, summaryHash.sha2_256(), base, QFileInfo(summaryPath), telemetry,
-                                                   QStringLiteral("caseID %1 acqusitionID %2").arg(session->caseId(), acquisitionId))
-        && ok;
+    ok = m_archive->blockChain()->submitBlockchain(
+             m_uid, summaryHash.sha2_256(), base, QFileInfo(summaryPath), telemetry,
+             QStringLiteral("caseID %1 acqusitionID %2").arg(session->caseId(), acquisitionId))
+         && ok;
     return ok;
 }

@@ -16,7 +16,8 @@ class SessionInfo;
 class Storage;
 class Telemetry;
 
-class Acquisition : public QObject {
+class Acquisition : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(FileInfo* archive READ archive WRITE setArchive NOTIFY archiveChanged)
     Q_PROPERTY(FileInfo* summary READ summary WRITE setSummary NOTIFY summaryChanged)
@@ -30,7 +31,8 @@ class Acquisition : public QObject {
     Q_PROPERTY(QString endedAtString READ endedAtString WRITE setEndedAtString NOTIFY endedAtChanged)
     Q_PROPERTY(QString version READ version WRITE setVersion NOTIFY versionChanged)
     Q_PROPERTY(bool doVideoRecording READ doVideoRecording WRITE setDoVideoRecording NOTIFY doVideoRecordingChanged)
-    Q_PROPERTY(bool doAutomaticScreenshots READ doAutomaticScreenshots WRITE setDoAutomaticScreenshots NOTIFY doAutomaticScreenshotsChanged)
+    Q_PROPERTY(bool doAutomaticScreenshots READ doAutomaticScreenshots WRITE setDoAutomaticScreenshots NOTIFY
+                   doAutomaticScreenshotsChanged)
     Q_PROPERTY(bool doNetworkTraffic READ doNetworkTraffic WRITE setDoNetworkTraffic NOTIFY doNetworkTrafficChanged)
     Q_PROPERTY(bool doOnlineReports READ doOnlineReports WRITE setDoOnlineReports NOTIFY doOnlineReportsChanged)
     Q_PROPERTY(bool doAutomaticTests READ doAutomaticTests WRITE setDoAutomaticTests NOTIFY doAutomaticTestsChanged)

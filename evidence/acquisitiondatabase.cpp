@@ -50,10 +50,11 @@ AcquisitionDatabase::AcquisitionDatabase(const QString& path, const QString& con
     m_domain.Create(m_connection);
     {
         QSqlQuery query(m_connection);
-        if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text, `%4` INTEGER, "
-                                       "`%5` INTEGER, `%6` text,FOREIGN KEY(%4) REFERENCES %7(%8))")
-                            .arg(m_history.tableName, m_history.id, m_history.userRequestUrl, m_history.domainId,
-                                 m_history.urlErrorCode, m_history.urlErrorCodeDescrption, m_domain.tableName, m_domain.id)))
+        if (!query.exec(
+                QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text, `%4` INTEGER, "
+                               "`%5` INTEGER, `%6` text,FOREIGN KEY(%4) REFERENCES %7(%8))")
+                    .arg(m_history.tableName, m_history.id, m_history.userRequestUrl, m_history.domainId,
+                         m_history.urlErrorCode, m_history.urlErrorCodeDescrption, m_domain.tableName, m_domain.id)))
             qCDebug(lcEvidence).noquote() << query.lastError().text();
     }
     m_evidence.Create(m_chainOfCustody, m_connection);
@@ -144,10 +145,13 @@ void AcquisitionDatabase::GetAcquisitions(Case* owner, QSharedPointer<Storage> s
         auto* acquisition = new Acquisition(owner);
         acquisition->setDatabase(sharedFromThis());
         acquisition->setUid(row.value(m_meta.acquisitionId).toString());
-        acquisition->setStartedAt(QDateTime::fromMSecsSinceEpoch(row.value(m_meta.creationTime).toString().toLongLong(), Qt::UTC));
-        acquisition->setEndedAt(QDateTime::fromMSecsSinceEpoch(row.value(m_meta.closureTime).toString().toLongLong(), Qt::UTC));
+        acquisition->setStartedAt(
+            QDateTime::fromMSecsSinceEpoch(row.value(m_meta.creationTime).toString().toLongLong(), Qt::UTC));
+        acquisition->setEndedAt(
+            QDateTime::fromMSecsSinceEpoch(row.value(m_meta.closureTime).toString().toLongLong(), Qt::UTC));
         acquisition->setInvestigator(row.value(m_meta.operatorName).toString());
-        acquisition->setIP(row.value(m_meta.publicIp).toString() + QLatin1Char(':') + row.value(m_meta.country).toString());
+        acquisition->setIP(row.value(m_meta.publicIp).toString() + QLatin1Char(':')
+                           + row.value(m_meta.country).toString());
         acquisition->setUserAgent(row.value(m_meta.userAgent).toString());
         acquisition->setName(row.value(m_meta.name).toString());
         acquisition->setComment(row.value(m_meta.comment).toString());
@@ -164,8 +168,8 @@ namespace {
 // The folder below the user's folder of the store, beginning with "/".
 QString belowUserFolder(const QString& folder, Storage* storage)
 {
-    const QString prefix = storage->separator() + storage->dataRoot() + QLatin1Char('/')
-        + storage->session()->userEmailForFile();
+    const QString prefix =
+        storage->separator() + storage->dataRoot() + QLatin1Char('/') + storage->session()->userEmailForFile();
     return folder.startsWith(prefix) ? folder.mid(prefix.size()) : folder;
 }
 
@@ -224,7 +228,8 @@ void AcquisitionDatabase::CollectMeta(QSharedPointer<SessionInfo> session, QShar
     const int last = address.lastIndexOf(QLatin1Char(':'));
     const QString head = address.left(last);
     const QString tail = address.mid(last + 1);
-    const bool addressFirst = last >= 0 && (head.isEmpty() || !QHostAddress(head).isNull()) && QHostAddress(tail).isNull();
+    const bool addressFirst =
+        last >= 0 && (head.isEmpty() || !QHostAddress(head).isNull()) && QHostAddress(tail).isNull();
     if (addressFirst) {
         map[n.publicIp] = head;
         map[n.country] = tail;
@@ -244,8 +249,8 @@ void AcquisitionDatabase::CollectMeta(QSharedPointer<SessionInfo> session, QShar
             tshark.start(tsharkPath, {QStringLiteral("-v")}, QIODevice::ReadWrite);
             tshark.closeWriteChannel();
             tshark.waitForFinished(tsharkTimeoutMs);
-            const QStringList parts = QString::fromUtf8(tshark.readAllStandardOutput())
-                                          .split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
+            const QStringList parts =
+                QString::fromUtf8(tshark.readAllStandardOutput()).split(QStringLiteral("\n\n"), Qt::SkipEmptyParts);
             if (!parts.isEmpty())
                 version = parts.first();
             if (tshark.state() != QProcess::NotRunning) {

@@ -21,7 +21,8 @@ class SessionInfo;
 class Storage;
 class TableRequestResponse;
 
-class AcquisitionDatabase : public QEnableSharedFromThis<AcquisitionDatabase> {
+class AcquisitionDatabase : public QEnableSharedFromThis<AcquisitionDatabase>
+{
 public:
     AcquisitionDatabase(const QString& path, const QString& connectionName);
     ~AcquisitionDatabase();

@@ -25,8 +25,8 @@ namespace {
 QString g_keyNorvalin = qEnvironmentVariable("MOVAN_TIMESTAMP_APIKEY_NORVALIN");
 QString g_keyDefault = qEnvironmentVariable("MOVAN_TIMESTAMP_APIKEY");
 int g_timeoutMs = qEnvironmentVariableIntValue("MOVAN_TIMESTAMP_TIMEOUT_MS") > 0
-    ? qEnvironmentVariableIntValue("MOVAN_TIMESTAMP_TIMEOUT_MS")
-    : 30000;
+                      ? qEnvironmentVariableIntValue("MOVAN_TIMESTAMP_TIMEOUT_MS")
+                      : 30000;
 
 bool writeReceipt(const QString& path, const QByteArray& bytes)
 {
@@ -62,8 +62,14 @@ BlockChain::BlockChain(QObject* parent)
 {
 }
 
-QString BlockChain::apiKeyNorvalin() { return g_keyNorvalin; }
-QString BlockChain::apiKeyDefault() { return g_keyDefault; }
+QString BlockChain::apiKeyNorvalin()
+{
+    return g_keyNorvalin;
+}
+QString BlockChain::apiKeyDefault()
+{
+    return g_keyDefault;
+}
 
 void BlockChain::setApiKeys(const QString& norvalin, const QString& other)
 {
@@ -71,8 +77,14 @@ void BlockChain::setApiKeys(const QString& norvalin, const QString& other)
     g_keyDefault = other;
 }
 
-int BlockChain::timeoutMs() { return g_timeoutMs; }
-void BlockChain::setTimeoutMs(int ms) { g_timeoutMs = ms > 0 ? ms : 30000; }
+int BlockChain::timeoutMs()
+{
+    return g_timeoutMs;
+}
+void BlockChain::setTimeoutMs(int ms)
+{
+    g_timeoutMs = ms > 0 ? ms : 30000;
+}
 
 bool BlockChain::isTrustedEndpoint(const QUrl& url)
 {
@@ -113,7 +125,7 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
         QNetworkRequest request(url);
         request.setRawHeader("X-Hash", hash.toUtf8());
         request.setRawHeader("X-Timestamp-Api",
-            (vars->appType == Enums::Norvalin ? g_keyNorvalin : g_keyDefault).toUtf8());
+                             (vars->appType == Enums::Norvalin ? g_keyNorvalin : g_keyDefault).toUtf8());
         request.setRawHeader("X-Filename", file.fileName().toUtf8());
         request.setRawHeader("X-Filesize", QByteArray::number(file.size()));
         request.setRawHeader("X-RequestID", requestId.toUtf8());
@@ -124,8 +136,9 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
             errorText = QStringLiteral("Time-stamp service did not answer within %1 ms").arg(g_timeoutMs);
         } else if (get.error != QNetworkReply::NoError) {
             errorText = get.errorString;
-            qCDebug(lcEvidence).noquote() << "HashData::SubmitBlockchain "
-                    + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
+            qCDebug(lcEvidence).noquote()
+                << "HashData::SubmitBlockchain "
+                       + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
         } else if (get.status < 200 || get.status > 299) {
             errorText = QStringLiteral("Time-stamp service answered with status %1").arg(get.status);
         } else if (!isReceipt(get.body)) {
@@ -141,7 +154,8 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
         const QString text = QString::fromUtf8(body);
         fromRaw(text);
         if (telemetry)
-            telemetry->send(Enums::NewTimestamp, QStringLiteral("%1 content %2").arg(telemetryText, text), QString(), QString(), true);
+            telemetry->send(Enums::NewTimestamp, QStringLiteral("%1 content %2").arg(telemetryText, text), QString(),
+                            QString(), true);
         writeReceipt(receiptPath, text.toUtf8());
         m_lastError.clear();
         setIsTransactionDone(true);
@@ -152,7 +166,8 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
     m_lastError = errorText;
     qCWarning(lcEvidence).noquote() << "BlockChain::submitBlockchain failed for " + file.fileName() + ": " + errorText;
     if (telemetry)
-        telemetry->send(Enums::NewTimestamp, QStringLiteral("%1 content %2").arg(telemetryText, errorText), QString(), QString(), true);
+        telemetry->send(Enums::NewTimestamp, QStringLiteral("%1 content %2").arg(telemetryText, errorText), QString(),
+                        QString(), true);
     // Nothing is written at the receipt's path: an earlier receipt stays, and
     // the reason goes to the caller (lastError) and the log.
     return false;

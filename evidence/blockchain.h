@@ -9,7 +9,8 @@
 class BlockChainInfo;
 class Telemetry;
 
-class BlockChain : public QObject {
+class BlockChain : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool isTransactionDone READ isTransactionDone WRITE setIsTransactionDone NOTIFY isTransactionDoneChanged)
     Q_PROPERTY(QVariantList transactions READ transactions WRITE setTransactions NOTIFY transactionsChanged)
@@ -29,8 +30,8 @@ public:
 
     // True when the service answered with a receipt, which then replaces the
     // one stored for `basePath`; a failure writes nothing there.
-    bool submitBlockchain(const QString& requestId, const QString& hash, const QString& basePath,
-                          const QFileInfo& file, Telemetry* telemetry, const QString& telemetryText);
+    bool submitBlockchain(const QString& requestId, const QString& hash, const QString& basePath, const QFileInfo& file,
+                          Telemetry* telemetry, const QString& telemetryText);
     void fromRaw(const QString& text);
     void fromRawFile(const QString& path);
     BlockChainInfo* getByName(const QString& name) const;

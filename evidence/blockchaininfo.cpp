@@ -1,7 +1,7 @@
 #include "blockchaininfo.h"
 
-BlockChainInfo::BlockChainInfo(const QString& name, const QString& id, const QString& url,
-                               const QString& submittedHash, QObject* parent)
+BlockChainInfo::BlockChainInfo(const QString& name, const QString& id, const QString& url, const QString& submittedHash,
+                               QObject* parent)
     : QObject(parent)
     , m_name(name)
     , m_id(id)

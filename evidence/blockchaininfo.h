@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-class BlockChainInfo : public QObject {
+class BlockChainInfo : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString id READ id WRITE setId NOTIFY idChanged)

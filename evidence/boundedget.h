@@ -7,7 +7,8 @@
 
 class QNetworkRequest;
 
-class BoundedGet {
+class BoundedGet
+{
 public:
     // Sends the request (redirects are not followed: its headers go only to
     // the address given) and fills the answer below.

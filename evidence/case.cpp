@@ -126,7 +126,8 @@ void Case::getAcquisitions(QSharedPointer<SessionInfo> session, QSharedPointer<S
             continue;
         session->setAcquisitionId(dir.fileName());
         if (QFileInfo::exists(storage->AcquisitionDbFile())) {
-            auto db = QSharedPointer<AcquisitionDatabase>(new AcquisitionDatabase(storage->AcquisitionDbFile(), dir.fileName()));
+            auto db = QSharedPointer<AcquisitionDatabase>(
+                new AcquisitionDatabase(storage->AcquisitionDbFile(), dir.fileName()));
             db->GetAcquisitions(this, storage, false);
         }
     }

@@ -13,7 +13,8 @@ class CaseDatabase;
 class SessionInfo;
 class Storage;
 
-class Case : public QObject {
+class Case : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(FileInfo* summary READ summary WRITE setSummary NOTIFY summaryChanged)
     Q_PROPERTY(FileInfo* archive READ archive WRITE setArchive NOTIFY archiveChanged)
@@ -23,7 +24,8 @@ class Case : public QObject {
     Q_PROPERTY(QString externalName READ externalName WRITE setExternalName NOTIFY externalNameChanged)
     Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY descriptionChanged)
     Q_PROPERTY(QString owner READ owner WRITE setOwner NOTIFY ownerChanged)
-    Q_PROPERTY(QString creationDateString READ creationDateString WRITE setCreationDateString NOTIFY creationDateChanged)
+    Q_PROPERTY(
+        QString creationDateString READ creationDateString WRITE setCreationDateString NOTIFY creationDateChanged)
     Q_PROPERTY(QString state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(bool doOnlineReports READ doOnlineReports WRITE setDoOnlineReports NOTIFY doOnlineReportsChanged)
     Q_PROPERTY(QString lastEditString READ lastEditString WRITE setLastEditString NOTIFY lastEditChanged)

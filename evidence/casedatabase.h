@@ -13,7 +13,8 @@ class QObject;
 class SessionInfo;
 class Storage;
 
-class CaseDatabase : public QEnableSharedFromThis<CaseDatabase> {
+class CaseDatabase : public QEnableSharedFromThis<CaseDatabase>
+{
 public:
     CaseDatabase(QSharedPointer<Storage> storage, const QString& connectionName);
     ~CaseDatabase();

@@ -8,7 +8,8 @@
 
 class EvidenceFile;
 
-class Event {
+class Event
+{
 public:
     explicit Event(const Enums::EvidenceType& evidenceType);
     Event(const Enums::EventType& eventType, const QString& description, const Enums::EvidenceType& evidenceType);

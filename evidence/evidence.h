@@ -10,7 +10,8 @@
 
 class QSqlDatabase;
 
-class Evidence : public QObject {
+class Evidence : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString uid READ uid WRITE setUid NOTIFY uidChanged)
     Q_PROPERTY(QString timeStampString READ timeStampString WRITE setTimeStampString NOTIFY timeStampChanged)

@@ -8,7 +8,8 @@
 
 class FileInfo;
 
-class EvidenceFile : public QObject {
+class EvidenceFile : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString Path READ path WRITE setPath NOTIFY PathChanged)
     Q_PROPERTY(QString RelativePath READ relativePath WRITE setRelativePath NOTIFY RelativePathChanged)

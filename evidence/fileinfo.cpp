@@ -57,7 +57,8 @@ FileInfo::FileInfo(const QString& path, QObject* parent)
     m_hashInfo->setSha2_256(info.value(QLatin1String("SHA2_256 HASH")).toString());
     m_hashInfo->setSha3_256(info.value(QLatin1String("SHA3_256 HASH")).toString());
     setSize(info.value(QLatin1String("File Size (in bytes)")).toString().toLongLong());
-    setBirthTimeUTC(QDateTime::fromMSecsSinceEpoch(info.value(QLatin1String("File Creation TimeStamp")).toString().toLongLong(), Qt::UTC));
+    setBirthTimeUTC(QDateTime::fromMSecsSinceEpoch(
+        info.value(QLatin1String("File Creation TimeStamp")).toString().toLongLong(), Qt::UTC));
     setFileName(info.value(QLatin1String("File Name")).toString());
     m_blockChain->fromRawFile(path);
 }
@@ -69,7 +70,8 @@ QJsonObject FileInfo::createFileInfo(const FileInfo& info) const
     Util::AddXmlJson(QStringLiteral("File Size (in bytes)"), QString::number(info.size()), &o, nullptr);
     Util::AddXmlJson(QStringLiteral("File Creation Date UTC"), info.birthTimeUTCString(), &o, nullptr);
     Util::AddXmlJson(QStringLiteral("File Creation TimeStamp"),
-                     info.birthTimeUTC().isValid() ? QString::number(info.birthTimeUTC().toMSecsSinceEpoch()) : QString(),
+                     info.birthTimeUTC().isValid() ? QString::number(info.birthTimeUTC().toMSecsSinceEpoch())
+                                                   : QString(),
                      &o, nullptr);
     Util::AddXmlJson(QStringLiteral("MD5 HASH"), info.hashInfo()->md5(), &o, nullptr);
     Util::AddXmlJson(QStringLiteral("SHA2_256 HASH"), info.hashInfo()->sha2_256(), &o, nullptr);
@@ -93,11 +95,14 @@ QString FileInfo::saveSummaryJson(const QString& filePath, const QString& report
         Util::AddXmlJson(QStringLiteral("Domain"), domain, &web, nullptr);
         root.insert(QStringLiteral("Web Information"), web);
         QJsonObject caseInfo;
-        Util::AddXmlJson(QStringLiteral("Evidence ID"), session ? session->evidenceId() : QString(), &caseInfo, nullptr);
-        Util::AddXmlJson(QStringLiteral("Acquisition ID"), session ? session->acquisitionId() : QString(), &caseInfo, nullptr);
+        Util::AddXmlJson(QStringLiteral("Evidence ID"), session ? session->evidenceId() : QString(), &caseInfo,
+                         nullptr);
+        Util::AddXmlJson(QStringLiteral("Acquisition ID"), session ? session->acquisitionId() : QString(), &caseInfo,
+                         nullptr);
         Util::AddXmlJson(QStringLiteral("Case ID"), session ? session->caseId() : QString(), &caseInfo, nullptr);
         Util::AddXmlJson(QStringLiteral("Evidence made by"),
-                         session ? session->userName() + QLatin1Char(' ') + session->userSurname() : QStringLiteral(" "),
+                         session ? session->userName() + QLatin1Char(' ') + session->userSurname()
+                                 : QStringLiteral(" "),
                          &caseInfo, nullptr);
         root.insert(QStringLiteral("Case Information"), caseInfo);
     } else {

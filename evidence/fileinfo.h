@@ -12,14 +12,16 @@
 
 class SessionInfo;
 
-class FileInfo : public QObject {
+class FileInfo : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(HashInfo* hashInfo READ hashInfo WRITE setHashInfo NOTIFY hashInfoChanged)
     Q_PROPERTY(BlockChain* blockChain READ blockChain WRITE setBlockChain NOTIFY blockChainChanged)
     Q_PROPERTY(QString fileName READ fileName WRITE setFileName NOTIFY fileNameChanged)
     Q_PROPERTY(QString filePath READ filePath WRITE setFilePath NOTIFY filePathChanged)
     Q_PROPERTY(qint64 size READ size WRITE setSize NOTIFY sizeChanged)
-    Q_PROPERTY(QString birthTimeUTCString READ birthTimeUTCString WRITE setBirthTimeUTCString NOTIFY birthTimeUTCStringChanged)
+    Q_PROPERTY(
+        QString birthTimeUTCString READ birthTimeUTCString WRITE setBirthTimeUTCString NOTIFY birthTimeUTCStringChanged)
 public:
     explicit FileInfo(QObject* parent = nullptr);
     // Measures and hashes the file now.

@@ -17,19 +17,21 @@ namespace {
 
 // One running digest on OpenSSL's EVP (several times faster than Qt's on
 // large evidence files).
-class Digest {
+class Digest
+{
 public:
-    enum Kind { Md5, Sha2_256, Sha3_256 };
+    enum Kind {
+        Md5,
+        Sha2_256,
+        Sha3_256
+    };
     explicit Digest(Kind kind)
     {
         m_ctx = EVP_MD_CTX_new();
         const EVP_MD* md = kind == Md5 ? EVP_md5() : kind == Sha2_256 ? EVP_sha256() : EVP_sha3_256();
         m_ok = m_ctx && EVP_DigestInit_ex(m_ctx, md, nullptr) == 1;
     }
-    ~Digest()
-    {
-        EVP_MD_CTX_free(m_ctx);
-    }
+    ~Digest() { EVP_MD_CTX_free(m_ctx); }
     Digest(const Digest&) = delete;
     Digest& operator=(const Digest&) = delete;
 
@@ -68,15 +70,15 @@ bool HashInfo::digestFile(const QString& path, QString& md5, QString& sha2_256, 
     if (!file.open(QIODevice::ReadOnly))
         return false;
 
-    std::array<std::unique_ptr<Digest>, 3> digests = {
-        std::make_unique<Digest>(Digest::Md5),
-        std::make_unique<Digest>(Digest::Sha2_256),
-        std::make_unique<Digest>(Digest::Sha3_256)};
+    std::array<std::unique_ptr<Digest>, 3> digests = {std::make_unique<Digest>(Digest::Md5),
+                                                      std::make_unique<Digest>(Digest::Sha2_256),
+                                                      std::make_unique<Digest>(Digest::Sha3_256)};
 
     // The file is read once into a ring of blocks; each digest runs on its
     // own thread and walks the ring at its own pace, so the slowest digest
     // alone sets the time and a block is reused once all three are done.
-    struct Slot {
+    struct Slot
+    {
         std::vector<char> data;
         qint64 size = 0;
         int pending = 0;

@@ -4,12 +4,14 @@
 #include <QObject>
 #include <QString>
 
-class HashInfo : public QObject {
+class HashInfo : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString sha2_256 READ sha2_256 WRITE setSha2_256 NOTIFY sha2_256Changed)
     Q_PROPERTY(QString sha3_256 READ sha3_256 WRITE setSha3_256 NOTIFY sha3_256Changed)
     Q_PROPERTY(QString md5 READ md5 WRITE setMd5 NOTIFY md5Changed)
-    Q_PROPERTY(QString sha2_256Truncated READ sha2_256Truncated WRITE setSha2_256Truncated NOTIFY sha2_256TruncatedChanged)
+    Q_PROPERTY(
+        QString sha2_256Truncated READ sha2_256Truncated WRITE setSha2_256Truncated NOTIFY sha2_256TruncatedChanged)
 public:
     explicit HashInfo(QObject* parent = nullptr);
 

@@ -13,7 +13,6 @@
 
 #include <zlib.h>
 
-
 bool QuaZipWrapper::copyData(QIODevice& inFile, QIODevice& outFile)
 {
     return ZipArchive::copyData(inFile, outFile);
@@ -36,7 +35,8 @@ bool QuaZipWrapper::createArchive(const QString& fileCompressed, const std::func
 
 bool QuaZipWrapper::compressDir(QString fileCompressed, QString dir, bool recursive, QDir::Filters filters)
 {
-    return createArchive(fileCompressed, [&](QuaZip* zip) { return compressSubDir(zip, dir, dir, recursive, filters); });
+    return createArchive(fileCompressed,
+                         [&](QuaZip* zip) { return compressSubDir(zip, dir, dir, recursive, filters); });
 }
 
 bool QuaZipWrapper::compressDir(QString fileCompressed, QString dir, bool recursive)
@@ -46,9 +46,8 @@ bool QuaZipWrapper::compressDir(QString fileCompressed, QString dir, bool recurs
 
 bool QuaZipWrapper::compressFile(QString fileCompressed, QString file)
 {
-    return createArchive(fileCompressed, [&](QuaZip* zip) {
-        return compressFile(zip, file, QFileInfo(file).fileName(), nullptr);
-    });
+    return createArchive(fileCompressed,
+                         [&](QuaZip* zip) { return compressFile(zip, file, QFileInfo(file).fileName(), nullptr); });
 }
 
 bool QuaZipWrapper::compressFiles(QString fileCompressed, QStringList files, const char* password)
@@ -143,7 +142,8 @@ QStringList QuaZipWrapper::extractDir(QuaZip& zip, const QString& dir, const cha
     return extracted;
 }
 
-QStringList QuaZipWrapper::extractDir(QString fileCompressed, QTextCodec* fileNameCodec, QString dir, const char* password)
+QStringList QuaZipWrapper::extractDir(QString fileCompressed, QTextCodec* fileNameCodec, QString dir,
+                                      const char* password)
 {
     QuaZip zip(fileCompressed);
     if (fileNameCodec)

@@ -12,7 +12,8 @@ class QIODevice;
 class QTextCodec;
 class QuaZip;
 
-class QuaZipWrapper {
+class QuaZipWrapper
+{
 public:
     QuaZipWrapper() = delete;
 

@@ -75,8 +75,14 @@ Report::~Report()
     _writer.reset();
 }
 
-int Report::writerWidth() const { return _writer ? _writer->width() : 0; }
-int Report::writerHeight() const { return _writer ? _writer->height() : 0; }
+int Report::writerWidth() const
+{
+    return _writer ? _writer->width() : 0;
+}
+int Report::writerHeight() const
+{
+    return _writer ? _writer->height() : 0;
+}
 
 double Report::lineHeight() const
 {
@@ -139,7 +145,8 @@ void Report::WriteLine(const QString& first, const bool& fill, const bool& split
     if (second.size() < first.size())
         rowHeight = _painter->boundingRect(QRect(0, 0, c - 2 * _cellPadding, 1 << 20), flags, first).height();
     else
-        rowHeight = _painter->boundingRect(QRect(0, 0, secondWidth - 2 * _cellPadding, 1 << 20), flags, second).height();
+        rowHeight =
+            _painter->boundingRect(QRect(0, 0, secondWidth - 2 * _cellPadding, 1 << 20), flags, second).height();
 
     const QPen startPen = _painter->pen();
     if (fill) {
@@ -190,8 +197,9 @@ void Report::writeCells(const QStringList& texts, const QList<double>& widths, c
             break;
         }
     }
-    const int rowHeight = _painter->boundingRect(QRect(0, 0, int(widths[measured]) - 2 * _cellPadding, 1 << 20), flags,
-                                                 texts[measured]).height();
+    const int rowHeight =
+        _painter->boundingRect(QRect(0, 0, int(widths[measured]) - 2 * _cellPadding, 1 << 20), flags, texts[measured])
+            .height();
     const int top = int(_y - lineHeight() + _rowOffset);
 
     QList<int> lefts;
@@ -212,7 +220,8 @@ void Report::writeCells(const QStringList& texts, const QList<double>& widths, c
         _painter->setFont(_boldFont);
     double left = _margin;
     for (int i = 0; i < texts.size(); ++i) {
-        _painter->drawText(QRect(int(left + _cellPadding), top, int(widths[i] - 2 * _cellPadding), rowHeight), flags, texts[i]);
+        _painter->drawText(QRect(int(left + _cellPadding), top, int(widths[i] - 2 * _cellPadding), rowHeight), flags,
+                           texts[i]);
         left += widths[i];
     }
     _y += rowHeight;
@@ -258,7 +267,8 @@ void Report::AddPageRepetitive(const QString& title, const QString& h1, const QS
     writeTableTitle(title);
     const double n = w / 15;
     const double rest = w - n;
-    WriteLine(h1, h2, h3, h4, n, rest / 5, (rest - rest / 5) / 2, (rest - rest / 5) / 2, false, Qt::TextWrapAnywhere, true);
+    WriteLine(h1, h2, h3, h4, n, rest / 5, (rest - rest / 5) / 2, (rest - rest / 5) / 2, false, Qt::TextWrapAnywhere,
+              true);
 }
 
 void Report::sectionBar(const QString& head, bool first, bool keepOffset)
@@ -336,8 +346,10 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
     field(QStringLiteral("Operator Name:"), m(names.operatorName));
     field(QStringLiteral("Norvalin Version:"), m(names.appVersion));
     sectionBar(QStringLiteral("ACQUISITION PACKAGE DETAILS & HASH VALUES"), false);
-    paragraph(QStringLiteral("The entire acquisition has been included into an archive (.zip file), saved and instantly hashed "
-                             "with the following specifi" "cations"));
+    paragraph(QStringLiteral(
+        "The entire acquisition has been included into an archive (.zip file), saved and instantly hashed "
+        "with the following specifi"
+        "cations"));
     FileInfo* archive = acquisition->archive();
     field(QStringLiteral("Filename:"), archive ? archive->fileName() : QString());
     field(QStringLiteral("File Size (Bytes):"), archive ? QString::number(archive->size()) : QString());
@@ -349,10 +361,11 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
     PrintHead(title, subtitle, true);
     _fillColor = _darkColor;
     sectionBar(QStringLiteral("ACQUISITION SESSION VIDEO RECORDING:"), true);
-    paragraph(acquisition->doVideoRecording()
-                  ? QStringLiteral("The entire acquisition session has been video recorded. The resulting Video File was saved "
-                                   "with the following specifi" "cations")
-                  : QStringLiteral("Video for this acquisition is was disabled"));
+    paragraph(acquisition->doVideoRecording() ? QStringLiteral(
+                  "The entire acquisition session has been video recorded. The resulting Video File was saved "
+                  "with the following specifi"
+                  "cations")
+                                              : QStringLiteral("Video for this acquisition is was disabled"));
     field(QStringLiteral("Folder:"), m(names.videoFolder));
     field(QStringLiteral("Filename:"), m(names.videoFileName));
     field(QStringLiteral("File Size (Bytes):"), m(names.videoFileSize));
@@ -364,17 +377,19 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
     field(QStringLiteral("Exit Country:"), m(names.country));
     field(QStringLiteral("Proxy IP Used:"), m(names.proxyIp));
     sectionBar(QStringLiteral("ACQUISITION SESSION NETWORK TRAFFIC RECORDING:"), false);
-    paragraph(acquisition->doNetworkTraffic()
-                  ? QStringLiteral("The network traffic of the entire acquisition session has been saved and the resulting "
-                                   "Network PCAP File was saved with the following specifi" "cations")
-                  : QStringLiteral("Network traffic for this acquisition is was disabled"));
+    paragraph(acquisition->doNetworkTraffic() ? QStringLiteral(
+                  "The network traffic of the entire acquisition session has been saved and the resulting "
+                  "Network PCAP File was saved with the following specifi"
+                  "cations")
+                                              : QStringLiteral("Network traffic for this acquisition is was disabled"));
     field(QStringLiteral("PCAP Filename"), m(names.pcapFilename));
     field(QStringLiteral("PCAP File Size"), m(names.pcapFilesize));
     field(QStringLiteral("PCAP SHA2_256 Hash:"), m(names.pcapSha2_256));
     field(QStringLiteral("TShark Version:"), m(names.tsharkVersion), true);
     field(QStringLiteral("TShark SHA2_256 Hash:"), m(names.tsharkExeSha2_256));
-    paragraph(QStringLiteral("In order to be able to decrypt in the future the SSL traffic contained inside the PCAP, the below "
-                             "SSL keys have been saved from the web browser profile."));
+    paragraph(QStringLiteral(
+        "In order to be able to decrypt in the future the SSL traffic contained inside the PCAP, the below "
+        "SSL keys have been saved from the web browser profile."));
     field(QStringLiteral("SSL/TLS Keys File:"), m(names.sslKeysFile));
     field(QStringLiteral("SSL/TLS Folder:"), m(names.sslKeysFileFolder));
     field(QStringLiteral("SSL/TLS SHA2_256 Hash:"), m(names.sslKeysFileSha2_256));
@@ -409,7 +424,8 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
         _painter->setPen(Qt::black);
         const QString sha = e->archive() ? e->archive()->hashInfo()->sha2_256() : QString();
         const int half = int(sha.size() / 2);
-        const QString shaShown = sha.isEmpty() ? QString() : sha.left(half) + QLatin1Char('\n') + sha.mid(sha.size() - half);
+        const QString shaShown =
+            sha.isEmpty() ? QString() : sha.left(half) + QLatin1Char('\n') + sha.mid(sha.size() - half);
         WriteLine(QString::number(i), e->parentType(), e->archive() ? e->archive()->fileName() : QString(), shaShown,
                   nWidth, rest / 5, (rest - rest / 5) / 2, (rest - rest / 5) / 2, false, Qt::TextWrapAnywhere, false);
         if (e->url2().isEmpty()) {
@@ -439,9 +455,9 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
         if (image.width() > 0 && image.height() > 0) {
             const double boxHeight = frame - _margin / 10.0;
             const double boxWidth = boxHeight * image.width() / image.height();
-            _painter->drawImage(QRect(int(_margin + w / 2 - boxWidth / 2), int(top + _margin / 20.0), int(boxWidth),
-                                      int(boxHeight)),
-                                image);
+            _painter->drawImage(
+                QRect(int(_margin + w / 2 - boxWidth / 2), int(top + _margin / 20.0), int(boxWidth), int(boxHeight)),
+                image);
         }
         _y += frame;
     }
@@ -468,8 +484,8 @@ QJsonObject Report::packageObject(FileInfo* file, bool utcSuffix) const
     QJsonObject o;
     o.insert(QStringLiteral("filename"), file->fileName());
     o.insert(QStringLiteral("fileSizeBytes"), QString::number(file->size()));
-    o.insert(QStringLiteral("creationDate"), utcSuffix ? TimeStamp::ForGUIUTC(file->birthTimeUTC())
-                                                       : TimeStamp::ForGUI(file->birthTimeUTC()));
+    o.insert(QStringLiteral("creationDate"),
+             utcSuffix ? TimeStamp::ForGUIUTC(file->birthTimeUTC()) : TimeStamp::ForGUI(file->birthTimeUTC()));
     o.insert(QStringLiteral("md5Hash"), file->hashInfo()->md5());
     o.insert(QStringLiteral("sha2_256Hash"), file->hashInfo()->sha2_256());
     o.insert(QStringLiteral("sha3Hash"), file->hashInfo()->sha3_256());
@@ -508,7 +524,8 @@ QByteArray Report::caseReportBody(Case* c) const
             QJsonObject evidence;
             evidence.insert(QStringLiteral("number"), QStringLiteral("%1.%2").arg(n).arg(m));
             evidence.insert(QStringLiteral("name"), e->archive() ? e->archive()->fileName() : QString());
-            evidence.insert(QStringLiteral("sha256Hash"), e->archive() ? e->archive()->hashInfo()->sha2_256() : QString());
+            evidence.insert(QStringLiteral("sha256Hash"),
+                            e->archive() ? e->archive()->hashInfo()->sha2_256() : QString());
             evidences.append(evidence);
         }
         ao.insert(QStringLiteral("evidences"), evidences);
@@ -526,25 +543,30 @@ QByteArray Report::evidenceReportBody(const Enums::EvidenceType& type, FileInfo*
     summary.insert(QStringLiteral("owner"), _session ? _session->userEmail() : QString());
     summary.insert(QStringLiteral("timestamp"),
                    TimeStamp::ForGUIUTC(timeFromId(Evidence::Prefix, _session ? _session->evidenceId() : QString())));
-    summary.insert(vars->appType == Enums::Norvalin ? QStringLiteral("norvalinVersion") : QStringLiteral("gadrellVersion"),
+    summary.insert(vars->appType == Enums::Norvalin ? QStringLiteral("norvalinVersion")
+                                                    : QStringLiteral("gadrellVersion"),
                    _session ? _session->version() : QString());
     summary.insert(QStringLiteral("type"), Enums::keyName(type));
     const QString t = vars->appTitle;
     QString description;
     switch (type) {
     case Enums::EvidenceType::Screenshot:
-        description = "The evidence contains a screenshot of the visible content taken by the user using " + t + " Browser";
+        description =
+            "The evidence contains a screenshot of the visible content taken by the user using " + t + " Browser";
         break;
     case Enums::EvidenceType::Pageshot:
-        description = "The evidence contains one or more screenshots that represent the entire loaded content inside the " + t
+        description =
+            "The evidence contains one or more screenshots that represent the entire loaded content inside the " + t
             + " Browser Tab.";
         break;
     case Enums::EvidenceType::PageSource:
     case Enums::EvidenceType::AutoScrollPageSource:
-        description = "The evidence contains the source code extracted from the page loaded inside the " + t + " Browser Tab.";
+        description =
+            "The evidence contains the source code extracted from the page loaded inside the " + t + " Browser Tab.";
         break;
     case Enums::EvidenceType::FileDownload:
-        description = QStringLiteral("The evidence contains a file downloaded by the user using NORVALIN Forensics Browser");
+        description =
+            QStringLiteral("The evidence contains a file downloaded by the user using NORVALIN Forensics Browser");
         break;
     default:
         description = QStringLiteral("Unknown");
@@ -592,20 +614,23 @@ bool Report::generateInCloud(const QString& pdfPath, const QString& jsonPath, co
     if (!BlockChain::isTrustedEndpoint(url)) {
         // The access token goes neither in the clear nor to a host outside
         // the configured domain.
-        qCCritical(lcEvidence).noquote() << "Report::generateInCloud refused: the report service address is not https on "
-                + SystemVars::GetInstance()->domain + ": " + url.toDisplayString(QUrl::RemoveUserInfo);
+        qCCritical(lcEvidence).noquote()
+            << "Report::generateInCloud refused: the report service address is not https on "
+                   + SystemVars::GetInstance()->domain + ": " + url.toDisplayString(QUrl::RemoveUserInfo);
     } else {
         QNetworkRequest request(url);
         request.setRawHeader("json", reportBody.toBase64());
-        request.setRawHeader("Authorization", QStringLiteral("Bearer %1").arg(_session ? _session->token() : QString()).toUtf8());
+        request.setRawHeader("Authorization",
+                             QStringLiteral("Bearer %1").arg(_session ? _session->token() : QString()).toUtf8());
         BoundedGet get;
         get.run(request, timeoutMs);
         answer = get.body;
         if (get.timedOut) {
             qCDebug(lcEvidence).noquote() << QStringLiteral("report Fail no answer within %1 ms").arg(timeoutMs);
         } else if (get.error != QNetworkReply::NoError || get.status < 200 || get.status > 299) {
-            qCDebug(lcEvidence).noquote() << "report Fail "
-                    + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
+            qCDebug(lcEvidence).noquote()
+                << "report Fail "
+                       + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
             qCDebug(lcEvidence).noquote() << QString::fromUtf8(answer);
         } else if (!answer.startsWith("%PDF-")) {
             qCDebug(lcEvidence).noquote() << "report Fail the answer is not a PDF";

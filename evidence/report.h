@@ -20,7 +20,8 @@ class QPdfWriter;
 class SessionInfo;
 class Storage;
 
-class Report {
+class Report
+{
 public:
     Report(Storage* storage, SessionInfo* session);
     ~Report();
@@ -52,8 +53,8 @@ public:
     void PrintHead(const QString& title, const QString& subtitle, bool newPage);
     void ChageSize(int size);
     void ChageSize(int size, const QFont& font);
-    void WriteLine(const QString& first, const bool& fill, const bool& split, const QString& second, const double& ratio,
-                   const int& flags, const bool& bold);
+    void WriteLine(const QString& first, const bool& fill, const bool& split, const QString& second,
+                   const double& ratio, const int& flags, const bool& bold);
     void WriteLine(const QString& c1, const QString& c2, const QString& c3, const double& w1, const double& w2,
                    const double& w3, const bool& fill, const int& flags, const bool& bold);
     void WriteLine(const QString& c1, const QString& c2, const QString& c3, const QString& c4, const double& w1,

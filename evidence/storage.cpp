@@ -40,7 +40,8 @@ Storage::Storage(SessionInfo* session, const QString& root, const bool& makeAcqu
     // name folders anywhere, so nothing is made for them.
     if (makeAcquisitionTree && !hasAcquisitionIds()) {
         qCCritical(lcEvidence).noquote() << "Storage::Storage refused to make the acquisition folders for case id '"
-                + m_session->caseId() + "' and acquisition id '" + m_session->acquisitionId() + "'";
+                                                + m_session->caseId() + "' and acquisition id '"
+                                                + m_session->acquisitionId() + "'";
     } else if (makeAcquisitionTree) {
         const QString acq = AcquisitionDirectory();
         QDir().mkpath(acq);
@@ -51,7 +52,8 @@ Storage::Storage(SessionInfo* session, const QString& root, const bool& makeAcqu
         const QString note = acq + "/Http-Headers/readme.txt";
         if (!QFileInfo::exists(note)) {
             const QString dbName = m_session->acquisitionId() + dbSuffix;
-            FileSystemUtil::writeToFile(note,
+            FileSystemUtil::writeToFile(
+                note,
                 QStringLiteral("Headers can be found in ../%1 database table named 'RequestResponse'").arg(dbName),
                 false);
         }
@@ -96,12 +98,14 @@ QString Storage::EvidenceRootDirectory() const
 
 QString Storage::VideoPath() const
 {
-    return QStringLiteral("%1/%2%3").arg(AcquisitionDirectory(), m_session->acquisitionId(), QStringLiteral("-Video.mp4"));
+    return QStringLiteral("%1/%2%3").arg(AcquisitionDirectory(), m_session->acquisitionId(),
+                                         QStringLiteral("-Video.mp4"));
 }
 
 QString Storage::VideoLog() const
 {
-    return QStringLiteral("%1/%2%3").arg(AcquisitionDirectory(), m_session->acquisitionId(), QStringLiteral("-Video.log"));
+    return QStringLiteral("%1/%2%3").arg(AcquisitionDirectory(), m_session->acquisitionId(),
+                                         QStringLiteral("-Video.log"));
 }
 
 QString Storage::ReportFileName() const
@@ -111,10 +115,12 @@ QString Storage::ReportFileName() const
 
 QString Storage::ArtifactsBrowserSSLLog() const
 {
-    return QStringLiteral("%1/%2").arg(AcquisitionDirectory(), QStringLiteral("Artifacts-Network/Browser-SSLTLS-Keys.log"));
+    return QStringLiteral("%1/%2").arg(AcquisitionDirectory(),
+                                       QStringLiteral("Artifacts-Network/Browser-SSLTLS-Keys.log"));
 }
 
-QString Storage::EvidencePath(const int& index, const Enums::EvidenceType& type, const QString& dir, const Enums::SideTypes& side)
+QString Storage::EvidencePath(const int& index, const Enums::EvidenceType& type, const QString& dir,
+                              const Enums::SideTypes& side)
 {
     QString sidePart;
     if (side == Enums::Left)
@@ -123,17 +129,15 @@ QString Storage::EvidencePath(const int& index, const Enums::EvidenceType& type,
         sidePart = QStringLiteral("-Right");
 
     const QString evidenceId = m_session->evidenceId();
-    const QString folder = dir.isEmpty()
-        ? QStringLiteral("%1/%2/%3").arg(AcquisitionDirectory(), evidencesDir, evidenceId)
-        : dir;
+    const QString folder =
+        dir.isEmpty() ? QStringLiteral("%1/%2/%3").arg(AcquisitionDirectory(), evidencesDir, evidenceId) : dir;
     QDir().mkpath(folder);
 
     QString suffix;
     switch (type) {
     case Enums::EvidenceType::Screenshot:
-        suffix = SystemVars::GetInstance()->appType == Enums::Norvalin
-            ? QStringLiteral("-Screenshot-A4")
-            : QStringLiteral("-Screenshot");
+        suffix = SystemVars::GetInstance()->appType == Enums::Norvalin ? QStringLiteral("-Screenshot-A4")
+                                                                       : QStringLiteral("-Screenshot");
         break;
     case Enums::EvidenceType::Pageshot:
         suffix = QStringLiteral("-Pageshot") + sidePart + QStringLiteral("-");
@@ -157,7 +161,8 @@ QString Storage::EvidencePath(const int& index, const Enums::EvidenceType& type,
 void Storage::CreateCaseFolder()
 {
     if (!isId(QStringLiteral("C-"), m_session->caseId())) {
-        qCCritical(lcEvidence).noquote() << "Storage::CreateCaseFolder refused for case id '" + m_session->caseId() + "'";
+        qCCritical(lcEvidence).noquote() << "Storage::CreateCaseFolder refused for case id '" + m_session->caseId()
+                                                + "'";
         return;
     }
     QDir().mkpath(CaseDirecotry());
@@ -166,7 +171,8 @@ void Storage::CreateCaseFolder()
 void Storage::CreateCaseWorkspaceFolder()
 {
     if (!isId(QStringLiteral("C-"), m_session->caseId())) {
-        qCCritical(lcEvidence).noquote() << "Storage::CreateCaseWorkspaceFolder refused for case id '" + m_session->caseId() + "'";
+        qCCritical(lcEvidence).noquote() << "Storage::CreateCaseWorkspaceFolder refused for case id '"
+                                                + m_session->caseId() + "'";
         return;
     }
     QDir().mkpath(QStringLiteral("%1/workspace").arg(CaseDirecotry()));
@@ -193,7 +199,8 @@ bool Storage::isInside(const QString& path, const QString& container)
     QString target = p.exists() ? p.canonicalFilePath() : QString();
     if (target.isEmpty()) {
         const QFileInfo parent(p.absolutePath());
-        const QString parentPath = parent.exists() ? parent.canonicalFilePath() : QDir::cleanPath(parent.absoluteFilePath());
+        const QString parentPath =
+            parent.exists() ? parent.canonicalFilePath() : QDir::cleanPath(parent.absoluteFilePath());
         target = QDir::cleanPath(parentPath + QLatin1Char('/') + p.fileName());
     }
     if (root.isEmpty() || target.isEmpty())
@@ -222,7 +229,7 @@ bool Storage::Erase()
 {
     if (!hasAcquisitionIds()) {
         qCCritical(lcEvidence).noquote() << "Storage::Erase refused for case id '" + m_session->caseId()
-                + "' and acquisition id '" + m_session->acquisitionId() + "'";
+                                                + "' and acquisition id '" + m_session->acquisitionId() + "'";
         return false;
     }
     return removeTreeInside(QStringLiteral("%1/%2").arg(CaseDirecotry(), m_session->acquisitionId()), CaseDirecotry());

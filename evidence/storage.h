@@ -8,7 +8,8 @@
 
 class SessionInfo;
 
-class Storage : public QObject {
+class Storage : public QObject
+{
     Q_OBJECT
 public:
     // Owned by its QObject parent or by the QSharedPointer it is handed in,
@@ -34,7 +35,8 @@ public:
     QString ReportFileName() const;
     QString ArtifactsBrowserSSLLog() const;
 
-    QString EvidencePath(const int& index, const Enums::EvidenceType& type, const QString& dir, const Enums::SideTypes& side);
+    QString EvidencePath(const int& index, const Enums::EvidenceType& type, const QString& dir,
+                         const Enums::SideTypes& side);
     void CreateCaseFolder();
     void CreateCaseWorkspaceFolder();
     // Removes the acquisition folder; refuses (false) when the session's ids

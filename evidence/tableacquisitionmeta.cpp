@@ -43,20 +43,69 @@ TableAcquisitionMeta::TableAcquisitionMeta()
 
 void TableAcquisitionMeta::Create(QSqlDatabase& db, void*)
 {
-    const QStringList columns = {id, acquisitionId, appVersion, appName, operatorName, creationTime, closureTime,
-                                 videoFileName, videoFileSize, videoDuration, videoSha2_256, videoLog, publicIp,
-                                 country, proxyIp, dnsServer1, dnsServer2, pcapFilename, pcapFilesize, pcapSha2_256,
-                                 tsharkVersion, tsharkExeSha2_256, sslKeysFile, sslKeysFileFolder, sslKeysFileSha2_256,
-                                 name, comment, userAgent};
+    const QStringList columns = {id,
+                                 acquisitionId,
+                                 appVersion,
+                                 appName,
+                                 operatorName,
+                                 creationTime,
+                                 closureTime,
+                                 videoFileName,
+                                 videoFileSize,
+                                 videoDuration,
+                                 videoSha2_256,
+                                 videoLog,
+                                 publicIp,
+                                 country,
+                                 proxyIp,
+                                 dnsServer1,
+                                 dnsServer2,
+                                 pcapFilename,
+                                 pcapFilesize,
+                                 pcapSha2_256,
+                                 tsharkVersion,
+                                 tsharkExeSha2_256,
+                                 sslKeysFile,
+                                 sslKeysFileFolder,
+                                 sslKeysFileSha2_256,
+                                 name,
+                                 comment,
+                                 userAgent};
     // SQL types of the 28 columns, in table order.
-    static const char* types[] = {"INTEGER PRIMARY KEY", "text", "text", "text", "text", "INTEGER", "INTEGER", "text",
-                                  "INTEGER", "INTEGER", "text", "text", "text", "text", "text", "text", "text", "text",
-                                  "text", "text", "text", "text", "text", "text", "text", "text", "text", "text"};
+    static const char* types[] = {"INTEGER PRIMARY KEY",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "INTEGER",
+                                  "INTEGER",
+                                  "text",
+                                  "INTEGER",
+                                  "INTEGER",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text",
+                                  "text"};
     QStringList parts;
     for (int i = 0; i < columns.size(); ++i)
         parts << QStringLiteral("`%1` %2").arg(columns[i], QLatin1String(types[i]));
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2)").arg(tableName, parts.join(QStringLiteral(", ")))))
+    if (!query.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (%2)").arg(tableName, parts.join(QStringLiteral(", ")))))
         qCCritical(lcEvidence).noquote() << "Meta::Create " + query.lastError().text();
 }
 
@@ -78,7 +127,8 @@ void TableAcquisitionMeta::AddVideoDuration(const QString& acquisition, const un
         query.addBindValue(videoMs);
         query.addBindValue(acquisition);
     } else {
-        query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (NULL, ?, ?)").arg(tableName, id, acquisitionId, videoDuration));
+        query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (NULL, ?, ?)")
+                          .arg(tableName, id, acquisitionId, videoDuration));
         query.addBindValue(acquisition);
         query.addBindValue(videoMs);
     }
@@ -102,10 +152,31 @@ unsigned int TableAcquisitionMeta::GetVideoDuration(const QString& acquisition, 
 
 QStringList TableAcquisitionMeta::updatedColumns() const
 {
-    return {appVersion, appName, operatorName, creationTime, closureTime, videoFileName, videoFileSize,
-            videoSha2_256, videoLog, publicIp, country, proxyIp, dnsServer1, dnsServer2, pcapFilename, pcapFilesize,
-            pcapSha2_256, tsharkVersion, tsharkExeSha2_256, sslKeysFile, sslKeysFileFolder, sslKeysFileSha2_256,
-            name, comment, userAgent};
+    return {appVersion,
+            appName,
+            operatorName,
+            creationTime,
+            closureTime,
+            videoFileName,
+            videoFileSize,
+            videoSha2_256,
+            videoLog,
+            publicIp,
+            country,
+            proxyIp,
+            dnsServer1,
+            dnsServer2,
+            pcapFilename,
+            pcapFilesize,
+            pcapSha2_256,
+            tsharkVersion,
+            tsharkExeSha2_256,
+            sslKeysFile,
+            sslKeysFileFolder,
+            sslKeysFileSha2_256,
+            name,
+            comment,
+            userAgent};
 }
 
 void TableAcquisitionMeta::Add(const QMap<QString, QString>& map, QSqlDatabase& db)
@@ -125,7 +196,8 @@ void TableAcquisitionMeta::Add(const QMap<QString, QString>& map, QSqlDatabase& 
     for (const QString& c : columns)
         sets << c + QStringLiteral(" = ?");
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(tableName, sets.join(QStringLiteral(", ")), acquisitionId));
+    query.prepare(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(tableName, sets.join(QStringLiteral(", ")), acquisitionId));
     for (const QString& c : columns)
         query.addBindValue(map.contains(c) ? QVariant(map.value(c)) : QVariant(QMetaType::fromType<QString>()));
     query.addBindValue(acquisition);

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-class TableAcquisitionMeta {
+class TableAcquisitionMeta
+{
 public:
     TableAcquisitionMeta();
 

@@ -29,11 +29,13 @@ QDateTime fromMsecs(const QVariant& v)
 void TableCase::Create(QSqlDatabase& db)
 {
     QSqlQuery query(db);
-    const QString sql = QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text UNIQUE, `%4` text, `%5` text, `%6` text, "
-        "`%7` INTEGER, `%8` INTEGER,`%9` text,`%10` INTEGER, `%11` text, `%12` text, `%13` text, `%14` text)")
-        .arg(tableName, id, caseId, internalName, externalName, externalId, creationDate, closureDate, status)
-        .arg(lastUpdate, owner, description, appVersion, appName);
+    const QString sql =
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text UNIQUE, `%4` text, `%5` text, `%6` "
+            "text, "
+            "`%7` INTEGER, `%8` INTEGER,`%9` text,`%10` INTEGER, `%11` text, `%12` text, `%13` text, `%14` text)")
+            .arg(tableName, id, caseId, internalName, externalName, externalId, creationDate, closureDate, status)
+            .arg(lastUpdate, owner, description, appVersion, appName);
     if (!query.exec(sql))
         qCCritical(lcEvidence).noquote() << " Case::Create" << query.lastError().text();
 }
@@ -43,10 +45,11 @@ void TableCase::Add(Case* c, QSqlDatabase& db, SessionInfo* session)
     if (!c)
         return;
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(tableName, internalName, externalName, caseId, externalId, creationDate, status, lastUpdate, owner)
-                      .arg(description, appVersion, appName));
+    query.prepare(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(tableName, internalName, externalName, caseId, externalId, creationDate, status, lastUpdate, owner)
+            .arg(description, appVersion, appName));
     query.addBindValue(c->internalName());
     query.addBindValue(c->externalName());
     query.addBindValue(c->internalId());
@@ -68,8 +71,8 @@ void TableCase::Update(Case* c, QSqlDatabase& db)
         return;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ?, %6 = ?, %7 = ?, %8 = ? WHERE %9 = ?")
-                      .arg(tableName, status, lastUpdate, closureDate, internalName, externalName, description, externalId,
-                           caseId));
+                      .arg(tableName, status, lastUpdate, closureDate, internalName, externalName, description,
+                           externalId, caseId));
     query.addBindValue(c->state());
     query.addBindValue(msecs(c->lastEdit()));
     query.addBindValue(msecs(c->closureDate()));
@@ -80,7 +83,7 @@ void TableCase::Update(Case* c, QSqlDatabase& db)
     query.addBindValue(c->internalId());
     if (!query.exec())
         qCCritical(lcEvidence).noquote() << "TableCAse::Update" << query.lastError().text() << query.lastQuery()
-                              << query.boundValues();
+                                         << query.boundValues();
 }
 
 QList<QObject*> TableCase::Get(QSqlDatabase& db, QSharedPointer<CaseDatabase> database, QSharedPointer<Storage> storage,

@@ -11,7 +11,8 @@ class QObject;
 class SessionInfo;
 class Storage;
 
-class TableCase {
+class TableCase
+{
 public:
     void Create(QSqlDatabase& db);
     void Add(Case* c, QSqlDatabase& db, SessionInfo* session);

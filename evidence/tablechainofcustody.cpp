@@ -27,11 +27,11 @@ TableChainOfCustody::TableChainOfCustody()
 void TableChainOfCustody::Create(QSqlDatabase& db)
 {
     QSqlQuery query(db);
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` INTEGER, `%4` text, "
-                              "`%5` text, `%6` text, `%7` text, `%8` text, `%9` text, `%10` text)")
-                   .arg(tableName, id, timeStampUtc, eventType, eventDescription, sourceIp, remoteIp, url,
-                        evidenceFilename)
-                   .arg(evidenceHashSha2_256));
+    query.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` INTEGER, `%4` text, "
+                       "`%5` text, `%6` text, `%7` text, `%8` text, `%9` text, `%10` text)")
+            .arg(tableName, id, timeStampUtc, eventType, eventDescription, sourceIp, remoteIp, url, evidenceFilename)
+            .arg(evidenceHashSha2_256));
 }
 
 void TableChainOfCustody::Add(Event* event, QSqlDatabase& db)
@@ -39,10 +39,10 @@ void TableChainOfCustody::Add(Event* event, QSqlDatabase& db)
     if (!event)
         return;
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(tableName, id, timeStampUtc, eventType, eventDescription, sourceIp, remoteIp, url,
-                           evidenceFilename)
-                      .arg(evidenceHashSha2_256));
+    query.prepare(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(tableName, id, timeStampUtc, eventType, eventDescription, sourceIp, remoteIp, url, evidenceFilename)
+            .arg(evidenceHashSha2_256));
     const EvidenceFile* file = event->evidenceFile.data();
     query.addBindValue(static_cast<qint64>(event->timeStamp.toMSecsSinceEpoch()));
     query.addBindValue(Enums::keyName(event->eventType));

@@ -6,7 +6,8 @@
 
 class Event;
 
-class TableChainOfCustody {
+class TableChainOfCustody
+{
 public:
     TableChainOfCustody();
 

@@ -15,8 +15,9 @@ TableDomain::TableDomain()
 void TableDomain::Create(QSqlDatabase& db)
 {
     QSqlQuery query(db);
-    query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text, `%4` text, `%5` text)")
-                   .arg(tableName, id, url, whoisRecordRaw, whoisRecordQueryTimeStampUtc));
+    query.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text, `%4` text, `%5` text)")
+            .arg(tableName, id, url, whoisRecordRaw, whoisRecordQueryTimeStampUtc));
 }
 
 int TableDomain::Add(const QString& domainName, QSqlDatabase& db)

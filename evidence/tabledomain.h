@@ -3,7 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
-class TableDomain {
+class TableDomain
+{
 public:
     TableDomain();
 

@@ -44,13 +44,14 @@ TableEvidence::TableEvidence()
 
 void TableEvidence::Create(TableChainOfCustody& custody, QSqlDatabase& db)
 {
-    const QString sql = QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text, `%4` text,`%5` text,`%6` INTEGER, "
-        "`%7` INTEGER,`%8` text,`%9` text,`%10` text,`%11` text,`%12` text,`%13` text,`%14` text,`%17` text,"
-        "`%18` BLOB,`%19` text,`%20` text,`%21` text,`%22` text,FOREIGN KEY(%6) REFERENCES %15(%16))")
-        .arg(tableName, id, evidenceId, caseId, acquisitionId, eventId, timeStampUtc, type, description)
-        .arg(fileName, filePath, md5, sha2_256, sha3_256, custody.tableName, custody.id, url, image)
-        .arg(parentType, url2, ua, ua2);
+    const QString sql =
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text, `%4` text,`%5` text,`%6` INTEGER, "
+            "`%7` INTEGER,`%8` text,`%9` text,`%10` text,`%11` text,`%12` text,`%13` text,`%14` text,`%17` text,"
+            "`%18` BLOB,`%19` text,`%20` text,`%21` text,`%22` text,FOREIGN KEY(%6) REFERENCES %15(%16))")
+            .arg(tableName, id, evidenceId, caseId, acquisitionId, eventId, timeStampUtc, type, description)
+            .arg(fileName, filePath, md5, sha2_256, sha3_256, custody.tableName, custody.id, url, image)
+            .arg(parentType, url2, ua, ua2);
     QSqlQuery query(db);
     if (!query.exec(sql))
         qCCritical(lcEvidence).noquote() << " TableEvidence::CreateFull" << query.lastError().text();
@@ -71,11 +72,12 @@ void TableEvidence::Add(Event* event, QSharedPointer<SessionInfo> session, QSqlD
     const HashInfo* hashes = file->fileInfo() ? file->fileInfo()->hashInfo() : nullptr;
 
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, %16, "
-                                 "%17, %18, %19, %20) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(tableName, id, evidenceId, caseId, acquisitionId, eventId, timeStampUtc, type, description)
-                      .arg(fileName, filePath, md5, sha2_256, sha3_256, url, image, parentType, url2)
-                      .arg(ua, ua2));
+    query.prepare(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, %16, "
+                       "%17, %18, %19, %20) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(tableName, id, evidenceId, caseId, acquisitionId, eventId, timeStampUtc, type, description)
+            .arg(fileName, filePath, md5, sha2_256, sha3_256, url, image, parentType, url2)
+            .arg(ua, ua2));
     query.addBindValue(file->Uid);
     query.addBindValue(session->caseId());
     query.addBindValue(session->acquisitionId());
@@ -113,7 +115,8 @@ QSharedPointer<EvidenceFile> TableEvidence::Exist(QSharedPointer<EvidenceFile> f
     query.addBindValue(file->RelativePath);
     if (!query.exec() || !query.next())
         return {};
-    auto found = QSharedPointer<EvidenceFile>(new EvidenceFile(file->Path, QString(), Enums::EvidenceType::Unknown, QString(), nullptr));
+    auto found = QSharedPointer<EvidenceFile>(
+        new EvidenceFile(file->Path, QString(), Enums::EvidenceType::Unknown, QString(), nullptr));
     HashInfo* hashes = found->fileInfo()->hashInfo();
     hashes->setMd5(query.value(0).toString());
     hashes->setSha3_256(query.value(1).toString());
@@ -123,7 +126,8 @@ QSharedPointer<EvidenceFile> TableEvidence::Exist(QSharedPointer<EvidenceFile> f
     return found;
 }
 
-void TableEvidence::Get(QSqlDatabase& db, Acquisition* acquisition, QSharedPointer<Storage> storage, const bool& allRows)
+void TableEvidence::Get(QSqlDatabase& db, Acquisition* acquisition, QSharedPointer<Storage> storage,
+                        const bool& allRows)
 {
     if (!acquisition || !storage)
         return;
@@ -162,7 +166,8 @@ void TableEvidence::Get(QSqlDatabase& db, Acquisition* acquisition, QSharedPoint
 
         auto* evidence = new Evidence(acquisition);
         evidence->setUid(uid);
-        evidence->setTimeStamp(QDateTime::fromMSecsSinceEpoch(row.value(timeStampUtc).toString().toLongLong(), Qt::UTC));
+        evidence->setTimeStamp(
+            QDateTime::fromMSecsSinceEpoch(row.value(timeStampUtc).toString().toLongLong(), Qt::UTC));
         evidence->setURL(row.value(url).toString());
         evidence->setFilePath(row.value(filePath).toString());
         evidence->setFileName(row.value(fileName).toString());

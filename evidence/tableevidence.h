@@ -11,7 +11,8 @@ class SessionInfo;
 class Storage;
 class TableChainOfCustody;
 
-class TableEvidence {
+class TableEvidence
+{
 public:
     TableEvidence();
 

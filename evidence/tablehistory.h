@@ -2,7 +2,8 @@
 // Names of the table "History"; the acquisition database writes its rows.
 #include <QString>
 
-class TableHistory {
+class TableHistory
+{
 public:
     TableHistory();
 

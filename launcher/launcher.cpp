@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QScreen>
 
-bool Launcher::isRestart(int argc, char **argv)
+bool Launcher::isRestart(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -17,15 +17,15 @@ bool Launcher::isRestart(int argc, char **argv)
     return isRestart(arguments);
 }
 
-bool Launcher::isRestart(const QStringList &arguments)
+bool Launcher::isRestart(const QStringList& arguments)
 {
-    for (const QString &a : arguments)
+    for (const QString& a : arguments)
         if (a.startsWith(QLatin1String("RESTART=")))
             return true;
     return false;
 }
 
-double Launcher::scaleFactor(const QRect &screenGeometry)
+double Launcher::scaleFactor(const QRect& screenGeometry)
 {
     if (screenGeometry.width() <= 0 || screenGeometry.height() <= 0)
         return 1.0;
@@ -49,21 +49,21 @@ QStringList Launcher::childArguments(double factor, bool restart)
     return args;
 }
 
-QString Launcher::programPath(const QString &launcherDir)
+QString Launcher::programPath(const QString& launcherDir)
 {
     return QDir(launcherDir).filePath(QStringLiteral("zarvo"));
 }
 
-QScreen *Launcher::screenUnderPointer()
+QScreen* Launcher::screenUnderPointer()
 {
-    if (QScreen *s = QGuiApplication::screenAt(QCursor::pos()))
+    if (QScreen* s = QGuiApplication::screenAt(QCursor::pos()))
         return s;
     return QGuiApplication::primaryScreen();
 }
 
 int Launcher::run(bool restart)
 {
-    const QScreen *screen = screenUnderPointer();
+    const QScreen* screen = screenUnderPointer();
     const double factor = screen ? scaleFactor(screen->geometry()) : 1.0;
     const QStringList args = childArguments(factor, restart);
     qCDebug(lcLauncher) << args.first();

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // Scanned before the application object takes Qt's own options out.
     const bool restart = Launcher::isRestart(argc, argv);

@@ -69,7 +69,7 @@ void QtDownload::errorOccurred(QNetworkReply::NetworkError err)
     emit done();
 }
 
-void QtDownload::downloadFinished(QNetworkReply *data)
+void QtDownload::downloadFinished(QNetworkReply* data)
 {
     m_deadline.stop();
     body = data->readAll();

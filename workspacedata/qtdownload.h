@@ -10,7 +10,8 @@
 
 class QNetworkAccessManager;
 
-class QtDownload : public QObject {
+class QtDownload : public QObject
+{
     Q_OBJECT
 public:
     static const int DefaultTimeoutMs;
@@ -19,14 +20,14 @@ public:
     QtDownload();
     ~QtDownload() override;
 
-    void setTarget(const QString &target) { m_target = target; }
+    void setTarget(const QString& target) { m_target = target; }
     QString target() const { return m_target; }
-    void setLocal(const QString &local) { m_local = local; }
-    void setDomain(const QString &domain) { m_domain = domain; }
+    void setLocal(const QString& local) { m_local = local; }
+    void setDomain(const QString& domain) { m_domain = domain; }
     // The route (proxy) and user agent of whoever asks for the download; the
     // default route is the application's.
-    void setRoute(const QNetworkProxy &route) { m_route = route; }
-    void setUserAgent(const QByteArray &userAgent) { m_userAgent = userAgent; }
+    void setRoute(const QNetworkProxy& route) { m_route = route; }
+    void setUserAgent(const QByteArray& userAgent) { m_userAgent = userAgent; }
     // Longest silence (ms) and largest body (bytes) before the download fails;
     // the whole download may take at most four times the silence.
     void setLimits(int timeoutMs, qint64 maxBytes);
@@ -43,12 +44,12 @@ public slots:
     void finished() {}
     void download();
     void errorOccurred(QNetworkReply::NetworkError err);
-    void downloadFinished(QNetworkReply *data);
+    void downloadFinished(QNetworkReply* data);
     void downloadProgress(qlonglong recieved, qlonglong total);
 
 private:
-    QNetworkAccessManager *m_manager = nullptr;
-    QNetworkReply *m_reply = nullptr;
+    QNetworkAccessManager* m_manager = nullptr;
+    QNetworkReply* m_reply = nullptr;
     QString m_target;
     QString m_local;
     QString m_domain;

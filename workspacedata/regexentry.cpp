@@ -1,11 +1,11 @@
 #include "regexentry.h"
 
-RegexEntry::RegexEntry(QObject *parent)
+RegexEntry::RegexEntry(QObject* parent)
     : QObject(parent)
 {
 }
 
-RegexEntry::RegexEntry(const int &id, const QString &name, const QString &pattern, QObject *parent)
+RegexEntry::RegexEntry(const int& id, const QString& name, const QString& pattern, QObject* parent)
     : QObject(parent)
     , m_pattern(pattern)
     , m_name(name)
@@ -13,7 +13,7 @@ RegexEntry::RegexEntry(const int &id, const QString &name, const QString &patter
 {
 }
 
-void RegexEntry::setName(const QString &name)
+void RegexEntry::setName(const QString& name)
 {
     m_name = name;
     emit nameChanged();
@@ -25,7 +25,7 @@ QString RegexEntry::displayName() const
     return QStringLiteral("(%2) %1").arg(m_name, QString::number(m_count));
 }
 
-void RegexEntry::setCount(const int &count)
+void RegexEntry::setCount(const int& count)
 {
     if (m_count == count)
         return;
@@ -34,13 +34,13 @@ void RegexEntry::setCount(const int &count)
     emit displayNameChanged();
 }
 
-void RegexEntry::setId(const int &id)
+void RegexEntry::setId(const int& id)
 {
     m_id = id;
     emit idChanged();
 }
 
-void RegexEntry::setInternal(const bool &internal)
+void RegexEntry::setInternal(const bool& internal)
 {
     if (m_internal == internal)
         return;

@@ -4,7 +4,8 @@
 #include <QObject>
 #include <QString>
 
-class RegexEntry : public QObject {
+class RegexEntry : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged)
@@ -13,19 +14,19 @@ class RegexEntry : public QObject {
     Q_PROPERTY(bool internal READ internal WRITE setInternal NOTIFY internalChanged)
 
 public:
-    explicit RegexEntry(QObject *parent = nullptr);
-    RegexEntry(const int &id, const QString &name, const QString &pattern, QObject *parent = nullptr);
+    explicit RegexEntry(QObject* parent = nullptr);
+    RegexEntry(const int& id, const QString& name, const QString& pattern, QObject* parent = nullptr);
 
     QString name() const { return m_name; }
-    void setName(const QString &name);
+    void setName(const QString& name);
     QString displayName() const;
-    void setDisplayName(const QString &) {}
+    void setDisplayName(const QString&) {}
     int count() const { return m_count; }
-    void setCount(const int &count);
+    void setCount(const int& count);
     int id() const { return m_id; }
-    void setId(const int &id);
+    void setId(const int& id);
     bool internal() const { return m_internal; }
-    void setInternal(const bool &internal);
+    void setInternal(const bool& internal);
 
     QString pattern() const { return m_pattern; }
 

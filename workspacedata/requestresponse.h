@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-class RequestResponse : public QObject {
+class RequestResponse : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(qint64 requestTimeStamp READ requestTimeStamp WRITE setRequestTimeStamp NOTIFY requestTimeStampChanged)
     Q_PROPERTY(QString requestUrl READ requestUrl WRITE setRequestUrl NOTIFY requestUrlChanged)
@@ -11,30 +12,30 @@ class RequestResponse : public QObject {
     Q_PROPERTY(QString requestResourceType READ requestResourceType WRITE setRequestResourceType NOTIFY
                    requestResourceTypeChanged)
     Q_PROPERTY(QString responseMimeType READ responseMimeType WRITE setResponseMimeType NOTIFY responseMimeTypeChanged)
-    Q_PROPERTY(QString responseRawHeaders READ responseRawHeaders WRITE setResponseRawHeaders NOTIFY
-                   responseRawHeadersChanged)
-    Q_PROPERTY(QString requestRawHeaders READ requestRawHeaders WRITE setRequestRawHeaders NOTIFY
-                   requestRawHeadersChanged)
+    Q_PROPERTY(
+        QString responseRawHeaders READ responseRawHeaders WRITE setResponseRawHeaders NOTIFY responseRawHeadersChanged)
+    Q_PROPERTY(
+        QString requestRawHeaders READ requestRawHeaders WRITE setRequestRawHeaders NOTIFY requestRawHeadersChanged)
 
 public:
-    RequestResponse(quint64 requestId, const QString &requestRawHeaders, const QString &requestResourceType,
-                    const QString &requestNavigationType, const QString &requestMethod, const QString &requestUrl,
-                    const QString &requestFirstPartyUrl, const QString &requestInitiator, QObject *parent = nullptr);
+    RequestResponse(quint64 requestId, const QString& requestRawHeaders, const QString& requestResourceType,
+                    const QString& requestNavigationType, const QString& requestMethod, const QString& requestUrl,
+                    const QString& requestFirstPartyUrl, const QString& requestInitiator, QObject* parent = nullptr);
 
     qint64 requestTimeStamp() const { return m_requestTimeStamp; }
     void setRequestTimeStamp(qint64 value);
     QString requestUrl() const { return m_requestUrl; }
-    void setRequestUrl(const QString &value);
+    void setRequestUrl(const QString& value);
     QString requestMethod() const { return m_requestMethod; }
-    void setRequestMethod(const QString &value);
+    void setRequestMethod(const QString& value);
     QString requestResourceType() const { return m_requestResourceType; }
-    void setRequestResourceType(const QString &value);
+    void setRequestResourceType(const QString& value);
     QString responseMimeType() const { return m_responseMimeType; }
-    void setResponseMimeType(const QString &value);
+    void setResponseMimeType(const QString& value);
     QString responseRawHeaders() const { return m_responseRawHeaders; }
-    void setResponseRawHeaders(const QString &value);
+    void setResponseRawHeaders(const QString& value);
     QString requestRawHeaders() const { return m_requestRawHeaders; }
-    void setRequestRawHeaders(const QString &value);
+    void setRequestRawHeaders(const QString& value);
 
     // Read and written directly by the browser side; not seen by Qt Quick.
     quint64 requestId = 0;

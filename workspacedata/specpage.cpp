@@ -1,13 +1,13 @@
 #include "specpage.h"
 
-SpecPage::SpecPage(const QString &name, const QString &content, QObject *parent)
+SpecPage::SpecPage(const QString& name, const QString& content, QObject* parent)
     : QObject(parent)
     , m_name(name)
     , m_content(content)
 {
 }
 
-void SpecPage::setName(const QString &name)
+void SpecPage::setName(const QString& name)
 {
     if (m_name == name)
         return;
@@ -15,7 +15,7 @@ void SpecPage::setName(const QString &name)
     emit nameChanged();
 }
 
-void SpecPage::setContent(const QString &content)
+void SpecPage::setContent(const QString& content)
 {
     if (m_content == content)
         return;

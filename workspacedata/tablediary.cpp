@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-TableDiary::TableDiary(QObject *parent)
+TableDiary::TableDiary(QObject* parent)
     : TableEntryList("TableDiary", QStringLiteral("Diary"), QStringLiteral("TimeStamp"), true, false, parent)
 {
 }

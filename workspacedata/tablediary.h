@@ -2,10 +2,11 @@
 // The workspace diary: dated text entries, oldest first.
 #include "tableentrylist.h"
 
-class TableDiary : public TableEntryList {
+class TableDiary : public TableEntryList
+{
     Q_OBJECT
 public:
-    explicit TableDiary(QObject *parent);
+    explicit TableDiary(QObject* parent);
 
 public slots:
     void add(QString text);

@@ -7,22 +7,23 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-TableDocumentsFTS::TableDocumentsFTS(QObject *parent)
+TableDocumentsFTS::TableDocumentsFTS(QObject* parent)
     : QObject(parent)
-    , m_workspace(qobject_cast<WorkspaceDatabase *>(parent))
+    , m_workspace(qobject_cast<WorkspaceDatabase*>(parent))
 {
     QSqlQuery q(m_workspace->database());
-    const QString sql = QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS `%1` USING fts5(%2, %3, %4 UNINDEXED, %5 "
-                                       "UNINDEXED)")
-                            .arg(DBTable_Documents, DBField_ContentHTML, DBField_Content, DBField_Source,
-                                 DBField_EvidenceID);
+    const QString sql =
+        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS `%1` USING fts5(%2, %3, %4 UNINDEXED, %5 "
+                       "UNINDEXED)")
+            .arg(DBTable_Documents, DBField_ContentHTML, DBField_Content, DBField_Source, DBField_EvidenceID);
     if (!q.exec(sql))
-        qCCritical(lcWorkspaceData) << "TableDocumentsFTS::TableDocumentsFTS" << DBTable_Documents << q.lastError().text() << sql;
+        qCCritical(lcWorkspaceData) << "TableDocumentsFTS::TableDocumentsFTS" << DBTable_Documents
+                                    << q.lastError().text() << sql;
 }
 
 void TableDocumentsFTS::add(QString html, QString text, QString url, QString eid)
 {
-    WorkspaceDatabase *workspace = m_workspace;
+    WorkspaceDatabase* workspace = m_workspace;
     const QString sql = QStringLiteral("INSERT INTO %1 VALUES(?, ?, ?, ?)").arg(DBTable_Documents);
     workspace->startTask([workspace, sql, html, text, url, eid] {
         if (!workspace->mutexedTransaction())
@@ -36,8 +37,8 @@ void TableDocumentsFTS::add(QString html, QString text, QString url, QString eid
             q.addBindValue(eid);
             // The captured page stays out of the log: only its evidence id and sizes.
             if (!q.exec())
-                qCCritical(lcWorkspaceData) << "TableDocumentsFTS::add" << q.lastError().text() << "evidence" << eid << "html"
-                            << html.size() << "text" << text.size() << sql;
+                qCCritical(lcWorkspaceData) << "TableDocumentsFTS::add" << q.lastError().text() << "evidence" << eid
+                                            << "html" << html.size() << "text" << text.size() << sql;
         }
         if (!workspace->mutexedTransactionCommit())
             qCCritical(lcWorkspaceData) << "TableDocumentsFTS::add commit" << workspace->database().lastError().text();
@@ -62,7 +63,7 @@ void TableDocumentsFTS::search()
     m_workspace->startTask([this, query, generation] { runSearch(query, generation); });
 }
 
-void TableDocumentsFTS::runSearch(const QString &query, int generation)
+void TableDocumentsFTS::runSearch(const QString& query, int generation)
 {
     {
         QSqlQuery q(m_workspace->database());
@@ -94,7 +95,7 @@ void TableDocumentsFTS::runSearch(const QString &query, int generation)
         emit isLoadingChanged();
 }
 
-void TableDocumentsFTS::setQuery(const QString &query)
+void TableDocumentsFTS::setQuery(const QString& query)
 {
     if (m_query == query)
         return;
@@ -103,7 +104,7 @@ void TableDocumentsFTS::setQuery(const QString &query)
     emit queryChanged();
 }
 
-void TableDocumentsFTS::setCurrentId(const QString &id)
+void TableDocumentsFTS::setCurrentId(const QString& id)
 {
     if (m_currentId == id)
         return;
@@ -157,14 +158,14 @@ QPair<QString, QString> TableDocumentsFTS::currentResult() const
     return texts;
 }
 
-QStringListModel *TableDocumentsFTS::currentContentHTMLModel()
+QStringListModel* TableDocumentsFTS::currentContentHTMLModel()
 {
     if (!m_currentId.isEmpty())
         m_htmlModel.setStringList(splitStringToModel(currentResult().first));
     return &m_htmlModel;
 }
 
-QStringListModel *TableDocumentsFTS::currentContentModel()
+QStringListModel* TableDocumentsFTS::currentContentModel()
 {
     if (!m_currentId.isEmpty())
         m_contentModel.setStringList(splitStringToModel(currentResult().second));
@@ -187,7 +188,7 @@ QString TableDocumentsFTS::currentContentHTML() const
     return currentResult().first;
 }
 
-QStringList TableDocumentsFTS::splitStringToModel(const QString &text)
+QStringList TableDocumentsFTS::splitStringToModel(const QString& text)
 {
     return text.split(QLatin1Char('\n'));
 }

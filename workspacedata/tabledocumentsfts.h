@@ -15,44 +15,45 @@
 
 class WorkspaceDatabase;
 
-class TableDocumentsFTS : public QObject {
+class TableDocumentsFTS : public QObject
+{
     Q_OBJECT
-    Q_PROPERTY(QStringListModel *currentContentHTMLModel READ currentContentHTMLModel WRITE
-                   setCurrentContentHTMLModel NOTIFY currentContentHTMLModelChanged)
-    Q_PROPERTY(QStringListModel *currentContentModel READ currentContentModel WRITE setCurrentContentModel NOTIFY
+    Q_PROPERTY(QStringListModel* currentContentHTMLModel READ currentContentHTMLModel WRITE setCurrentContentHTMLModel
+                   NOTIFY currentContentHTMLModelChanged)
+    Q_PROPERTY(QStringListModel* currentContentModel READ currentContentModel WRITE setCurrentContentModel NOTIFY
                    currentContentModelChanged)
     Q_PROPERTY(QStringList resultsIds READ resultsIds WRITE setResultsIds NOTIFY resultsIdsChanged)
     Q_PROPERTY(QString currentContent READ currentContent WRITE setCurrentContent NOTIFY currentContentChanged)
-    Q_PROPERTY(QString currentContentHTML READ currentContentHTML WRITE setCurrentContentHTML NOTIFY
-                   currentContentHTMLChanged)
+    Q_PROPERTY(
+        QString currentContentHTML READ currentContentHTML WRITE setCurrentContentHTML NOTIFY currentContentHTMLChanged)
     Q_PROPERTY(QString currentId READ currentId WRITE setCurrentId NOTIFY currentIdChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
 
 public:
-    explicit TableDocumentsFTS(QObject *parent);
+    explicit TableDocumentsFTS(QObject* parent);
 
     // Starts a search for query on the pool.
     void search();
 
-    QStringListModel *currentContentHTMLModel();
-    void setCurrentContentHTMLModel(QStringListModel *) {}
-    QStringListModel *currentContentModel();
-    void setCurrentContentModel(QStringListModel *) {}
+    QStringListModel* currentContentHTMLModel();
+    void setCurrentContentHTMLModel(QStringListModel*) {}
+    QStringListModel* currentContentModel();
+    void setCurrentContentModel(QStringListModel*) {}
     QStringList resultsIds() const;
-    void setResultsIds(const QStringList &) {}
+    void setResultsIds(const QStringList&) {}
     QString currentContent() const;
-    void setCurrentContent(const QString &) { emit currentContentChanged(); }
+    void setCurrentContent(const QString&) { emit currentContentChanged(); }
     QString currentContentHTML() const;
-    void setCurrentContentHTML(const QString &) { emit currentContentHTMLChanged(); }
+    void setCurrentContentHTML(const QString&) { emit currentContentHTMLChanged(); }
     QString currentId() const { return m_currentId; }
-    void setCurrentId(const QString &id);
+    void setCurrentId(const QString& id);
     QString query() const { return m_query; }
-    void setQuery(const QString &query);
+    void setQuery(const QString& query);
     bool isLoading() const { return m_isLoading.loadAcquire() != 0; }
     void setIsLoading(bool loading);
 
-    static QStringList splitStringToModel(const QString &text);
+    static QStringList splitStringToModel(const QString& text);
 
     const QString DBTable_Documents = QStringLiteral("Documents_FTS_0_1");
     const QString DBField_ContentHTML = QStringLiteral("ContentHTML");
@@ -74,11 +75,11 @@ signals:
     void queryChanged();
 
 private:
-    void runSearch(const QString &query, int generation);
+    void runSearch(const QString& query, int generation);
     // The (html, text) of the current hit, read once per hit.
     QPair<QString, QString> currentResult() const;
 
-    WorkspaceDatabase *m_workspace = nullptr;
+    WorkspaceDatabase* m_workspace = nullptr;
     QStringListModel m_contentModel;
     QStringListModel m_htmlModel;
     QAtomicInt m_isLoading{0};

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-TableHistorySimple::TableHistorySimple(QObject *parent)
+TableHistorySimple::TableHistorySimple(QObject* parent)
     : TableEntryList("TableHistorySimple", QStringLiteral("History"), QStringLiteral("TimeStamp"), true, true, parent)
 {
 }

@@ -8,9 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-TableNotes::TableNotes(QObject *parent)
+TableNotes::TableNotes(QObject* parent)
     : QObject(parent)
-    , m_workspace(qobject_cast<WorkspaceDatabase *>(parent))
+    , m_workspace(qobject_cast<WorkspaceDatabase*>(parent))
 {
     QSqlDatabase db = m_workspace->database();
     {
@@ -36,7 +36,7 @@ TableNotes::TableNotes(QObject *parent)
     m_rowId = insert.lastInsertId().toInt();
 }
 
-void TableNotes::setNote(const QString &note)
+void TableNotes::setNote(const QString& note)
 {
     if (m_note == note)
         return;

@@ -5,16 +5,17 @@
 
 class WorkspaceDatabase;
 
-class TableNotes : public QObject {
+class TableNotes : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
 
 public:
-    explicit TableNotes(QObject *parent);
+    explicit TableNotes(QObject* parent);
 
     QString note() const { return m_note; }
     // Writes the row; emits nothing (the signal only serves bindings).
-    void setNote(const QString &note);
+    void setNote(const QString& note);
 
 signals:
     void noteChanged();
@@ -25,5 +26,5 @@ private:
     const QString m_idColumn = QStringLiteral("ID");
     int m_rowId = 0;
     QString m_note;
-    WorkspaceDatabase *m_workspace = nullptr;
+    WorkspaceDatabase* m_workspace = nullptr;
 };

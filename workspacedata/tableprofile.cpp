@@ -8,12 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-TableProfile::TableProfile(QObject *parent)
+TableProfile::TableProfile(QObject* parent)
     : QObject(parent)
-    , m_workspace(qobject_cast<WorkspaceDatabase *>(parent))
+    , m_workspace(qobject_cast<WorkspaceDatabase*>(parent))
 {
-    const QString &id = WorkspaceDatabase::DBField_ID;
-    const QString &name = WorkspaceDatabase::DBField_Name;
+    const QString& id = WorkspaceDatabase::DBField_ID;
+    const QString& name = WorkspaceDatabase::DBField_Name;
     QSqlDatabase db = m_workspace->database();
     {
         QSqlQuery create(db);
@@ -53,12 +53,12 @@ TableProfile::TableProfile(QObject *parent)
     m_surname = q.value(11).toString();
 }
 
-void TableProfile::setName(const QString &value)
+void TableProfile::setName(const QString& value)
 {
     write(m_name, value, WorkspaceDatabase::DBField_Name);
 }
 
-void TableProfile::write(QString &field, const QString &value, const QString &column)
+void TableProfile::write(QString& field, const QString& value, const QString& column)
 {
     if (field == value)
         return;

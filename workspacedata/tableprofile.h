@@ -6,7 +6,8 @@
 
 class WorkspaceDatabase;
 
-class TableProfile : public QObject {
+class TableProfile : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QString timeZone READ timeZone WRITE setTimeZone NOTIFY timeZoneChanged)
     Q_PROPERTY(QString telephone READ telephone WRITE setTelephone NOTIFY telephoneChanged)
@@ -21,7 +22,7 @@ class TableProfile : public QObject {
     Q_PROPERTY(QString gender READ gender WRITE setGender NOTIFY genderChanged)
 
 public:
-    explicit TableProfile(QObject *parent);
+    explicit TableProfile(QObject* parent);
 
     QString timeZone() const { return m_timeZone; }
     QString telephone() const { return m_telephone; }
@@ -36,17 +37,17 @@ public:
     QString gender() const { return m_gender; }
 
     // Each setter writes its column; none emits (the signals serve bindings).
-    void setTimeZone(const QString &value) { write(m_timeZone, value, m_colTimeZone); }
-    void setTelephone(const QString &value) { write(m_telephone, value, m_colTelephone); }
-    void setMobile(const QString &value) { write(m_mobile, value, m_colMobile); }
-    void setCityStateZip(const QString &value) { write(m_cityStateZip, value, m_colCityStateZip); }
-    void setStreet(const QString &value) { write(m_street, value, m_colStreet); }
-    void setBirthday(const QString &value) { write(m_birthday, value, m_colBirthday); }
-    void setRace(const QString &value) { write(m_race, value, m_colRace); }
-    void setOther(const QString &value) { write(m_other, value, m_colOther); }
-    void setName(const QString &value);
-    void setSurname(const QString &value) { write(m_surname, value, m_colSurname); }
-    void setGender(const QString &value) { write(m_gender, value, m_colGender); }
+    void setTimeZone(const QString& value) { write(m_timeZone, value, m_colTimeZone); }
+    void setTelephone(const QString& value) { write(m_telephone, value, m_colTelephone); }
+    void setMobile(const QString& value) { write(m_mobile, value, m_colMobile); }
+    void setCityStateZip(const QString& value) { write(m_cityStateZip, value, m_colCityStateZip); }
+    void setStreet(const QString& value) { write(m_street, value, m_colStreet); }
+    void setBirthday(const QString& value) { write(m_birthday, value, m_colBirthday); }
+    void setRace(const QString& value) { write(m_race, value, m_colRace); }
+    void setOther(const QString& value) { write(m_other, value, m_colOther); }
+    void setName(const QString& value);
+    void setSurname(const QString& value) { write(m_surname, value, m_colSurname); }
+    void setGender(const QString& value) { write(m_gender, value, m_colGender); }
 
 signals:
     void surnameChanged();
@@ -62,7 +63,7 @@ signals:
     void otherChanged();
 
 private:
-    void write(QString &field, const QString &value, const QString &column);
+    void write(QString& field, const QString& value, const QString& column);
 
     const QString m_table = QStringLiteral("Profile");
     const QString m_colGender = QStringLiteral("Gender");
@@ -75,7 +76,7 @@ private:
     const QString m_colTimeZone = QStringLiteral("TimeZone");
     const QString m_colOther = QStringLiteral("Other");
     const QString m_colSurname = QStringLiteral("Surname");
-    WorkspaceDatabase *m_workspace = nullptr;
+    WorkspaceDatabase* m_workspace = nullptr;
     QString m_gender;
     QString m_race;
     QString m_birthday;

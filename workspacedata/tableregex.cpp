@@ -19,18 +19,19 @@
 
 namespace {
 
-const QRegularExpression &reb64()
+const QRegularExpression& reb64()
 {
     static const QRegularExpression re = [] {
-        QRegularExpression r(QStringLiteral("^(?:[A-Z0-9+\\/]{4})*(?:[A-Z0-9+\\/]{2}==|[A-Z0-9+\\/]{3}=|[A-Z0-9+\\/]{4})$"),
-                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        QRegularExpression r(
+            QStringLiteral("^(?:[A-Z0-9+\\/]{4})*(?:[A-Z0-9+\\/]{2}==|[A-Z0-9+\\/]{3}=|[A-Z0-9+\\/]{4})$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
         r.optimize();
         return r;
     }();
     return re;
 }
 
-const QRegularExpression &reb64Case()
+const QRegularExpression& reb64Case()
 {
     static const QRegularExpression re = [] {
         QRegularExpression r(QStringLiteral("[A-Z]"));
@@ -42,12 +43,12 @@ const QRegularExpression &reb64Case()
 
 } // namespace
 
-TableRegex::TableRegex(ZarvoDatabase *settings, QObject *parent)
+TableRegex::TableRegex(ZarvoDatabase* settings, QObject* parent)
     : QObject(parent)
     , m_settings(settings)
-    , m_workspace(qobject_cast<WorkspaceDatabase *>(parent))
+    , m_workspace(qobject_cast<WorkspaceDatabase*>(parent))
 {
-    const QString &id = WorkspaceDatabase::DBField_ID;
+    const QString& id = WorkspaceDatabase::DBField_ID;
     QSqlDatabase db = m_workspace->database();
     {
         QSqlQuery q(db);
@@ -86,7 +87,7 @@ TableRegex::TableRegex(ZarvoDatabase *settings, QObject *parent)
         const QStringList indexes[] = {{DBTable_RegexMatch, DBField_PageID},
                                        {DBTable_RegexMatch, DBField_RegexID},
                                        {DBTable_RegexSource, WorkspaceDatabase::DBField_TabID}};
-        for (const QStringList &index : indexes) {
+        for (const QStringList& index : indexes) {
             QSqlQuery q(db);
             if (!q.exec(indexSql.arg(index.at(0), index.at(1))))
                 qCCritical(lcWorkspaceData) << "TableRegex::TableRegex index" << index.at(0) << q.lastError().text();
@@ -103,7 +104,7 @@ void TableRegex::ReInit()
         m_settings->loadRegexes(this, user, builtIn);
     QVariantList all = user + builtIn;
 
-    const QString &name = WorkspaceDatabase::DBField_Name;
+    const QString& name = WorkspaceDatabase::DBField_Name;
     // The whole sync is one unit: a sync that cannot run leaves every row as it was.
     if (m_workspace->mutexedTransaction()) {
         QSqlDatabase db = m_workspace->database();
@@ -116,8 +117,8 @@ void TableRegex::ReInit()
                                       .arg(DBTable_Regex, name, DBField_Regex, DBField_Enabled);
         const QString insertSql = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:%2, :%3, :%4)")
                                       .arg(DBTable_Regex, name, DBField_Regex, DBField_Enabled);
-        for (const QVariant &v : std::as_const(all)) {
-            auto *regex = qobject_cast<Regex *>(v.value<QObject *>());
+        for (const QVariant& v : std::as_const(all)) {
+            auto* regex = qobject_cast<Regex*>(v.value<QObject*>());
             if (!regex)
                 continue;
             bool found = false;
@@ -151,7 +152,7 @@ void TableRegex::ReInit()
         m_commentEntry->deleteLater();
     m_commentEntry = nullptr;
     for (int i = 0; i < m_regexEntries.size(); ++i) {
-        auto *entry = qobject_cast<RegexEntry *>(m_regexEntries.at(i).value<QObject *>());
+        auto* entry = qobject_cast<RegexEntry*>(m_regexEntries.at(i).value<QObject*>());
         if (entry && entry->name() == CommentRegexName) {
             m_commentEntry = entry;
             m_regexEntries.removeAt(i);
@@ -181,8 +182,8 @@ void TableRegex::freeEntries()
 {
     QVariantList old;
     old.swap(m_regexEntries);
-    for (const QVariant &v : std::as_const(old))
-        if (QObject *o = v.value<QObject *>())
+    for (const QVariant& v : std::as_const(old))
+        if (QObject* o = v.value<QObject*>())
             o->deleteLater();
 }
 
@@ -190,13 +191,13 @@ void TableRegex::freeMatches()
 {
     QVariantList old;
     old.swap(m_matches);
-    for (const QVariant &v : std::as_const(old))
-        if (QObject *o = v.value<QObject *>())
+    for (const QVariant& v : std::as_const(old))
+        if (QObject* o = v.value<QObject*>())
             o->deleteLater();
 }
 
-void TableRegex::loadRegexes(QSqlDatabase &db, const QString &table, const QString &nameColumn,
-                             const QString &patternColumn, const QString &idColumn)
+void TableRegex::loadRegexes(QSqlDatabase& db, const QString& table, const QString& nameColumn,
+                             const QString& patternColumn, const QString& idColumn)
 {
     freeEntries();
     QSqlQuery q(db);
@@ -214,7 +215,7 @@ void TableRegex::loadRegexes(QSqlDatabase &db, const QString &table, const QStri
     emit regexEntriesChanged();
 }
 
-QSqlQuery TableRegex::createQuery(const int &regexId)
+QSqlQuery TableRegex::createQuery(const int& regexId)
 {
     QSqlQuery q(m_workspace->database());
     q.prepare(QStringLiteral("SELECT %1.%2, %4.%6, %4.%7, %1.%8 FROM %1 INNER JOIN %4 ON %4.%8=%1.%5 INNER JOIN %9 ON "
@@ -239,8 +240,8 @@ void TableRegex::loadMaches()
                            WorkspaceDatabase::DBTable_Tab, WorkspaceDatabase::DBField_ID,
                            WorkspaceDatabase::DBField_UID, WorkspaceDatabase::DBField_TabID, DBField_PageID));
     count.bindValue(0, m_tab);
-    for (const QVariant &v : std::as_const(m_regexEntries)) {
-        auto *entry = qobject_cast<RegexEntry *>(v.value<QObject *>());
+    for (const QVariant& v : std::as_const(m_regexEntries)) {
+        auto* entry = qobject_cast<RegexEntry*>(v.value<QObject*>());
         if (!entry)
             continue;
         count.bindValue(1, entry->id());
@@ -263,17 +264,17 @@ void TableRegex::loadMaches()
     } else {
         while (list.next()) {
             const qint64 ms = list.value(1).toString().toLongLong();
-            m_matches.append(QVariant::fromValue(new ObjectBase(list.value(2).toString(), list.value(0).toString(),
-                                                                QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC),
-                                                                QString(), this)));
+            m_matches.append(
+                QVariant::fromValue(new ObjectBase(list.value(2).toString(), list.value(0).toString(),
+                                                   QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), QString(), this)));
         }
     }
     emit matchesChanged();
     emit matchesCountChanged();
 
-    std::sort(m_regexEntries.begin(), m_regexEntries.end(), [](const QVariant &a, const QVariant &b) {
-        auto *left = qobject_cast<RegexEntry *>(a.value<QObject *>());
-        auto *right = qobject_cast<RegexEntry *>(b.value<QObject *>());
+    std::sort(m_regexEntries.begin(), m_regexEntries.end(), [](const QVariant& a, const QVariant& b) {
+        auto* left = qobject_cast<RegexEntry*>(a.value<QObject*>());
+        auto* right = qobject_cast<RegexEntry*>(b.value<QObject*>());
         return left && right && left->count() > right->count();
     });
     emit regexEntriesChanged();
@@ -298,7 +299,7 @@ QString TableRegex::comments()
     return result;
 }
 
-void TableRegex::clear(const Enums::RegexTypes &type)
+void TableRegex::clear(const Enums::RegexTypes& type)
 {
     if (type == Enums::Comments) {
         if (!m_commentEntry || !m_workspace->mutexedTransaction())
@@ -306,14 +307,16 @@ void TableRegex::clear(const Enums::RegexTypes &type)
         {
             QSqlQuery list = createQuery(m_commentEntry->id());
             QSqlQuery del(m_workspace->database());
-            del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DBTable_RegexMatch, WorkspaceDatabase::DBField_ID));
+            del.prepare(
+                QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DBTable_RegexMatch, WorkspaceDatabase::DBField_ID));
             if (!list.exec()) {
                 qCCritical(lcWorkspaceData) << "TableRegex::comments " << list.lastError().text();
             } else {
                 while (list.next()) {
                     del.bindValue(0, list.value(3));
                     if (!del.exec())
-                        qCCritical(lcWorkspaceData) << "TableRegex::clear " << del.lastError().text() << del.lastQuery();
+                        qCCritical(lcWorkspaceData)
+                            << "TableRegex::clear " << del.lastError().text() << del.lastQuery();
                 }
             }
         }
@@ -326,7 +329,8 @@ void TableRegex::clear(const Enums::RegexTypes &type)
     if (m_workspace->mutexedTransaction()) {
         {
             QSqlQuery del(m_workspace->database());
-            del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DBTable_RegexSource, WorkspaceDatabase::DBField_TabID));
+            del.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                            .arg(DBTable_RegexSource, WorkspaceDatabase::DBField_TabID));
             del.addBindValue(tabId);
             if (!del.exec())
                 qCCritical(lcWorkspaceData) << "TableRegex::clear " << del.lastError().text() << del.lastQuery();
@@ -336,16 +340,16 @@ void TableRegex::clear(const Enums::RegexTypes &type)
             return;
         }
     }
-    for (const QVariant &v : std::as_const(m_regexEntries))
-        if (auto *entry = qobject_cast<RegexEntry *>(v.value<QObject *>()))
+    for (const QVariant& v : std::as_const(m_regexEntries))
+        if (auto* entry = qobject_cast<RegexEntry*>(v.value<QObject*>()))
             entry->setCount(0);
     freeMatches();
     emit matchesChanged();
     setMatchesCount(0);
 }
 
-void TableRegex::AddPage(const QString &url, const QString &source, const QString &resourceUid, const QString &tabUid,
-                         const Enums::RegexTypes &type)
+void TableRegex::AddPage(const QString& url, const QString& source, const QString& resourceUid, const QString& tabUid,
+                         const Enums::RegexTypes& type)
 {
     setIsLoading(true);
     if (type == Enums::Base64) {
@@ -358,8 +362,8 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
         if (m_commentEntry)
             snapshot.append(qMakePair(m_commentEntry->id(), m_commentEntry->pattern()));
     } else {
-        for (const QVariant &v : std::as_const(m_regexEntries))
-            if (auto *entry = qobject_cast<RegexEntry *>(v.value<QObject *>()))
+        for (const QVariant& v : std::as_const(m_regexEntries))
+            if (auto* entry = qobject_cast<RegexEntry*>(v.value<QObject*>()))
                 snapshot.append(qMakePair(entry->id(), entry->pattern()));
     }
 
@@ -372,9 +376,10 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
 
     // Wait without serving events: nothing can destroy this table or start
     // another write under the running task.
-    m_workspace->startTask([this, url, source, resourceUid, tabUid, snapshot, found] {
-                   storePage(url, source, resourceUid, tabUid, snapshot, *found);
-               })
+    m_workspace
+        ->startTask([this, url, source, resourceUid, tabUid, snapshot, found] {
+            storePage(url, source, resourceUid, tabUid, snapshot, *found);
+        })
         .waitForFinished();
 
     if (type == Enums::Comments)
@@ -384,10 +389,10 @@ void TableRegex::AddPage(const QString &url, const QString &source, const QStrin
     setIsLoading(false);
 }
 
-QFuture<TableRegex::Spans> TableRegex::matchAll(const Snapshot &snapshot, const QString &text)
+QFuture<TableRegex::Spans> TableRegex::matchAll(const Snapshot& snapshot, const QString& text)
 {
     // Expressions are independent: run them side by side on the pool.
-    return QtConcurrent::mapped(QThreadPool::globalInstance(), snapshot, [text](const QPair<int, QString> &regex) {
+    return QtConcurrent::mapped(QThreadPool::globalInstance(), snapshot, [text](const QPair<int, QString>& regex) {
         Spans spans;
         const QRegularExpression re(regex.second);
         if (!re.isValid())
@@ -401,8 +406,8 @@ QFuture<TableRegex::Spans> TableRegex::matchAll(const Snapshot &snapshot, const 
     });
 }
 
-void TableRegex::storePage(const QString &url, const QString &source, const QString &resourceUid,
-                           const QString &tabUid, const Snapshot &snapshot, const QList<Spans> &found)
+void TableRegex::storePage(const QString& url, const QString& source, const QString& resourceUid, const QString& tabUid,
+                           const Snapshot& snapshot, const QList<Spans>& found)
 {
     if (!m_workspace->mutexedTransaction())
         return;
@@ -419,7 +424,8 @@ void TableRegex::storePage(const QString &url, const QString &source, const QStr
         page.addBindValue(tabId);
         page.addBindValue(QDateTime::currentDateTimeUtc().toMSecsSinceEpoch());
         if (!page.exec()) {
-            qCCritical(lcWorkspaceData) << "TableRegex::AddPage " << page.lastError().text() << page.lastQuery() << tabId;
+            qCCritical(lcWorkspaceData) << "TableRegex::AddPage " << page.lastError().text() << page.lastQuery()
+                                        << tabId;
         } else {
             const int pageId = page.lastInsertId().toInt();
             const QString insertSql = QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES ")
@@ -441,13 +447,13 @@ void TableRegex::storePage(const QString &url, const QString &source, const QStr
         qCCritical(lcWorkspaceData) << "TableRegex::AddPage::commit " << m_workspace->database().lastError().text();
 }
 
-void TableRegex::addRegex(QSqlQuery &insert, QSqlQuery &batch, const Spans &spans, const int &regexId,
-                          const QString &text, const int &pageId)
+void TableRegex::addRegex(QSqlQuery& insert, QSqlQuery& batch, const Spans& spans, const int& regexId,
+                          const QString& text, const int& pageId)
 {
     qsizetype next = 0;
     while (spans.size() - next >= MatchBatchRows) {
         for (int row = 0; row < MatchBatchRows; ++row) {
-            const auto &span = spans.at(next + row);
+            const auto& span = spans.at(next + row);
             batch.bindValue(3 * row, text.mid(span.first, span.second));
             batch.bindValue(3 * row + 1, regexId);
             batch.bindValue(3 * row + 2, pageId);
@@ -459,20 +465,20 @@ void TableRegex::addRegex(QSqlQuery &insert, QSqlQuery &batch, const Spans &span
         next += MatchBatchRows;
     }
     for (; next < spans.size(); ++next) {
-        const auto &span = spans.at(next);
+        const auto& span = spans.at(next);
         insert.bindValue(0, text.mid(span.first, span.second));
         insert.bindValue(1, regexId);
         insert.bindValue(2, pageId);
         if (!insert.exec()) {
             // The matched text stays out of the log.
-            qCCritical(lcWorkspaceData) << "TableRegex::AddPage::AddRegexMatch " << insert.lastError().text() << insert.lastQuery()
-                        << "regex" << regexId << "page" << pageId;
+            qCCritical(lcWorkspaceData) << "TableRegex::AddPage::AddRegexMatch " << insert.lastError().text()
+                                        << insert.lastQuery() << "regex" << regexId << "page" << pageId;
             return;
         }
     }
 }
 
-void TableRegex::collectBase64(const QString &text)
+void TableRegex::collectBase64(const QString& text)
 {
     auto result = std::make_shared<QString>();
     m_workspace->startTask([result, text] { *result = base64Report(text); }).waitForFinished();
@@ -480,11 +486,11 @@ void TableRegex::collectBase64(const QString &text)
     setIsLoading(false);
 }
 
-QString TableRegex::base64Report(const QString &text)
+QString TableRegex::base64Report(const QString& text)
 {
     QString result;
     const QStringList words = text.split(QLatin1Char(' '));
-    for (const QString &word : words) {
+    for (const QString& word : words) {
         if (!reb64().globalMatch(word).hasNext())
             continue;
         if (!reb64Case().match(word.mid(1)).hasMatch())
@@ -500,7 +506,7 @@ QString TableRegex::base64Report(const QString &text)
     return result;
 }
 
-void TableRegex::setRegexID(const int &id)
+void TableRegex::setRegexID(const int& id)
 {
     if (m_regexID == id)
         return;
@@ -509,7 +515,7 @@ void TableRegex::setRegexID(const int &id)
     emit regexIDChanged();
 }
 
-void TableRegex::setIsLoading(const bool &loading)
+void TableRegex::setIsLoading(const bool& loading)
 {
     if (m_isLoading == loading)
         return;
@@ -517,7 +523,7 @@ void TableRegex::setIsLoading(const bool &loading)
     emit isLoadingChanged();
 }
 
-void TableRegex::setMatchesCount(const int &count)
+void TableRegex::setMatchesCount(const int& count)
 {
     if (m_matchesCount == count)
         return;
@@ -525,7 +531,7 @@ void TableRegex::setMatchesCount(const int &count)
     emit matchesCountChanged();
 }
 
-void TableRegex::setBase64(const QString &text)
+void TableRegex::setBase64(const QString& text)
 {
     if (m_base64 == text)
         return;

@@ -10,16 +10,16 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-TableRequestResponse::TableRequestResponse(QSqlDatabase db, QObject *parent)
+TableRequestResponse::TableRequestResponse(QSqlDatabase db, QObject* parent)
     : QObject(parent)
 {
     QSqlQuery q(db);
     q.exec(createStatement(false));
 }
 
-TableRequestResponse::TableRequestResponse(QObject *parent)
+TableRequestResponse::TableRequestResponse(QObject* parent)
     : QObject(parent)
-    , m_workspace(qobject_cast<WorkspaceDatabase *>(parent))
+    , m_workspace(qobject_cast<WorkspaceDatabase*>(parent))
 {
     if (!m_workspace)
         return;
@@ -32,9 +32,10 @@ TableRequestResponse::~TableRequestResponse() = default;
 
 QString TableRequestResponse::createStatement(bool withTab) const
 {
-    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` INTEGER, `%4` INTEGER, "
-                                 "`%5` text, `%6` text, `%7` text, `%8` text, `%9` text, `%10` text, `%11` text, `%12` "
-                                 "text, `%13` text, `%14` text");
+    QString sql =
+        QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` INTEGER, `%4` INTEGER, "
+                       "`%5` text, `%6` text, `%7` text, `%8` text, `%9` text, `%10` text, `%11` text, `%12` "
+                       "text, `%13` text, `%14` text");
     sql += withTab ? QStringLiteral(",`%15` INTEGER, FOREIGN KEY(%15) REFERENCES %16(%2) ON DELETE CASCADE)")
                    : QStringLiteral(")");
     const QStringList names{DBTable_RequestResponse,
@@ -62,12 +63,12 @@ QString TableRequestResponse::createStatement(bool withTab) const
 
 QString TableRequestResponse::insertStatement(bool withTab) const
 {
-    QString columns = QStringLiteral("%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13")
-                          .arg(WorkspaceDatabase::DBField_ID, DBField_TimeStampUTC, DBField_RequestId,
-                               DBField_RequestRawHeaders, DBField_RequestResourceType, DBField_RequestNavigationType,
-                               DBField_RequestRequestMethod, DBField_RequestUrl, DBField_RequestFirstPartyUrl,
-                               DBField_RequestInitiator, DBField_ResponseRawHeaders, DBField_ResponseMimeType,
-                               DBField_ResponseRemoteEndpoint);
+    QString columns =
+        QStringLiteral("%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13")
+            .arg(WorkspaceDatabase::DBField_ID, DBField_TimeStampUTC, DBField_RequestId, DBField_RequestRawHeaders,
+                 DBField_RequestResourceType, DBField_RequestNavigationType, DBField_RequestRequestMethod,
+                 DBField_RequestUrl, DBField_RequestFirstPartyUrl, DBField_RequestInitiator, DBField_ResponseRawHeaders,
+                 DBField_ResponseMimeType, DBField_ResponseRemoteEndpoint);
     QString values = QStringLiteral("NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
     if (withTab) {
         columns += QStringLiteral(", ") + WorkspaceDatabase::DBField_TabID;
@@ -76,7 +77,7 @@ QString TableRequestResponse::insertStatement(bool withTab) const
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(DBTable_RequestResponse, columns, values);
 }
 
-void TableRequestResponse::bindExchange(QSqlQuery &q, const RequestResponse *e) const
+void TableRequestResponse::bindExchange(QSqlQuery& q, const RequestResponse* e) const
 {
     q.addBindValue(e->requestTimeStamp());
     // Ids are unsigned 64-bit: SQLite's INTEGER is signed, and a larger value
@@ -94,7 +95,7 @@ void TableRequestResponse::bindExchange(QSqlQuery &q, const RequestResponse *e) 
     q.addBindValue(e->responseRemoteEndpoint);
 }
 
-void TableRequestResponse::AddNorvalin(QSqlDatabase db, RequestResponse *exchange)
+void TableRequestResponse::AddNorvalin(QSqlDatabase db, RequestResponse* exchange)
 {
     if (!exchange)
         return;
@@ -105,7 +106,7 @@ void TableRequestResponse::AddNorvalin(QSqlDatabase db, RequestResponse *exchang
         qCCritical(lcWorkspaceData) << "query TableRequestResponse::Add" << q.lastError().text();
 }
 
-void TableRequestResponse::AddGadrell(RequestResponse *exchange)
+void TableRequestResponse::AddGadrell(RequestResponse* exchange)
 {
     if (!exchange || !m_workspace)
         return;
@@ -127,13 +128,14 @@ void TableRequestResponse::AddGadrell(RequestResponse *exchange)
     }
     const bool committed = m_workspace->mutexedTransactionCommit();
     if (!committed)
-        qCCritical(lcWorkspaceData) << "_database TableRequestResponse::Add" << m_workspace->database().lastError().text();
+        qCCritical(lcWorkspaceData) << "_database TableRequestResponse::Add"
+                                    << m_workspace->database().lastError().text();
     // Stored means the row is in the file; a rejected insert or a failed commit is not.
     if (inserted && committed)
         exchange->stored = true;
 }
 
-void TableRequestResponse::setCurrent(RequestResponse *current)
+void TableRequestResponse::setCurrent(RequestResponse* current)
 {
     if (m_current == current)
         return;
@@ -157,8 +159,8 @@ void TableRequestResponse::clearEntries()
     old.swap(m_entries);
     setCurrent(nullptr);
     emit entriesChanged();
-    for (const QVariant &v : std::as_const(old))
-        if (QObject *o = v.value<QObject *>())
+    for (const QVariant& v : std::as_const(old))
+        if (QObject* o = v.value<QObject*>())
             o->deleteLater();
 }
 
@@ -173,7 +175,8 @@ void TableRequestResponse::load(QString ruid)
     setIsLoading(true);
     const int tabId = m_workspace->getTabId(ruid, -1);
     QSqlQuery q(m_workspace->database());
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(DBTable_RequestResponse, WorkspaceDatabase::DBField_TabID));
+    q.prepare(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(DBTable_RequestResponse, WorkspaceDatabase::DBField_TabID));
     q.addBindValue(tabId);
     const bool ok = q.exec();
     if (!ok)
@@ -194,7 +197,7 @@ void TableRequestResponse::load(QString ruid)
         const int cRespHeaders = rec.indexOf(DBField_ResponseRawHeaders);
         const int cEndpoint = rec.indexOf(DBField_ResponseRemoteEndpoint);
         while (q.next()) {
-            auto *e = new RequestResponse(quint64(q.value(cId).toLongLong()), q.value(cReqHeaders).toString(),
+            auto* e = new RequestResponse(quint64(q.value(cId).toLongLong()), q.value(cReqHeaders).toString(),
                                           q.value(cResType).toString(), q.value(cNavType).toString(),
                                           q.value(cMethod).toString(), q.value(cUrl).toString(),
                                           q.value(cFirstParty).toString(), q.value(cInitiator).toString(), this);
@@ -206,8 +209,8 @@ void TableRequestResponse::load(QString ruid)
         }
     }
     emit entriesChanged();
-    for (const QVariant &v : std::as_const(old))
-        if (QObject *o = v.value<QObject *>())
+    for (const QVariant& v : std::as_const(old))
+        if (QObject* o = v.value<QObject*>())
             o->deleteLater();
 }
 
@@ -219,10 +222,12 @@ void TableRequestResponse::erase(QString ruid)
     QSqlQuery q(m_workspace->database());
     if (!ruid.isEmpty()) {
         const int tabId = m_workspace->getTabId(ruid, -1);
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(DBTable_RequestResponse, WorkspaceDatabase::DBField_TabID));
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                      .arg(DBTable_RequestResponse, WorkspaceDatabase::DBField_TabID));
         q.addBindValue(tabId);
         if (!q.exec())
-            qCCritical(lcWorkspaceData) << "TableRequestResponse::erase" << q.lastError().text() << q.lastQuery() << tabId;
+            qCCritical(lcWorkspaceData) << "TableRequestResponse::erase" << q.lastError().text() << q.lastQuery()
+                                        << tabId;
         return;
     }
     if (!q.exec(QStringLiteral("DELETE FROM %1").arg(DBTable_RequestResponse)))

@@ -12,32 +12,33 @@ class QSqlQuery;
 class RequestResponse;
 class WorkspaceDatabase;
 
-class TableRequestResponse : public QObject {
+class TableRequestResponse : public QObject
+{
     Q_OBJECT
-    Q_PROPERTY(RequestResponse *current READ current WRITE setCurrent NOTIFY currentChanged)
+    Q_PROPERTY(RequestResponse* current READ current WRITE setCurrent NOTIFY currentChanged)
     Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QVariantList entries READ entries WRITE setEntries NOTIFY entriesChanged)
 
 public:
     // Acquisition side: creates the table on the given connection.
-    TableRequestResponse(QSqlDatabase db, QObject *parent);
+    TableRequestResponse(QSqlDatabase db, QObject* parent);
     // Workspace side: the parent must be the owning WorkspaceDatabase.
-    explicit TableRequestResponse(QObject *parent);
+    explicit TableRequestResponse(QObject* parent);
     ~TableRequestResponse() override;
 
     // Acquisition side: one row into the table of that connection.
-    void AddNorvalin(QSqlDatabase db, RequestResponse *exchange);
+    void AddNorvalin(QSqlDatabase db, RequestResponse* exchange);
     // Workspace side: one row inside the serialised transaction; the exchange
     // is marked stored only when its row was committed.
-    void AddGadrell(RequestResponse *exchange);
+    void AddGadrell(RequestResponse* exchange);
 
-    RequestResponse *current() const { return m_current; }
-    void setCurrent(RequestResponse *current);
+    RequestResponse* current() const { return m_current; }
+    void setCurrent(RequestResponse* current);
     bool isLoading() const { return m_isLoading; }
     void setIsLoading(bool isLoading);
     QVariantList entries() const { return m_entries; }
     // The list is never replaced from outside.
-    void setEntries(const QVariantList &) { emit entriesChanged(); }
+    void setEntries(const QVariantList&) { emit entriesChanged(); }
 
     const QString DBTable_RequestResponse = QStringLiteral("RequestResponse");
     const QString DBField_RequestId = QStringLiteral("Request_Id");
@@ -67,11 +68,11 @@ signals:
 private:
     QString createStatement(bool withTab) const;
     QString insertStatement(bool withTab) const;
-    void bindExchange(QSqlQuery &query, const RequestResponse *exchange) const;
+    void bindExchange(QSqlQuery& query, const RequestResponse* exchange) const;
     void clearEntries();
 
     QVariantList m_entries;
-    RequestResponse *m_current = nullptr;
+    RequestResponse* m_current = nullptr;
     bool m_isLoading = false;
-    WorkspaceDatabase *m_workspace = nullptr;
+    WorkspaceDatabase* m_workspace = nullptr;
 };

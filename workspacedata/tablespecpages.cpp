@@ -24,7 +24,8 @@ int s_httpsPort = 0;
 }
 
 // The state of one download pass; passes never share it.
-struct TableSpecPages::Pass {
+struct TableSpecPages::Pass
+{
     QString domain;
     quint64 serial = 0;
     int total = 0;
@@ -33,12 +34,12 @@ struct TableSpecPages::Pass {
     QList<QPair<int, QByteArray>> bodies; // page id, body
 };
 
-TableSpecPages::TableSpecPages(QObject *parent)
+TableSpecPages::TableSpecPages(QObject* parent)
     : QObject(parent)
-    , m_workspace(qobject_cast<WorkspaceDatabase *>(parent))
+    , m_workspace(qobject_cast<WorkspaceDatabase*>(parent))
 {
-    const QString &id = WorkspaceDatabase::DBField_ID;
-    const QString &uid = WorkspaceDatabase::DBField_UID;
+    const QString& id = WorkspaceDatabase::DBField_ID;
+    const QString& uid = WorkspaceDatabase::DBField_UID;
     QSqlDatabase db = m_workspace->database();
     {
         QSqlQuery q(db);
@@ -74,7 +75,7 @@ TableSpecPages::~TableSpecPages()
 {
     // Cut the completions first: an aborted download must not reach a table
     // that is going away.
-    for (const QPointer<QtDownload> &d : std::as_const(m_downloads)) {
+    for (const QPointer<QtDownload>& d : std::as_const(m_downloads)) {
         if (!d)
             continue;
         QObject::disconnect(d.data(), nullptr, this, nullptr);
@@ -82,7 +83,7 @@ TableSpecPages::~TableSpecPages()
     }
 }
 
-void TableSpecPages::setRoute(const QNetworkProxy &route, const QString &userAgent)
+void TableSpecPages::setRoute(const QNetworkProxy& route, const QString& userAgent)
 {
     m_route = route;
     m_userAgent = userAgent.toUtf8();
@@ -93,7 +94,7 @@ void TableSpecPages::setHttpsPort(int port)
     s_httpsPort = port;
 }
 
-bool TableSpecPages::isHostName(const QString &domain)
+bool TableSpecPages::isHostName(const QString& domain)
 {
     if (domain.isEmpty())
         return false;
@@ -101,12 +102,12 @@ bool TableSpecPages::isHostName(const QString &domain)
     const QString ace = QString::fromLatin1(QUrl::toAce(domain));
     if (ace.isEmpty() || ace.size() > 253)
         return false;
-    static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
     return re.match(ace).hasMatch();
 }
 
-bool TableSpecPages::isPlainPath(const QString &name)
+bool TableSpecPages::isPlainPath(const QString& name)
 {
     const QString text = Util::fromHtmlEscaped(name);
     if (!Util::getDomain(text).isEmpty())
@@ -117,7 +118,7 @@ bool TableSpecPages::isPlainPath(const QString &name)
     // "../up" would be asked for as "/up": a segment may not climb, plain or
     // percent-encoded.
     static const QRegularExpression separators(QStringLiteral("[/\\\\?#]"));
-    for (const QString &form : {text, QUrl::fromPercentEncoding(text.toUtf8())})
+    for (const QString& form : {text, QUrl::fromPercentEncoding(text.toUtf8())})
         if (form.split(separators).contains(QLatin1String("..")))
             return false;
     return true;
@@ -128,7 +129,7 @@ void TableSpecPages::fetchList()
     const QString base = SystemVars::GetInstance()->contentUrl;
     if (Util::getDomain(base).isEmpty())
         return;
-    auto *download = new QtDownload;
+    auto* download = new QtDownload;
     download->setTarget(QStringLiteral("%1%2").arg(base, ListFileName));
     download->setLimits(QtDownload::DefaultTimeoutMs, MaxListBytes);
     download->setRoute(m_route);
@@ -139,7 +140,7 @@ void TableSpecPages::fetchList()
     download->download();
 }
 
-void TableSpecPages::listFetched(QtDownload *download)
+void TableSpecPages::listFetched(QtDownload* download)
 {
     download->deleteLater();
     m_downloads.removeAll(download);
@@ -152,9 +153,11 @@ void TableSpecPages::listFetched(QtDownload *download)
         QMap<QString, int> added;
         {
             QSqlQuery q(m_workspace->database());
-            q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(DBTable_SpecPages, WorkspaceDatabase::DBField_UID));
-            const QJsonArray names = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("special_sites")).toArray();
-            for (const QJsonValue &value : names) {
+            q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                          .arg(DBTable_SpecPages, WorkspaceDatabase::DBField_UID));
+            const QJsonArray names =
+                QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("special_sites")).toArray();
+            for (const QJsonValue& value : names) {
                 if (!value.isString()) {
                     qCWarning(lcWorkspaceData) << "TableSpecPages::AddPage skipped an entry that is not a text";
                     continue;
@@ -168,7 +171,8 @@ void TableSpecPages::listFetched(QtDownload *download)
                 }
                 q.bindValue(0, name);
                 if (!q.exec()) {
-                    qCCritical(lcWorkspaceData) << "TableSpecPages::AddPage::AddResource " << q.lastError().text() << q.lastQuery();
+                    qCCritical(lcWorkspaceData)
+                        << "TableSpecPages::AddPage::AddResource " << q.lastError().text() << q.lastQuery();
                     continue;
                 }
                 added.insert(name, q.lastInsertId().toInt());
@@ -177,16 +181,17 @@ void TableSpecPages::listFetched(QtDownload *download)
         if (m_workspace->mutexedTransactionCommit())
             m_pageIds.insert(added);
         else
-            qCCritical(lcWorkspaceData) << "TableSpecPages::AddPage::commit " << m_workspace->database().lastError().text();
+            qCCritical(lcWorkspaceData) << "TableSpecPages::AddPage::commit "
+                                        << m_workspace->database().lastError().text();
     }
 
     const QStringList deferred = m_deferredPasses;
     m_deferredPasses.clear();
-    for (const QString &domain : deferred)
+    for (const QString& domain : deferred)
         startPass(domain);
 }
 
-int TableSpecPages::addDomain(const QString &domain)
+int TableSpecPages::addDomain(const QString& domain)
 {
     QSqlQuery q(m_workspace->database());
     q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(DBTable_Domains, WorkspaceDatabase::DBField_UID));
@@ -204,8 +209,8 @@ void TableSpecPages::freePages()
     QVariantList old;
     old.swap(m_pages);
     emit pagesChanged();
-    for (const QVariant &v : std::as_const(old))
-        if (QObject *o = v.value<QObject *>())
+    for (const QVariant& v : std::as_const(old))
+        if (QObject* o = v.value<QObject*>())
             o->deleteLater();
 }
 
@@ -244,7 +249,7 @@ void TableSpecPages::load(QString domain, bool download)
     startPass(domain);
 }
 
-void TableSpecPages::startPass(const QString &domain)
+void TableSpecPages::startPass(const QString& domain)
 {
     auto pass = std::make_shared<Pass>();
     pass->domain = domain;
@@ -271,8 +276,8 @@ void TableSpecPages::startPass(const QString &domain)
         finishPass(pass);
         return;
     }
-    for (const auto &target : std::as_const(targets)) {
-        auto *d = new QtDownload;
+    for (const auto& target : std::as_const(targets)) {
+        auto* d = new QtDownload;
         m_downloads.append(d);
         const int pageId = target.second;
         connect(d, &QtDownload::done, this, [this, pass, d, pageId] { downloadDone(pass, d, pageId); });
@@ -284,7 +289,7 @@ void TableSpecPages::startPass(const QString &domain)
     }
 }
 
-void TableSpecPages::downloadDone(const std::shared_ptr<Pass> &pass, QtDownload *download, int pageId)
+void TableSpecPages::downloadDone(const std::shared_ptr<Pass>& pass, QtDownload* download, int pageId)
 {
     download->deleteLater();
     m_downloads.removeAll(download);
@@ -296,7 +301,7 @@ void TableSpecPages::downloadDone(const std::shared_ptr<Pass> &pass, QtDownload 
         finishPass(pass);
 }
 
-void TableSpecPages::finishPass(const std::shared_ptr<Pass> &pass)
+void TableSpecPages::finishPass(const std::shared_ptr<Pass>& pass)
 {
     // A pass that fetched nothing (offline, the site down) keeps what is
     // stored, and one overtaken by a newer pass of its domain stores nothing.
@@ -316,10 +321,11 @@ void TableSpecPages::finishPass(const std::shared_ptr<Pass> &pass)
     updateLoading();
 }
 
-bool TableSpecPages::replaceDomain(const Pass &pass)
+bool TableSpecPages::replaceDomain(const Pass& pass)
 {
     if (!m_workspace->mutexedTransaction()) {
-        qCCritical(lcWorkspaceData) << "TableSpecPages::load::transaction" << m_workspace->database().lastError().text();
+        qCCritical(lcWorkspaceData) << "TableSpecPages::load::transaction"
+                                    << m_workspace->database().lastError().text();
         return false;
     }
     int domainId = 0;
@@ -343,7 +349,8 @@ bool TableSpecPages::replaceDomain(const Pass &pass)
             add.bindValue(1, domainId);
             add.bindValue(2, pass.bodies.at(i).first);
             if (!add.exec()) {
-                qCCritical(lcWorkspaceData) << "TableSpecPages::load::addentry" << add.lastError().text() << add.lastQuery();
+                qCCritical(lcWorkspaceData)
+                    << "TableSpecPages::load::addentry" << add.lastError().text() << add.lastQuery();
                 ok = false;
             }
         }
@@ -361,7 +368,7 @@ bool TableSpecPages::replaceDomain(const Pass &pass)
     return true;
 }
 
-void TableSpecPages::load(const QString &domain)
+void TableSpecPages::load(const QString& domain)
 {
     setCurrentPage(QString());
     // The new list is announced before the old pages go: Qt Quick may still
@@ -370,8 +377,8 @@ void TableSpecPages::load(const QString &domain)
     old.swap(m_pages);
     QSqlQuery q(m_workspace->database());
     q.prepare(QStringLiteral("SELECT %1.%2, %5.%6 FROM %1 INNER JOIN %5 ON %5.%7=%1.%3 WHERE %1.%4 = ?")
-                  .arg(DBTable_DomainSpecPages, DBField_Content, DBField_SpecPageID, DBField_DomainID, DBTable_SpecPages,
-                       WorkspaceDatabase::DBField_UID, WorkspaceDatabase::DBField_ID));
+                  .arg(DBTable_DomainSpecPages, DBField_Content, DBField_SpecPageID, DBField_DomainID,
+                       DBTable_SpecPages, WorkspaceDatabase::DBField_UID, WorkspaceDatabase::DBField_ID));
     q.addBindValue(m_domainIds.value(domain, 0));
     if (!q.exec()) {
         qCCritical(lcWorkspaceData) << "TableSpecPages::load " << q.lastError().text() << q.lastQuery();
@@ -381,12 +388,12 @@ void TableSpecPages::load(const QString &domain)
                 new SpecPage(q.value(1).toString(), QString::fromUtf8(q.value(0).toByteArray()), this)));
     }
     emit pagesChanged();
-    for (const QVariant &v : std::as_const(old))
-        if (QObject *o = v.value<QObject *>())
+    for (const QVariant& v : std::as_const(old))
+        if (QObject* o = v.value<QObject*>())
             o->deleteLater();
 }
 
-void TableSpecPages::setIsLoading(const bool &loading)
+void TableSpecPages::setIsLoading(const bool& loading)
 {
     if (m_isLoading == loading)
         return;
@@ -394,14 +401,14 @@ void TableSpecPages::setIsLoading(const bool &loading)
     emit isLoadingChanged();
 }
 
-void TableSpecPages::setCurrentPage(const QString &name)
+void TableSpecPages::setCurrentPage(const QString& name)
 {
     if (m_currentPage == name)
         return;
     m_currentPage = name;
     QString content;
-    for (const QVariant &v : std::as_const(m_pages)) {
-        auto *page = qobject_cast<SpecPage *>(v.value<QObject *>());
+    for (const QVariant& v : std::as_const(m_pages)) {
+        auto* page = qobject_cast<SpecPage*>(v.value<QObject*>());
         if (page && page->name() == name) {
             content = page->content();
             break;
@@ -411,7 +418,7 @@ void TableSpecPages::setCurrentPage(const QString &name)
     emit currentPageChanged();
 }
 
-void TableSpecPages::setCurrentContent(const QString &content)
+void TableSpecPages::setCurrentContent(const QString& content)
 {
     if (m_currentContent == content)
         return;

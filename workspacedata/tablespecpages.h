@@ -16,7 +16,8 @@
 class QtDownload;
 class WorkspaceDatabase;
 
-class TableSpecPages : public QObject {
+class TableSpecPages : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QVariantList pages READ pages WRITE setPages NOTIFY pagesChanged)
@@ -27,28 +28,28 @@ public:
     static const QString ListFileName;
     static const qint64 MaxListBytes;
 
-    explicit TableSpecPages(QObject *parent);
+    explicit TableSpecPages(QObject* parent);
     ~TableSpecPages() override;
 
     // The listing step: offers the stored pages of the domain.
-    void load(const QString &domain);
+    void load(const QString& domain);
 
     bool isLoading() const { return m_isLoading; }
-    void setIsLoading(const bool &loading);
+    void setIsLoading(const bool& loading);
     QVariantList pages() const { return m_pages; }
-    void setPages(const QVariantList &) {}
+    void setPages(const QVariantList&) {}
     QString currentPage() const { return m_currentPage; }
-    void setCurrentPage(const QString &name);
+    void setCurrentPage(const QString& name);
     QString currentContent() const { return m_currentContent; }
-    void setCurrentContent(const QString &content);
+    void setCurrentContent(const QString& content);
 
     // True while the published page-name list is being fetched.
     bool listPending() const { return m_listPending; }
     // A domain that download passes accept: a plain host name.
-    static bool isHostName(const QString &domain);
+    static bool isHostName(const QString& domain);
     // The route (proxy) and user agent of the workspace whose pages these are:
     // every download from here on goes out as that workspace does.
-    void setRoute(const QNetworkProxy &route, const QString &userAgent);
+    void setRoute(const QNetworkProxy& route, const QString& userAgent);
     // Test hook: the HTTPS port of special-page downloads (0: the default).
     static void setHttpsPort(int port);
 
@@ -72,21 +73,21 @@ private:
     struct Pass;
 
     void fetchList();
-    void listFetched(QtDownload *download);
-    void startPass(const QString &domain);
-    void downloadDone(const std::shared_ptr<Pass> &pass, QtDownload *download, int pageId);
-    void finishPass(const std::shared_ptr<Pass> &pass);
-    bool replaceDomain(const Pass &pass);
-    int addDomain(const QString &domain);
+    void listFetched(QtDownload* download);
+    void startPass(const QString& domain);
+    void downloadDone(const std::shared_ptr<Pass>& pass, QtDownload* download, int pageId);
+    void finishPass(const std::shared_ptr<Pass>& pass);
+    bool replaceDomain(const Pass& pass);
+    int addDomain(const QString& domain);
     void freePages();
     void updateLoading();
-    static bool isPlainPath(const QString &name);
+    static bool isPlainPath(const QString& name);
 
     QVariantList m_pages;
     QString m_currentPage;
     QString m_currentContent;
     bool m_isLoading = false;
-    WorkspaceDatabase *m_workspace = nullptr;
+    WorkspaceDatabase* m_workspace = nullptr;
     QMap<QString, int> m_pageIds;
     QMap<QString, int> m_domainIds;
 

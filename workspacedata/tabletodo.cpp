@@ -1,6 +1,6 @@
 #include "tabletodo.h"
 
-TableToDo::TableToDo(QObject *parent)
+TableToDo::TableToDo(QObject* parent)
     : TableEntryList("TableToDo", QStringLiteral("ToDo"), QStringLiteral("IsDone"), false, false, parent)
 {
 }

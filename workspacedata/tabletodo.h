@@ -2,10 +2,11 @@
 // The workspace to-do list: text entries with a done flag, oldest first.
 #include "tableentrylist.h"
 
-class TableToDo : public TableEntryList {
+class TableToDo : public TableEntryList
+{
     Q_OBJECT
 public:
-    explicit TableToDo(QObject *parent);
+    explicit TableToDo(QObject* parent);
 
 public slots:
     void add(bool checked, QString text);

@@ -37,7 +37,8 @@ std::atomic<quint64> s_nextSerial{1};
 
 // A pool thread's own connection to one workspace file. It is closed when the
 // thread ends, or when the thread is next asked for another workspace's file.
-struct ThreadConnection {
+struct ThreadConnection
+{
     QString name;
     quint64 serial = 0;
 
@@ -54,11 +55,11 @@ struct ThreadConnection {
     }
 };
 
-QThreadStorage<ThreadConnection *> s_threadConnections;
+QThreadStorage<ThreadConnection*> s_threadConnections;
 
 } // namespace
 
-WorkspaceDatabase::WorkspaceDatabase(const QString &path, ZarvoDatabase *settings, QObject *parent)
+WorkspaceDatabase::WorkspaceDatabase(const QString& path, ZarvoDatabase* settings, QObject* parent)
     : QObject(parent)
     , m_path(path)
     , m_serial(s_nextSerial++)
@@ -87,10 +88,9 @@ WorkspaceDatabase::WorkspaceDatabase(const QString &path, ZarvoDatabase *setting
     }
     {
         QSqlQuery q(m_db);
-        const QString sql =
-            QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text, `%4` "
-                           "INTEGER,FOREIGN KEY(%4) REFERENCES %5(%2) ON DELETE CASCADE)")
-                .arg(DBTable_Tab, DBField_ID, DBField_UID, DBField_ResourceID, DBTable_Resource);
+        const QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`%2` INTEGER PRIMARY KEY, `%3` text, `%4` "
+                                           "INTEGER,FOREIGN KEY(%4) REFERENCES %5(%2) ON DELETE CASCADE)")
+                                .arg(DBTable_Tab, DBField_ID, DBField_UID, DBField_ResourceID, DBTable_Resource);
         if (!q.exec(sql))
             qCCritical(lcWorkspaceData) << DBTable_Tab << q.lastError().text();
     }
@@ -127,7 +127,7 @@ QSqlDatabase WorkspaceDatabase::database() const
 
 QSqlDatabase WorkspaceDatabase::threadConnection() const
 {
-    ThreadConnection *conn = s_threadConnections.hasLocalData() ? s_threadConnections.localData() : nullptr;
+    ThreadConnection* conn = s_threadConnections.hasLocalData() ? s_threadConnections.localData() : nullptr;
     if (conn && conn->serial == m_serial)
         return QSqlDatabase::database(conn->name, false);
 
@@ -141,9 +141,8 @@ QSqlDatabase WorkspaceDatabase::threadConnection() const
         conn->name.clear();
     }
     conn->serial = m_serial;
-    conn->name = QStringLiteral("%1-%2")
-                     .arg(m_connectionName)
-                     .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    conn->name =
+        QStringLiteral("%1-%2").arg(m_connectionName).arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn->name);
     db.setDatabaseName(m_path);
     if (!db.open())
@@ -170,9 +169,9 @@ void WorkspaceDatabase::endTransaction(bool committed)
     // Rows made inside a transaction that did not land are not in the file:
     // their ids must not be handed out again.
     if (!committed) {
-        for (const QString &uid : std::as_const(m_txResourceUids))
+        for (const QString& uid : std::as_const(m_txResourceUids))
             m_resourceIds.remove(uid);
-        for (const QString &uid : std::as_const(m_txTabUids))
+        for (const QString& uid : std::as_const(m_txTabUids))
             m_tabIds.remove(uid);
     }
     m_txResourceUids.clear();
@@ -203,7 +202,7 @@ void WorkspaceDatabase::mutexedTransactionRollback()
     m_lock.unlock();
 }
 
-int WorkspaceDatabase::getTabId(const QString &tabUid, const int &resourceId)
+int WorkspaceDatabase::getTabId(const QString& tabUid, const int& resourceId)
 {
     QMutexLocker locker(&m_lock);
     const auto it = m_tabIds.constFind(tabUid);
@@ -213,7 +212,8 @@ int WorkspaceDatabase::getTabId(const QString &tabUid, const int &resourceId)
         return -1;
 
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(DBTable_Tab, DBField_UID, DBField_ResourceID));
+    q.prepare(
+        QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(DBTable_Tab, DBField_UID, DBField_ResourceID));
     q.addBindValue(tabUid);
     q.addBindValue(resourceId);
     if (!q.exec()) {
@@ -227,7 +227,7 @@ int WorkspaceDatabase::getTabId(const QString &tabUid, const int &resourceId)
     return id;
 }
 
-int WorkspaceDatabase::getResourceId(const QString &resourceUid)
+int WorkspaceDatabase::getResourceId(const QString& resourceUid)
 {
     QMutexLocker locker(&m_lock);
     const auto it = m_resourceIds.constFind(resourceUid);
@@ -248,7 +248,7 @@ int WorkspaceDatabase::getResourceId(const QString &resourceUid)
     return id;
 }
 
-void WorkspaceDatabase::loadEntries(const QString &table, QMap<QString, int> &map)
+void WorkspaceDatabase::loadEntries(const QString& table, QMap<QString, int>& map)
 {
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("SELECT %2, %3 FROM %1").arg(table, DBField_ID, DBField_UID))) {
@@ -269,7 +269,7 @@ QFuture<void> WorkspaceDatabase::startTask(std::function<void()> work)
     QFuture<void> future = QtConcurrent::run(QThreadPool::globalInstance(), std::move(work));
     QMutexLocker locker(&m_tasksLock);
     QList<QFuture<void>> running;
-    for (const QFuture<void> &f : std::as_const(m_tasks))
+    for (const QFuture<void>& f : std::as_const(m_tasks))
         if (!f.isFinished())
             running.append(f);
     running.append(future);
@@ -287,7 +287,7 @@ void WorkspaceDatabase::waitForTasks()
         }
         if (pending.isEmpty())
             return;
-        for (QFuture<void> &f : pending)
+        for (QFuture<void>& f : pending)
             f.waitForFinished();
     }
 }

@@ -24,17 +24,18 @@ class TableDocumentsFTS;
 class TableSpecPages;
 class TableRequestResponse;
 
-class WorkspaceDatabase : public QObject {
+class WorkspaceDatabase : public QObject
+{
     Q_OBJECT
-    Q_PROPERTY(TableNotes *notes READ notes CONSTANT)
-    Q_PROPERTY(TableProfile *profile READ profile CONSTANT)
-    Q_PROPERTY(TableDiary *diary READ diary CONSTANT)
-    Q_PROPERTY(TableToDo *todo READ todo CONSTANT)
-    Q_PROPERTY(TableHistorySimple *history READ history CONSTANT)
-    Q_PROPERTY(TableDocumentsFTS *documents READ documents CONSTANT)
-    Q_PROPERTY(TableRegex *regexMatches READ regexMatches CONSTANT)
-    Q_PROPERTY(TableSpecPages *specPages READ specPages CONSTANT)
-    Q_PROPERTY(TableRequestResponse *requestResponse READ requestResponse CONSTANT)
+    Q_PROPERTY(TableNotes* notes READ notes CONSTANT)
+    Q_PROPERTY(TableProfile* profile READ profile CONSTANT)
+    Q_PROPERTY(TableDiary* diary READ diary CONSTANT)
+    Q_PROPERTY(TableToDo* todo READ todo CONSTANT)
+    Q_PROPERTY(TableHistorySimple* history READ history CONSTANT)
+    Q_PROPERTY(TableDocumentsFTS* documents READ documents CONSTANT)
+    Q_PROPERTY(TableRegex* regexMatches READ regexMatches CONSTANT)
+    Q_PROPERTY(TableSpecPages* specPages READ specPages CONSTANT)
+    Q_PROPERTY(TableRequestResponse* requestResponse READ requestResponse CONSTANT)
 
 public:
     static const QString DBField_UID;
@@ -46,7 +47,7 @@ public:
     static const QString DBTable_Tab;
     static const QString ConnectionName;
 
-    WorkspaceDatabase(const QString &path, ZarvoDatabase *settings, QObject *parent = nullptr);
+    WorkspaceDatabase(const QString& path, ZarvoDatabase* settings, QObject* parent = nullptr);
     ~WorkspaceDatabase() override;
 
     // The connection the calling thread is to use on the workspace file.
@@ -60,9 +61,9 @@ public:
     // Rolls the calling thread's transaction back, then releases the lock.
     void mutexedTransactionRollback();
 
-    int getTabId(const QString &tabUid, const int &resourceId);
-    int getResourceId(const QString &resourceUid);
-    void loadEntries(const QString &table, QMap<QString, int> &map);
+    int getTabId(const QString& tabUid, const int& resourceId);
+    int getResourceId(const QString& resourceUid);
+    void loadEntries(const QString& table, QMap<QString, int>& map);
 
     void ReInitRegex();
 
@@ -71,15 +72,15 @@ public:
     QFuture<void> startTask(std::function<void()> work);
     void waitForTasks();
 
-    TableNotes *notes() const { return m_notes; }
-    TableProfile *profile() const { return m_profile; }
-    TableDiary *diary() const { return m_diary; }
-    TableToDo *todo() const { return m_todo; }
-    TableHistorySimple *history() const { return m_history; }
-    TableDocumentsFTS *documents() const { return m_documents; }
-    TableRegex *regexMatches() const { return m_regex; }
-    TableSpecPages *specPages() const { return m_specPages; }
-    TableRequestResponse *requestResponse() const { return m_requestResponse; }
+    TableNotes* notes() const { return m_notes; }
+    TableProfile* profile() const { return m_profile; }
+    TableDiary* diary() const { return m_diary; }
+    TableToDo* todo() const { return m_todo; }
+    TableHistorySimple* history() const { return m_history; }
+    TableDocumentsFTS* documents() const { return m_documents; }
+    TableRegex* regexMatches() const { return m_regex; }
+    TableSpecPages* specPages() const { return m_specPages; }
+    TableRequestResponse* requestResponse() const { return m_requestResponse; }
 
 private:
     QSqlDatabase threadConnection() const;
@@ -87,15 +88,15 @@ private:
 
     QSqlDatabase m_db;
     QRecursiveMutex m_lock;
-    TableToDo *m_todo = nullptr;
-    TableNotes *m_notes = nullptr;
-    TableDiary *m_diary = nullptr;
-    TableProfile *m_profile = nullptr;
-    TableHistorySimple *m_history = nullptr;
-    TableRegex *m_regex = nullptr;
-    TableDocumentsFTS *m_documents = nullptr;
-    TableSpecPages *m_specPages = nullptr;
-    TableRequestResponse *m_requestResponse = nullptr;
+    TableToDo* m_todo = nullptr;
+    TableNotes* m_notes = nullptr;
+    TableDiary* m_diary = nullptr;
+    TableProfile* m_profile = nullptr;
+    TableHistorySimple* m_history = nullptr;
+    TableRegex* m_regex = nullptr;
+    TableDocumentsFTS* m_documents = nullptr;
+    TableSpecPages* m_specPages = nullptr;
+    TableRequestResponse* m_requestResponse = nullptr;
     QMap<QString, int> m_resourceIds;
     QMap<QString, int> m_tabIds;
     // Look-ups that inserted rows inside the open transaction.

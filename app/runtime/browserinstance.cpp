@@ -77,15 +77,14 @@ void BrowserInstance::dispatch(QLocalSocket*, const Unit& unit)
                 target->writeRaw(unit.bytes);
         } else {
             workspace->Show(msg.value(QStringLiteral("x")).toInt(), msg.value(QStringLiteral("y")).toInt(),
-                            msg.value(QStringLiteral("width")).toInt(), msg.value(QStringLiteral("height")).toInt(),
-                            1);
+                            msg.value(QStringLiteral("width")).toInt(), msg.value(QStringLiteral("height")).toInt(), 1);
         }
         return;
     }
     // The rest changes a workspace: only the one this browser serves.
     if (workspaceId().isEmpty() || id != workspaceId()) {
         qCWarning(lcRuntime).noquote() << "BrowserInstance::proceessData" << instanceName() << "sent" << action
-                             << "for a workspace it does not serve; ignored";
+                                       << "for a workspace it does not serve; ignored";
         return;
     }
     if (action == QLatin1String("start_evidence")) {

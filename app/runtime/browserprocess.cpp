@@ -30,7 +30,7 @@ constexpr int kMaxUnitBytes = 8 * 1024 * 1024;
 constexpr int kMaxSocketPath = 107;
 constexpr int kMaxStderrTail = 64 * 1024;
 const char* const kStderrTail = "zarvoStderrTail";
-}
+} // namespace
 
 BrowserProcess::BrowserProcess(BrowserInstanceBase* owner)
     : QObject(owner)
@@ -72,8 +72,8 @@ QString BrowserProcess::safeServerName(const QString& prefix, const QString& ins
         name = QStringLiteral("_") + name;
     const QString full = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name;
     if (full.toUtf8().size() > kMaxSocketPath) {
-        const QByteArray digest = QCryptographicHash::hash((prefix + instanceName).toUtf8(),
-                                                           QCryptographicHash::Sha1).toHex().left(16);
+        const QByteArray digest =
+            QCryptographicHash::hash((prefix + instanceName).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
         name = QStringLiteral("zarvo-") + QString::fromLatin1(digest);
     }
     return name;
@@ -138,7 +138,8 @@ void BrowserProcess::start(QProcessEnvironment& env, quint64 epoch)
     QPointer<BrowserProcess> self(this);
     const QProcessEnvironment copy = env;
     QMetaObject::invokeMethod(
-        qApp, [self, copy, epoch]() {
+        qApp,
+        [self, copy, epoch]() {
             if (self)
                 self->startOnGuiThread(copy, epoch);
         },
@@ -148,7 +149,8 @@ void BrowserProcess::start(QProcessEnvironment& env, quint64 epoch)
 void BrowserProcess::startOnGuiThread(const QProcessEnvironment& envIn, quint64 epoch)
 {
     if (epoch != m_epoch.load() || !m_server) {
-        qCInfo(lcRuntime).noquote() << "BrowserProcess::start dropped: the link of" << m_instanceName << "was taken down";
+        qCInfo(lcRuntime).noquote() << "BrowserProcess::start dropped: the link of" << m_instanceName
+                                    << "was taken down";
         return;
     }
     // A restart replaces a lost child; the old object is released once it ended.
@@ -300,15 +302,15 @@ void BrowserProcess::retireProcess()
         QPointer<QProcess> weak(p);
         QTimer::singleShot(closeGraceMs(), Qt::PreciseTimer, p, [weak]() {
             if (weak && weak->state() != QProcess::NotRunning) {
-                qCWarning(lcRuntime).noquote() << "BrowserProcess::destroy browser" << weak->processId()
-                                     << "did not close, killing it";
+                qCWarning(lcRuntime).noquote()
+                    << "BrowserProcess::destroy browser" << weak->processId() << "did not close, killing it";
                 weak->kill();
             }
         });
     }
-    m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
-                                   [](const QPointer<QProcess>& p) { return p.isNull(); }),
-                    m_retired.end());
+    m_retired.erase(
+        std::remove_if(m_retired.begin(), m_retired.end(), [](const QPointer<QProcess>& p) { return p.isNull(); }),
+        m_retired.end());
 }
 
 void BrowserProcess::whenEnded(QObject* context, std::function<void()> fn)
@@ -369,8 +371,8 @@ void BrowserProcess::browserFinished(int exitCode, QProcess::ExitStatus exitStat
     m_ended = true;
     qCInfo(lcRuntime) << "Browser finished";
     qCInfo(lcRuntime).noquote() << "exitCode: " + QString::number(exitCode) + " exitStatus: "
-                             + (exitStatus == QProcess::NormalExit ? QStringLiteral("NormalExit")
-                                                                   : QStringLiteral("CrashExit"));
+                                       + (exitStatus == QProcess::NormalExit ? QStringLiteral("NormalExit")
+                                                                             : QStringLiteral("CrashExit"));
     emit exited();
 }
 
@@ -384,7 +386,7 @@ void BrowserProcess::browserErrorOccurred(QProcess::ProcessError error)
     qCCritical(lcRuntime) << error;
     if (m_process)
         qCCritical(lcRuntime).noquote() << QString::fromUtf8(m_process->property(kStderrTail).toByteArray()
-                                                   + m_process->readAllStandardError());
+                                                             + m_process->readAllStandardError());
     emit exited();
 }
 
@@ -393,7 +395,8 @@ bool BrowserProcess::peerAllowed(QLocalSocket* socket) const
     const int fd = int(socket->socketDescriptor());
     if (fd < 0)
         return false;
-    struct ucred cred {};
+    struct ucred cred
+    {};
     socklen_t len = sizeof(cred);
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
@@ -407,8 +410,8 @@ void BrowserProcess::processNewConnection()
     while (m_server && m_server->hasPendingConnections()) {
         QLocalSocket* socket = m_server->nextPendingConnection();
         if (!peerAllowed(socket)) {
-            qCWarning(lcRuntime).noquote() << "BrowserProcess::processNewConnection refused a peer that is not the browser of"
-                                 << m_instanceName;
+            qCWarning(lcRuntime).noquote()
+                << "BrowserProcess::processNewConnection refused a peer that is not the browser of" << m_instanceName;
             socket->abort();
             socket->deleteLater();
             continue;
@@ -442,19 +445,19 @@ QList<BrowserProcess::Unit> BrowserProcess::readUnits(QLocalSocket* socket)
     for (const Unit& unit : qAsConst(units)) {
         if (unit.kind != Unit::Json) {
             qCDebug(lcRuntime).noquote() << "BrowserProcess::proceessData" << m_instanceName
-                               << (unit.kind == Unit::Plus ? "+" : "-");
+                                         << (unit.kind == Unit::Plus ? "+" : "-");
             continue;
         }
         constexpr int kLoggedBytes = 512;
         if (unit.bytes.size() <= kLoggedBytes)
             qCDebug(lcRuntime).noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes;
         else
-            qCDebug(lcRuntime).noquote() << "BrowserProcess::proceessData" << m_instanceName << unit.bytes.left(kLoggedBytes)
-                               << "... (" << unit.bytes.size() << "bytes)";
+            qCDebug(lcRuntime).noquote() << "BrowserProcess::proceessData" << m_instanceName
+                                         << unit.bytes.left(kLoggedBytes) << "... (" << unit.bytes.size() << "bytes)";
     }
     if (skipped > 0)
         qCWarning(lcRuntime).noquote() << "BrowserProcess::proceessData skipped" << skipped
-                             << "bytes that are not valid JSON from" << m_instanceName;
+                                       << "bytes that are not valid JSON from" << m_instanceName;
     return units;
 }
 

@@ -105,14 +105,20 @@ public slots:
 
 protected:
     // One complete unit taken from a socket's stream.
-    struct Unit {
-        enum Kind { Plus, Minus, Json } kind;
-        QByteArray bytes;      // the object's text for Json
+    struct Unit
+    {
+        enum Kind {
+            Plus,
+            Minus,
+            Json
+        } kind;
+        QByteArray bytes; // the object's text for Json
         QJsonObject object;
     };
     // How far the unfinished object at the head of a buffer has been scanned,
     // so that the next piece resumes there instead of rescanning it.
-    struct SplitState {
+    struct SplitState
+    {
         int scanned = 0; // bytes of the object already scanned; 0: none
         int depth = 0;
         bool inString = false;

@@ -225,8 +225,8 @@ bool ProcessUtil::ManageState(const Enum::ManageStateAction& action, const QStri
         if (QFile::exists(state))
             QFile::remove(state);
         for (int i = 1; i <= 4; ++i) {
-            const QString pane = QStringLiteral("%1%2%4-%3%2state.json")
-                                     .arg(cacheDir, QStringLiteral("/"), QString::number(i), crc);
+            const QString pane =
+                QStringLiteral("%1%2%4-%3%2state.json").arg(cacheDir, QStringLiteral("/"), QString::number(i), crc);
             if (QFile::exists(pane))
                 QFile::remove(pane);
         }

@@ -25,11 +25,12 @@ class ProcessUtil : public QObject
 public:
     // Everything a start needs, taken on the GUI thread so that the pool
     // task that finishes the start never reads the owner objects.
-    struct LaunchSpec {
-        QString crc;            // owner's identity text
+    struct LaunchSpec
+    {
+        QString crc; // owner's identity text
         QString instanceName;
-        QString workspaceId;    // workspace the child may act on
-        QString resourceId;     // pane only; empty without a resource
+        QString workspaceId; // workspace the child may act on
+        QString resourceId;  // pane only; empty without a resource
         QString domain;
         bool isWorkspace = true;
         int isRestored = 0;
@@ -38,7 +39,7 @@ public:
         int width = -1;
         int height = -1;
         bool footExpanded = false;
-        quint64 epoch = 0;      // the instance's link epoch at preparation
+        quint64 epoch = 0; // the instance's link epoch at preparation
     };
 
     // GUI thread: collects the values of a start.

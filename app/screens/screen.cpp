@@ -22,8 +22,9 @@
 
 namespace {
 // Cell lists in declaration order of the layouts a screen holds.
-const char* const kCellLayouts[] = {"single", "four", "twoh", "twov", "threetop", "threebottom", "threeright", "threeleft"};
-}
+const char* const kCellLayouts[] = {"single",   "four",        "twoh",       "twov",
+                                    "threetop", "threebottom", "threeright", "threeleft"};
+} // namespace
 
 Screen::Screen(Controller* controller, QObject* parent)
     : BrowserInstanceBase(parent)
@@ -55,7 +56,8 @@ QStringList Screen::layoutNames()
 int Screen::cellCount(const QString& layout)
 {
     bool ok = false;
-    const int value = QMetaEnum::fromType<ScreenLayout::ScreenLayoutType>().keyToValue(layout.toLatin1().constData(), &ok);
+    const int value =
+        QMetaEnum::fromType<ScreenLayout::ScreenLayoutType>().keyToValue(layout.toLatin1().constData(), &ok);
     if (!ok || layout.isEmpty())
         return 0;
     switch (static_cast<ScreenLayout::ScreenLayoutType>(value)) {
@@ -106,10 +108,22 @@ void Screen::setLogoType(int type)
     emit logoTypeChanged();
 }
 
-void Screen::setResource0(Resource* resource) { setResourceAt(0, resource); }
-void Screen::setResource1(Resource* resource) { setResourceAt(1, resource); }
-void Screen::setResource2(Resource* resource) { setResourceAt(2, resource); }
-void Screen::setResource3(Resource* resource) { setResourceAt(3, resource); }
+void Screen::setResource0(Resource* resource)
+{
+    setResourceAt(0, resource);
+}
+void Screen::setResource1(Resource* resource)
+{
+    setResourceAt(1, resource);
+}
+void Screen::setResource2(Resource* resource)
+{
+    setResourceAt(2, resource);
+}
+void Screen::setResource3(Resource* resource)
+{
+    setResourceAt(3, resource);
+}
 
 Resource* Screen::resourceAt(int index) const
 {
@@ -424,9 +438,7 @@ void Screen::save()
     setIsSaved(true);
 }
 
-void Screen::showToolBox()
-{
-}
+void Screen::showToolBox() {}
 
 void Screen::showFooter()
 {

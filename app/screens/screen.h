@@ -25,7 +25,8 @@ class ScreenView;
 class Screen : public BrowserInstanceBase
 {
     Q_OBJECT
-    Q_PROPERTY(bool screenListExpanded READ screenListExpanded WRITE setScreenListExpanded NOTIFY screenListExpandedChanged)
+    Q_PROPERTY(
+        bool screenListExpanded READ screenListExpanded WRITE setScreenListExpanded NOTIFY screenListExpandedChanged)
     Q_PROPERTY(bool isSaved READ isSaved WRITE setIsSaved NOTIFY isSavedChanged)
     Q_PROPERTY(QString currentLayout READ currentLayout WRITE setCurrentLayout NOTIFY currentLayoutChanged)
     Q_PROPERTY(int logoType READ logoType WRITE setLogoType NOTIFY logoTypeChanged)
@@ -114,7 +115,8 @@ private:
     void paneReady(BrowserInstance* instance, int windowId);
     void panesEnded();
 
-    struct PaneTarget {
+    struct PaneTarget
+    {
         QPointer<QObject> host;
         int controlIndex = 0;
     };

@@ -73,15 +73,18 @@ ScreenView::ScreenView(Controller* controller, Screen* screen, QWidget* parent)
     box->setSpacing(0);
     setCentralWidget(newCentral);
 
-    QWidget* title = ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenView.qml"), controller, screen, nullptr, this);
+    QWidget* title =
+        ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenView.qml"), controller, screen, nullptr, this);
     title->setMinimumHeight(titleBarHeight);
     title->setMaximumHeight(titleBarHeight);
-    footer = ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenViewFooter.qml"), controller, screen, nullptr, this);
+    footer = ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenViewFooter.qml"), controller, screen, nullptr,
+                                              this);
     footer->setMinimumHeight(footerHeight);
     footer->setMaximumHeight(footerHeight);
     box->addWidget(title, 0, Qt::AlignTop);
 
-    connect(this, SIGNAL(browserAcquired(QObject*, int, qlonglong)), this, SLOT(BrowserAcquired(QObject*, int, qlonglong)));
+    connect(this, SIGNAL(browserAcquired(QObject*, int, qlonglong)), this,
+            SLOT(BrowserAcquired(QObject*, int, qlonglong)));
 
     if (screen) {
         screen->initBrowserInstances();
@@ -237,14 +240,17 @@ void ScreenView::submitPane(int pane, int restored)
     // start whose window was closed meanwhile is dropped.
     QThreadPool::globalInstance()->start([=]() {
         QThread::msleep(100);
-        QMetaObject::invokeMethod(qApp, [=]() {
-            if (!guardScreen || !guardView || guardScreen->window() != guardView.data())
-                return;
-            guardView->m_panes[pane - 1].starting = false;
-            if (!guardHost)
-                return;
-            guardScreen->startBrowserInstance(pane, guardHost.data(), position, guardResource.data(), restored);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [=]() {
+                if (!guardScreen || !guardView || guardScreen->window() != guardView.data())
+                    return;
+                guardView->m_panes[pane - 1].starting = false;
+                if (!guardHost)
+                    return;
+                guardScreen->startBrowserInstance(pane, guardHost.data(), position, guardResource.data(), restored);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -354,8 +360,9 @@ void ScreenView::restoreBrowser(const int& pane)
         else
             p.quickRestarts = 1;
         if (p.quickRestarts > MaxQuickRestarts) {
-            qCWarning(lcScreens).noquote() << "ScreenView::restoreBrowser the browser of pane" << pane << "of" << screen->name()
-                                 << "ended" << MaxQuickRestarts << "times in a row soon after its start; it is left closed";
+            qCWarning(lcScreens).noquote()
+                << "ScreenView::restoreBrowser the browser of pane" << pane << "of" << screen->name() << "ended"
+                << MaxQuickRestarts << "times in a row soon after its start; it is left closed";
             p.givenUp = true;
             leavePlaceholder(pane);
             return;
@@ -417,17 +424,20 @@ void ScreenView::BrowserAcquired(QObject* widget, int controlId, qlonglong windo
     qCDebug(lcScreens) << "browserAcquired";
     const int pane = paneOf(widget, controlId);
     if (pane == 0) {
-        qCWarning(lcScreens) << "ScreenView::BrowserAcquired no pane of this window at position" << controlId << "; report dropped";
+        qCWarning(lcScreens) << "ScreenView::BrowserAcquired no pane of this window at position" << controlId
+                             << "; report dropped";
         return;
     }
     Pane& p = m_panes[pane - 1];
     if (!p.waiting) {
         // Placeholders stay in place, so a stray report cannot move another pane.
-        qCWarning(lcScreens) << "ScreenView::BrowserAcquired pane" << pane << "is not waiting for a window; report of" << window << "dropped";
+        qCWarning(lcScreens) << "ScreenView::BrowserAcquired pane" << pane << "is not waiting for a window; report of"
+                             << window << "dropped";
         return;
     }
     if (window == 0) {
-        qCWarning(lcScreens) << "ScreenView::BrowserAcquired pane" << pane << "reported no window; the pane stays empty";
+        qCWarning(lcScreens) << "ScreenView::BrowserAcquired pane" << pane
+                             << "reported no window; the pane stays empty";
         // An empty widget keeps the position, so the other panes keep theirs.
         auto* empty = new QWidget;
         if (p.splitter) {
@@ -448,8 +458,8 @@ void ScreenView::BrowserAcquired(QObject* widget, int controlId, qlonglong windo
     QWidget* container = ProcessUtil::CreateWidgetFromWindowId(window);
     if (!container) {
         qCWarning(lcScreens) << "ScreenView::BrowserAcquired window" << window << "of pane" << pane
-                   << "cannot be embedded on the platform" << QGuiApplication::platformName()
-                   << "(no foreign windows or no such window); the pane keeps its placeholder";
+                             << "cannot be embedded on the platform" << QGuiApplication::platformName()
+                             << "(no foreign windows or no such window); the pane keeps its placeholder";
         return;
     }
     if (p.splitter) {

@@ -21,7 +21,8 @@ class ScreenView : public QMainWindow
 {
     Q_OBJECT
 public:
-    struct browserInfo {
+    struct browserInfo
+    {
         QWidget* container = nullptr;
         QSplitter* splitter = nullptr; // null in the single layout
         int position = 0;
@@ -69,16 +70,17 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Pane {
+    struct Pane
+    {
         QObject* host = nullptr;       // splitter, or the box in the single layout
         QSplitter* splitter = nullptr; // null in the single layout
         int position = 0;
         QPointer<QWidget> widget;
-        bool waiting = false;          // shows its placeholder, expects a window
-        bool starting = false;         // its start task has not run yet
-        QElapsedTimer sinceStart;      // since its browser was last started
-        int quickRestarts = 0;         // restarts in a row soon after a start
-        bool givenUp = false;          // left with its placeholder
+        bool waiting = false;     // shows its placeholder, expects a window
+        bool starting = false;    // its start task has not run yet
+        QElapsedTimer sinceStart; // since its browser was last started
+        int quickRestarts = 0;    // restarts in a row soon after a start
+        bool givenUp = false;     // left with its placeholder
     };
     static constexpr int MaxQuickRestarts = 3;
     static constexpr int QuickRestartWindowMs = 60000;

@@ -9,7 +9,6 @@
 #include "workspace.h"
 #include "workspacebase.h"
 
-
 #include <QHash>
 #include <QSqlError>
 #include <QSet>
@@ -21,11 +20,12 @@
 #include <iterator>
 
 namespace {
-struct CellColumn {
+struct CellColumn
+{
     const char* layout;
     int index;
 };
-}
+} // namespace
 
 DatabaseWrapper::DatabaseWrapper(const QString& path, QObject* parent)
     : ZarvoDatabase(path, parent)
@@ -34,10 +34,10 @@ DatabaseWrapper::DatabaseWrapper(const QString& path, QObject* parent)
 
 // The layout and cell that each of the 21 cell columns stores, in table order.
 static const CellColumn kCells[] = {
-    {"four", 0}, {"four", 1}, {"four", 2}, {"four", 3}, {"single", 0}, {"twoh", 0}, {"twoh", 1},
-    {"twov", 0}, {"twov", 1}, {"threeleft", 0}, {"threeleft", 1}, {"threeleft", 2},
-    {"threeright", 0}, {"threeright", 1}, {"threeright", 2}, {"threetop", 0}, {"threetop", 1},
-    {"threetop", 2}, {"threebottom", 0}, {"threebottom", 1}, {"threebottom", 2},
+    {"four", 0},        {"four", 1},        {"four", 2},        {"four", 3},      {"single", 0},    {"twoh", 0},
+    {"twoh", 1},        {"twov", 0},        {"twov", 1},        {"threeleft", 0}, {"threeleft", 1}, {"threeleft", 2},
+    {"threeright", 0},  {"threeright", 1},  {"threeright", 2},  {"threetop", 0},  {"threetop", 1},  {"threetop", 2},
+    {"threebottom", 0}, {"threebottom", 1}, {"threebottom", 2},
 };
 
 bool DatabaseWrapper::updateScreen(Screen* screen)
@@ -66,7 +66,8 @@ bool DatabaseWrapper::updateScreen(Screen* screen)
         QStringList sets;
         for (const QString& column : qAsConst(columns))
             sets << QStringLiteral("%1 = :%1").arg(column);
-        statement = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3").arg(tableScreen, sets.join(QStringLiteral(", ")), colUid);
+        statement =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3").arg(tableScreen, sets.join(QStringLiteral(", ")), colUid);
     } else {
         QStringList all{colUid};
         all << columns;

@@ -9,10 +9,11 @@
 
 Design* Design::Create()
 {
-    const QJsonDocument config =
-        QJsonDocument::fromJson(FileSystemUtil::readFile(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName)));
+    const QJsonDocument config = QJsonDocument::fromJson(
+        FileSystemUtil::readFile(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName)));
     const QString name = themeFileFor(config.object().value(QStringLiteral("theme")).toString());
-    const QJsonDocument themeFile = QJsonDocument::fromJson(FileSystemUtil::readFile(FileSystemUtil::getInstallDirJsonPath(name)));
+    const QJsonDocument themeFile =
+        QJsonDocument::fromJson(FileSystemUtil::readFile(FileSystemUtil::getInstallDirJsonPath(name)));
 
     Design* design = new Design(themeFile.object());
     if (name == FileSystemUtil::ThemeDarkFileName) {
@@ -54,13 +55,34 @@ Design::Design(const QJsonObject& document)
 
 Design::~Design() = default;
 
-QObject* Design::general() const { return m_general.data(); }
-QObject* Design::allScreens() const { return m_allScreens.data(); }
-QObject* Design::allWorkspaces() const { return m_allWorkspaces.data(); }
-QObject* Design::workspaceEditor() const { return m_workspaceEditor.data(); }
-QObject* Design::screenEditor() const { return m_screenEditor.data(); }
-QObject* Design::screen() const { return m_screen.data(); }
-QObject* Design::workspace() const { return m_workspace.data(); }
+QObject* Design::general() const
+{
+    return m_general.data();
+}
+QObject* Design::allScreens() const
+{
+    return m_allScreens.data();
+}
+QObject* Design::allWorkspaces() const
+{
+    return m_allWorkspaces.data();
+}
+QObject* Design::workspaceEditor() const
+{
+    return m_workspaceEditor.data();
+}
+QObject* Design::screenEditor() const
+{
+    return m_screenEditor.data();
+}
+QObject* Design::screen() const
+{
+    return m_screen.data();
+}
+QObject* Design::workspace() const
+{
+    return m_workspace.data();
+}
 
 QString Design::logo() const
 {

@@ -5,7 +5,8 @@
 
 namespace {
 // Key of the section's "color" object and the setter it feeds, in reading order.
-struct ColorKey {
+struct ColorKey
+{
     const char* key;
     void (DesignColor::*setter)(const QString&);
 };

@@ -17,17 +17,21 @@ class DesignColor : public QObject
     Q_PROPERTY(QString hover READ hover WRITE setHover NOTIFY hoverChanged)
     Q_PROPERTY(QString normalInverse READ normalInverse WRITE setNormalInverse NOTIFY normalInverseChanged)
     Q_PROPERTY(QString pressed READ pressed WRITE setPressed NOTIFY pressedChanged)
-    Q_PROPERTY(QString toolTipBackground READ toolTipBackground WRITE setToolTipBackground NOTIFY toolTipBackgroundChanged)
+    Q_PROPERTY(
+        QString toolTipBackground READ toolTipBackground WRITE setToolTipBackground NOTIFY toolTipBackgroundChanged)
     Q_PROPERTY(QString toolTipText READ toolTipText WRITE setToolTipText NOTIFY toolTipTextChanged)
     Q_PROPERTY(QString arrowNormal READ arrowNormal WRITE setArrowNormal NOTIFY arrowNormalChanged)
     Q_PROPERTY(QString arrowHover READ arrowHover WRITE setArrowHover NOTIFY arrowHoverChanged)
-    Q_PROPERTY(QString arrowNormalInverse READ arrowNormalInverse WRITE setArrowNormalInverse NOTIFY arrowNormalInverseChanged)
+    Q_PROPERTY(
+        QString arrowNormalInverse READ arrowNormalInverse WRITE setArrowNormalInverse NOTIFY arrowNormalInverseChanged)
     Q_PROPERTY(QString arrowPressed READ arrowPressed WRITE setArrowPressed NOTIFY arrowPressedChanged)
-    Q_PROPERTY(QString selectedBackground READ selectedBackground WRITE setSelectedBackground NOTIFY selectedBackgroundChanged)
+    Q_PROPERTY(
+        QString selectedBackground READ selectedBackground WRITE setSelectedBackground NOTIFY selectedBackgroundChanged)
     Q_PROPERTY(QString active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(QString border READ border WRITE setBorder NOTIFY borderChanged)
     Q_PROPERTY(QString iconText READ iconText WRITE setIconText NOTIFY iconTextChanged)
-    Q_PROPERTY(QString buttonBlockchainText READ buttonBlockchainText WRITE setButtonBlockchainText NOTIFY buttonBlockchainTextChanged)
+    Q_PROPERTY(QString buttonBlockchainText READ buttonBlockchainText WRITE setButtonBlockchainText NOTIFY
+                   buttonBlockchainTextChanged)
     Q_PROPERTY(QString textHeader READ textHeader WRITE setTextHeader NOTIFY textHeaderChanged)
     Q_PROPERTY(QString activeTab READ activeTab WRITE setActiveTab NOTIFY activeTabChanged)
     Q_PROPERTY(QString inactiveTab READ inactiveTab WRITE setInactiveTab NOTIFY inactiveTabChanged)
@@ -38,28 +42,37 @@ class DesignColor : public QObject
     Q_PROPERTY(QString buttonBorder READ buttonBorder WRITE setButtonBorder NOTIFY buttonBorderChanged)
     Q_PROPERTY(QString buttonBackground READ buttonBackground WRITE setButtonBackground NOTIFY buttonBackgroundChanged)
     Q_PROPERTY(QString buttonText READ buttonText WRITE setButtonText NOTIFY buttonTextChanged)
-    Q_PROPERTY(QString controlBackground READ controlBackground WRITE setControlBackground NOTIFY controlBackgroundChanged)
+    Q_PROPERTY(
+        QString controlBackground READ controlBackground WRITE setControlBackground NOTIFY controlBackgroundChanged)
     Q_PROPERTY(QString controlText READ controlText WRITE setControlText NOTIFY controlTextChanged)
-    Q_PROPERTY(QString controlForeground READ controlForeground WRITE setControlForeground NOTIFY controlForegroundChanged)
+    Q_PROPERTY(
+        QString controlForeground READ controlForeground WRITE setControlForeground NOTIFY controlForegroundChanged)
     Q_PROPERTY(QString controlBorder READ controlBorder WRITE setControlBorder NOTIFY controlBorderChanged)
     Q_PROPERTY(QString tileBackground READ tileBackground WRITE setTileBackground NOTIFY tileBackgroundChanged)
     Q_PROPERTY(QString tileForeground READ tileForeground WRITE setTileForeground NOTIFY tileForegroundChanged)
     Q_PROPERTY(QString tileBorder READ tileBorder WRITE setTileBorder NOTIFY tileBorderChanged)
-    Q_PROPERTY(QString tileButtonBackground READ tileButtonBackground WRITE setTileButtonBackground NOTIFY tileButtonBackgroundChanged)
+    Q_PROPERTY(QString tileButtonBackground READ tileButtonBackground WRITE setTileButtonBackground NOTIFY
+                   tileButtonBackgroundChanged)
     Q_PROPERTY(QString tileButtonText READ tileButtonText WRITE setTileButtonText NOTIFY tileButtonTextChanged)
     Q_PROPERTY(QString tileButtonBorder READ tileButtonBorder WRITE setTileButtonBorder NOTIFY tileButtonBorderChanged)
-    Q_PROPERTY(QString tileForegroundText READ tileForegroundText WRITE setTileForegroundText NOTIFY tileForegroundTextChanged)
-    Q_PROPERTY(QString tileBackgroundText READ tileBackgroundText WRITE setTileBackgroundText NOTIFY tileBackgroundTextChanged)
+    Q_PROPERTY(
+        QString tileForegroundText READ tileForegroundText WRITE setTileForegroundText NOTIFY tileForegroundTextChanged)
+    Q_PROPERTY(
+        QString tileBackgroundText READ tileBackgroundText WRITE setTileBackgroundText NOTIFY tileBackgroundTextChanged)
     Q_PROPERTY(QString popupBackground READ popupBackground WRITE setPopupBackground NOTIFY popupBackgroundChanged)
     Q_PROPERTY(QString popupText READ popupText WRITE setPopupText NOTIFY popupTextChanged)
-    Q_PROPERTY(QString popupButtonBackground READ popupButtonBackground WRITE setPopupButtonBackground NOTIFY popupButtonBackgroundChanged)
-    Q_PROPERTY(QString popupButtonBorder READ popupButtonBorder WRITE setPopupButtonBorder NOTIFY popupButtonBorderChanged)
+    Q_PROPERTY(QString popupButtonBackground READ popupButtonBackground WRITE setPopupButtonBackground NOTIFY
+                   popupButtonBackgroundChanged)
+    Q_PROPERTY(
+        QString popupButtonBorder READ popupButtonBorder WRITE setPopupButtonBorder NOTIFY popupButtonBorderChanged)
     Q_PROPERTY(QString radioOn READ radioOn WRITE setRadioOn NOTIFY radioOnChanged)
     Q_PROPERTY(QString radioOff READ radioOff WRITE setRadioOff NOTIFY radioOffChanged)
     Q_PROPERTY(QString inputBackground READ inputBackground WRITE setInputBackground NOTIFY inputBackgroundChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
-    Q_PROPERTY(QString inputDisabledBackground READ inputDisabledBackground WRITE setInputDisabledBackground NOTIFY inputDisabledBackgroundChanged)
-    Q_PROPERTY(QString inputDisabledText READ inputDisabledText WRITE setInputDisabledText NOTIFY inputDisabledTextChanged)
+    Q_PROPERTY(QString inputDisabledBackground READ inputDisabledBackground WRITE setInputDisabledBackground NOTIFY
+                   inputDisabledBackgroundChanged)
+    Q_PROPERTY(
+        QString inputDisabledText READ inputDisabledText WRITE setInputDisabledText NOTIFY inputDisabledTextChanged)
     Q_PROPERTY(QString tileDrop READ tileDrop WRITE setTileDrop NOTIFY tileDropChanged)
     Q_PROPERTY(QString tabActive READ tabActive WRITE setTabActive NOTIFY tabActiveChanged)
     Q_PROPERTY(QString tabActiveText READ tabActiveText WRITE setTabActiveText NOTIFY tabActiveTextChanged)

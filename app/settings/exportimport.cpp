@@ -40,8 +40,7 @@ const qint64 kMaxDatabaseBytes = qint64(256) * 1024 * 1024;
 // own records.
 const qint64 kMaxArchiveBytes = kMaxDatabaseBytes + 1024 * 1024;
 
-template <typename T>
-T* objectOf(const QVariant& v)
+template<typename T> T* objectOf(const QVariant& v)
 {
     return qobject_cast<T*>(v.value<QObject*>());
 }
@@ -56,7 +55,9 @@ void freeAll(QVariantList& screens, QVariantList& workspaces, QVariantList& prox
 } // namespace
 
 ExportImport::ExportImport(Controller* controller, QObject* parent)
-    : QObject(parent), m_controller(controller), m_crypt(SimpleCrypt::CreateForBinary())
+    : QObject(parent)
+    , m_controller(controller)
+    , m_crypt(SimpleCrypt::CreateForBinary())
 {
     m_crypt.setMaxPlainSize(kMaxArchiveBytes);
 }
@@ -291,9 +292,10 @@ int ExportImport::doImport(QString path)
                     // Generated columns compute what the file says when read;
                     // hidden ones belong to no table of ours.
                     if (sound) {
-                        sound = q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master m, pragma_table_xinfo(m.name) x "
-                                                      "WHERE m.type = 'table' AND x.hidden != 0"))
-                                && q.next() && q.value(0).toInt() == 0;
+                        sound =
+                            q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master m, pragma_table_xinfo(m.name) x "
+                                                  "WHERE m.type = 'table' AND x.hidden != 0"))
+                            && q.next() && q.value(0).toInt() == 0;
                     }
                 }
                 check.close();
@@ -385,7 +387,8 @@ int ExportImport::doImport(QString path)
     const int count = int(proxies.size() + workspaces.size() + screens.size());
     if (scripted > 0)
         m_lastNotice = tr("%n imported resource(s) carried a start-up script. It was switched off; switch it on again "
-                          "only for scripts you trust.", nullptr, scripted);
+                          "only for scripts you trust.",
+                          nullptr, scripted);
     m_controller->addProxies(proxies);
     m_controller->addWorkspaces(workspaces);
     m_controller->addScreens(screens);

@@ -16,9 +16,9 @@ class ExportImport : public QObject
 {
     Q_OBJECT
 public:
-    static const QString exportSuffix;   // ".bex"
-    static const QString listSuffix;     // ".json"
-    static const QString importZipName;  // "import.zip"
+    static const QString exportSuffix;  // ".bex"
+    static const QString listSuffix;    // ".json"
+    static const QString importZipName; // "import.zip"
 
     ExportImport(Controller* controller, QObject* parent = nullptr);
 

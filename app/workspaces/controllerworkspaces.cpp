@@ -24,8 +24,7 @@
 
 namespace {
 
-template <class T>
-T* objectOf(const QVariant& v)
+template<class T> T* objectOf(const QVariant& v)
 {
     return qobject_cast<T*>(v.value<QObject*>());
 }
@@ -38,7 +37,8 @@ constexpr int kProxyProbeBoundMs = 120000;
 
 void Controller::showProxyUnreachable()
 {
-    QMessageBox box(QMessageBox::Information, tr("Error"), tr("Proxy of this workspace is not reachable"), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, tr("Error"), tr("Proxy of this workspace is not reachable"),
+                    QMessageBox::Ok);
     box.exec();
 }
 
@@ -65,8 +65,8 @@ void Controller::openWorkspace(QVariant object)
         if (!proxy) {
             // Opening it without its proxy would show the sites the
             // investigator's own address.
-            qCWarning(lcWorkspaces).noquote() << "Controller::openWorkspace" << workspace->name()
-                                 << "has proxy use on but no proxy; not opened";
+            qCWarning(lcWorkspaces).noquote()
+                << "Controller::openWorkspace" << workspace->name() << "has proxy use on but no proxy; not opened";
             showProxyUnreachable();
             return;
         } else {
@@ -117,9 +117,9 @@ void Controller::openWspaceLogsFolder(QVariant obj)
     Workspace* workspace = objectOf<Workspace>(obj);
     if (!workspace)
         return;
-    const QString path = QStringLiteral("%1%2%3%2w%2%4%2log")
-                             .arg(FileSystemUtil::AppDataDir, QStringLiteral("/"), SystemVars::GetInstance()->domain,
-                                  workspace->crc());
+    const QString path =
+        QStringLiteral("%1%2%3%2w%2%4%2log")
+            .arg(FileSystemUtil::AppDataDir, QStringLiteral("/"), SystemVars::GetInstance()->domain, workspace->crc());
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -100,7 +100,8 @@ void Workspace::startBrowserInstance(const int& isRestored, const bool& footExpa
         const QString cacheDir = FileSystemUtil::GetCacheDirectory(spec.crc, true);
         const qint64 size = FileSystemUtil::getDirSize(cacheDir);
         QMetaObject::invokeMethod(
-            qApp, [self, size]() {
+            qApp,
+            [self, size]() {
                 if (self)
                     self->setStorageUsage(QStringLiteral("%1MB").arg(size / 1048576));
             },

@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
-WorkspaceView::WorkspaceView(Controller* controller, Workspace* workspace, const int& x, const int& y,
-                             const int& width, const int& height, const bool& footExpanded)
+WorkspaceView::WorkspaceView(Controller* controller, Workspace* workspace, const int& x, const int& y, const int& width,
+                             const int& height, const bool& footExpanded)
     : QObject(nullptr)
     , m_x(x)
     , m_y(y)
@@ -70,14 +70,16 @@ void WorkspaceView::restartNow()
     else
         m_quickRestarts = 1;
     if (m_quickRestarts > MaxQuickRestarts) {
-        qCWarning(lcWorkspaces).noquote() << "WorkspaceView::addBrowser the browser of" << instance->instanceName() << "ended"
-                             << MaxQuickRestarts << "times in a row soon after its start; it is left closed";
+        qCWarning(lcWorkspaces).noquote()
+            << "WorkspaceView::addBrowser the browser of" << instance->instanceName() << "ended" << MaxQuickRestarts
+            << "times in a row soon after its start; it is left closed";
         // Stopping deletes this view: leave through the workspace.
         Workspace* workspace = m_workspace;
         workspace->Destroy(Enum::None);
         return;
     }
-    qCInfo(lcWorkspaces).noquote() << "WorkspaceView::addBrowser restarting the lost browser of" << instance->instanceName();
+    qCInfo(lcWorkspaces).noquote() << "WorkspaceView::addBrowser restarting the lost browser of"
+                                   << instance->instanceName();
     QPointer<WorkspaceView> self(this);
     addBrowser(true);
     if (self)

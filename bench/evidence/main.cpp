@@ -67,8 +67,7 @@ void warm(const QString& path)
     QFile f(path);
     f.open(QIODevice::ReadOnly);
     QByteArray b(8 << 20, Qt::Uninitialized);
-    while (f.read(b.data(), b.size()) > 0) {
-    }
+    while (f.read(b.data(), b.size()) > 0) {}
 }
 
 void benchHash(const QString& dir, qint64 bytes)
@@ -87,7 +86,8 @@ void benchHash(const QString& dir, qint64 bytes)
     FileInfo record{QFileInfo(file), nullptr};
     const double ours = t.elapsed() / 1000.0;
     out << QStringLiteral("  file record (MD5+SHA2-256+SHA3-256, one read): %1 s = %2x the slowest single digest\n")
-               .arg(ours, 0, 'f', 2).arg(ours / slowest, 0, 'f', 2);
+               .arg(ours, 0, 'f', 2)
+               .arg(ours / slowest, 0, 'f', 2);
     QFile::remove(file);
 }
 
@@ -111,7 +111,9 @@ void benchPack(const QString& dir, qint64 bytes)
     t.start();
     const bool ok = QuaZipWrapper::compressDir(dir + "/ours.zip", folder, true);
     const double ours = t.elapsed() / 1000.0;
-    out << QStringLiteral("  compressDir: %1 s (%2) = %3x zip -r\n").arg(ours, 0, 'f', 2).arg(ok ? "ok" : "FAILED")
+    out << QStringLiteral("  compressDir: %1 s (%2) = %3x zip -r\n")
+               .arg(ours, 0, 'f', 2)
+               .arg(ok ? "ok" : "FAILED")
                .arg(ours / zip, 0, 'f', 2);
 }
 
@@ -167,11 +169,13 @@ double directPdf(const QString& path, Acquisition* a, const QImage& shot)
     };
     head();
     for (int k = 0; k < 30; ++k)
-        p.drawText(QRect(500, 2000 + k * 200, w - 1000, 200), Qt::TextWrapAnywhere, QStringLiteral("Field %1: value").arg(k));
+        p.drawText(QRect(500, 2000 + k * 200, w - 1000, 200), Qt::TextWrapAnywhere,
+                   QStringLiteral("Field %1: value").arg(k));
     writer.newPage();
     head();
     for (int k = 0; k < 30; ++k)
-        p.drawText(QRect(500, 2000 + k * 200, w - 1000, 200), Qt::TextWrapAnywhere, QStringLiteral("Field %1: value").arg(k));
+        p.drawText(QRect(500, 2000 + k * 200, w - 1000, 200), Qt::TextWrapAnywhere,
+                   QStringLiteral("Field %1: value").arg(k));
     int i = 0;
     for (QObject* o : a->evidencesArchive()) {
         auto* e = qobject_cast<Evidence*>(o);
@@ -181,7 +185,8 @@ double directPdf(const QString& path, Acquisition* a, const QImage& shot)
         }
         const int y = 2000 + (i % 2) * 5500;
         p.drawText(QRect(500, y, w - 1000, 200), Qt::TextWrapAnywhere,
-                   QString::number(i + 1) + " " + e->parentType() + " " + e->archive()->fileName() + " " + e->archive()->hashInfo()->sha2_256());
+                   QString::number(i + 1) + " " + e->parentType() + " " + e->archive()->fileName() + " "
+                       + e->archive()->hashInfo()->sha2_256());
         p.drawText(QRect(500, y + 300, w - 1000, 200), Qt::TextWrapAnywhere, "URL:" + e->url());
         p.drawText(QRect(500, y + 600, w - 1000, 400), Qt::TextWrapAnywhere, "UA:" + e->ua());
         const Evidence* s = qobject_cast<Evidence*>(a->evidences().at(i));
@@ -208,7 +213,10 @@ void benchReport(const QString& dir)
         report.CreateAcquisitionReport(dir + "/report.pdf", a);
         const double ours = t.elapsed() / 1000.0;
         out << QStringLiteral("  %1 evidences: report %2 s (%3 ms per evidence), direct QPdfWriter %4 s = %5x\n")
-                   .arg(count, 4).arg(ours, 0, 'f', 2).arg(ours * 1000 / count, 0, 'f', 2).arg(direct, 0, 'f', 2)
+                   .arg(count, 4)
+                   .arg(ours, 0, 'f', 2)
+                   .arg(ours * 1000 / count, 0, 'f', 2)
+                   .arg(direct, 0, 'f', 2)
                    .arg(ours / direct, 0, 'f', 2);
         out.flush();
         delete a;
@@ -254,8 +262,11 @@ void benchFinalize(const QString& dir, qint64 bytes)
     const double ours = t.elapsed() / 1000.0;
     out << QStringLiteral("  zip + hash directly: %1 s\n").arg(direct, 0, 'f', 2);
     out << QStringLiteral("  CreateArchive %1 s + Finalize %2 s = %3 s (%4) = %5x\n")
-               .arg(archiveTime, 0, 'f', 2).arg(ours - archiveTime, 0, 'f', 2).arg(ours, 0, 'f', 2)
-               .arg(archived && finalised ? "ok" : "FAILED").arg(ours / direct, 0, 'f', 2);
+               .arg(archiveTime, 0, 'f', 2)
+               .arg(ours - archiveTime, 0, 'f', 2)
+               .arg(ours, 0, 'f', 2)
+               .arg(archived && finalised ? "ok" : "FAILED")
+               .arg(ours / direct, 0, 'f', 2);
 }
 } // namespace
 

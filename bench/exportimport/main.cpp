@@ -85,7 +85,9 @@ int main(int argc, char** argv)
     qint64 baseline = -1;
     {
         const QString path = dir.path() + "/baseline.sqlite";
-        { DatabaseWrapper schema(path); }
+        {
+            DatabaseWrapper schema(path);
+        }
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("baseline"));
             db.setDatabaseName(path);
@@ -131,7 +133,7 @@ int main(int argc, char** argv)
     std::printf("import: %lld ms, %d objects\n", importMs, imported);
     std::printf("plain-SQL store of the same workspace rows: %lld ms\n", baseline);
     if (baseline > 0)
-        std::printf("ratio export/baseline %.2f, import/baseline %.2f (aim: import <= 3)\n", double(exportMs) / baseline,
-                    double(importMs) / baseline);
+        std::printf("ratio export/baseline %.2f, import/baseline %.2f (aim: import <= 3)\n",
+                    double(exportMs) / baseline, double(importMs) / baseline);
     return imported == 1150 ? 0 : 1;
 }

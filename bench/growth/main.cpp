@@ -27,24 +27,25 @@
 #include <functional>
 
 namespace {
-struct Splitter : BrowserInstance {
+struct Splitter : BrowserInstance
+{
     using BrowserProcess::SplitState;
     using BrowserProcess::splitUnits;
     using BrowserProcess::Unit;
 };
 
-QVariantList objects(int n, const QString &pattern)
+QVariantList objects(int n, const QString& pattern)
 {
     QVariantList list;
     for (int i = 0; i < n; ++i) {
-        auto *o = new ObjectBase();
+        auto* o = new ObjectBase();
         o->setName(pattern.arg(i));
         list << QVariant::fromValue(o);
     }
     return list;
 }
 
-double medianMs(int runs, const std::function<qint64()> &once)
+double medianMs(int runs, const std::function<qint64()>& once)
 {
     QList<qint64> v;
     for (int r = 0; r < runs; ++r)
@@ -59,7 +60,7 @@ qint64 removeDuplicates(int n)
     QVariantList existing = objects(n, QStringLiteral("Name %1"));
     QVariantList incoming = objects(n, QStringLiteral("name %1"));
     for (int i = 0; i < n; i += 2)
-        incoming[i].value<ObjectBase *>()->setName(QStringLiteral("Other %1").arg(i));
+        incoming[i].value<ObjectBase*>()->setName(QStringLiteral("Other %1").arg(i));
     QElapsedTimer t;
     t.start();
     Util::removeDuplicateNames(existing, incoming);
@@ -74,9 +75,9 @@ qint64 renameDuplicates(int n)
 {
     QVariantList existing = objects(n, QStringLiteral("Alpha (%1)"));
     existing << objects(1, QStringLiteral("Alpha%1")).mid(0, 1);
-    existing.last().value<ObjectBase *>()->setName(QStringLiteral("Alpha"));
+    existing.last().value<ObjectBase*>()->setName(QStringLiteral("Alpha"));
     QVariantList incoming = objects(1, QStringLiteral("Alpha%1"));
-    incoming.first().value<ObjectBase *>()->setName(QStringLiteral("Alpha"));
+    incoming.first().value<ObjectBase*>()->setName(QStringLiteral("Alpha"));
     QElapsedTimer t;
     t.start();
     Util::renameDuplicateNames(existing, incoming);
@@ -107,7 +108,7 @@ qint64 splitMessage(int bytes)
         std::fprintf(stderr, "bench_growth: the message did not come out whole\n");
     return ns;
 }
-Controller *s_controller = nullptr;
+Controller* s_controller = nullptr;
 
 // Ten resources added one by one, each at the top under the placeholder, to
 // a stored workspace of n; the time is per add.
@@ -116,11 +117,11 @@ qint64 addResources(int n)
     const int adds = 10;
     s_controller->addWorkspace(QStringLiteral("Bench %1").arg(n), false, QVariant(), QString(), 0, false, false, false,
                                false, 0, 0, false, QString());
-    auto *workspace = qobject_cast<Workspace *>(s_controller->workspaces().last().value<QObject *>());
+    auto* workspace = qobject_cast<Workspace*>(s_controller->workspaces().last().value<QObject*>());
     const QVariant target = QVariant::fromValue(workspace);
     workspace->setIsImporting(true);
     for (int i = 0; i < n; ++i) {
-        auto *r = s_controller->createResource(target, false).value<Resource *>();
+        auto* r = s_controller->createResource(target, false).value<Resource*>();
         r->setName(QStringLiteral("Resource %1").arg(i));
         workspace->addResource(r);
     }
@@ -129,13 +130,13 @@ qint64 addResources(int n)
     QList<QVariant> fresh;
     for (int i = 0; i < adds; ++i) {
         const QVariant r = s_controller->createResource(target, false);
-        r.value<Resource *>()->setName(QStringLiteral("Added %1").arg(i));
-        s_controller->database()->updateResource(r.value<Resource *>());
+        r.value<Resource*>()->setName(QStringLiteral("Added %1").arg(i));
+        s_controller->database()->updateResource(r.value<Resource*>());
         fresh << r;
     }
     QElapsedTimer t;
     t.start();
-    for (const QVariant &r : std::as_const(fresh))
+    for (const QVariant& r : std::as_const(fresh))
         s_controller->addResource(target, r, QVariant());
     const qint64 ns = t.nsecsElapsed() / adds;
     s_controller->deleteWorkspace(target);
@@ -149,11 +150,11 @@ qint64 importResourceList(int n)
 {
     s_controller->addWorkspace(QStringLiteral("Import %1").arg(n), false, QVariant(), QString(), 0, false, false, false,
                                false, 0, 0, false, QString());
-    auto *workspace = qobject_cast<Workspace *>(s_controller->workspaces().last().value<QObject *>());
+    auto* workspace = qobject_cast<Workspace*>(s_controller->workspaces().last().value<QObject*>());
     const QVariant target = QVariant::fromValue(workspace);
     workspace->setIsImporting(true);
     for (int i = 0; i < n; ++i) {
-        auto *r = s_controller->createResource(target, false).value<Resource *>();
+        auto* r = s_controller->createResource(target, false).value<Resource*>();
         r->setName(QStringLiteral("Resource %1").arg(i));
         workspace->addResource(r);
     }
@@ -165,7 +166,7 @@ qint64 importResourceList(int n)
             list.append(QJsonObject{{QStringLiteral("n"), QStringLiteral("Group %1").arg(i / 20)},
                                     {QStringLiteral("?"), true}});
         list.append(QJsonObject{{QStringLiteral("n"), i % 3 == 0 ? QStringLiteral("resource %1").arg(i)
-                                                                  : QStringLiteral("Imported %1").arg(i)},
+                                                                 : QStringLiteral("Imported %1").arg(i)},
                                 {QStringLiteral("v"), QStringLiteral("https://bench.example/%1").arg(i)},
                                 {QStringLiteral("u"), QString()}});
     }
@@ -187,7 +188,7 @@ qint64 importResourceList(int n)
 }
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -196,7 +197,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     FileSystemUtil::UserDataDir = dir.path() + QStringLiteral("/Documents");
     FileSystemUtil::AppDataDir = dir.path();
-    SystemVars *vars = SystemVars::GetInstance();
+    SystemVars* vars = SystemVars::GetInstance();
     vars->domain = QStringLiteral("bench.test");
     vars->contentUrl = QStringLiteral("http://127.0.0.1:9/content/");
     QDir().mkpath(FileSystemUtil::getUserFileName(QString()));
@@ -211,8 +212,9 @@ int main(int argc, char **argv)
         if (args[i] == "--runs")
             runs = qMax(1, args[++i].toInt());
 
-    struct Case {
-        const char *name;
+    struct Case
+    {
+        const char* name;
         int small;
         std::function<qint64(int)> run;
     };
@@ -224,7 +226,7 @@ int main(int argc, char **argv)
         {"ExportImport::doImportCsv, list of n into n resources", 1000, importResourceList},
     };
     std::printf("median of %d runs; growth for 4x the input (aim <= 4.5)\n", runs);
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const double small = medianMs(runs, [&] { return c.run(c.small); });
         const double large = medianMs(runs, [&] { return c.run(4 * c.small); });
         std::printf("  %-52s n=%-8d %9.3f ms   n=%-8d %9.3f ms   growth %.2f\n", c.name, c.small, small, 4 * c.small,

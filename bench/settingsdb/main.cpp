@@ -13,24 +13,24 @@
 #include <cstdio>
 
 namespace {
-QVariantList toObjects(const QList<SettingsDbBaseline::WorkspaceRow> &rows, QObject *owner)
+QVariantList toObjects(const QList<SettingsDbBaseline::WorkspaceRow>& rows, QObject* owner)
 {
     QVariantList list;
-    for (const auto &w : rows) {
-        auto *workspace = new WorkspaceBase(owner);
+    for (const auto& w : rows) {
+        auto* workspace = new WorkspaceBase(owner);
         workspace->setId(w.uid);
         workspace->setName(w.name);
         workspace->setRating(w.rating);
         workspace->setIsImporting(true);
-        for (const auto &r : w.resources) {
-            auto *resource = new Resource();
+        for (const auto& r : w.resources) {
+            auto* resource = new Resource();
             resource->setId(r.uid);
             resource->setName(r.name);
             resource->setValue(r.url);
             resource->setUserAgent(r.userAgent);
             resource->setIsGroup(r.isGroup);
-            for (const auto &h : r.headers) {
-                auto *header = new ObjectBase(resource);
+            for (const auto& h : r.headers) {
+                auto* header = new ObjectBase(resource);
                 header->setId(h.uid);
                 header->setName(h.name);
                 header->setValue(h.value);
@@ -44,7 +44,7 @@ QVariantList toObjects(const QList<SettingsDbBaseline::WorkspaceRow> &rows, QObj
     return list;
 }
 
-void line(const char *what, int n, qint64 ms, qint64 baseline)
+void line(const char* what, int n, qint64 ms, qint64 baseline)
 {
     const double ratio = baseline > 0 ? double(ms) / double(baseline) : 0.0;
     std::printf("%-6s %6d %8lld %8lld %6.2f\n", what, n, static_cast<long long>(ms), static_cast<long long>(baseline),
@@ -53,7 +53,7 @@ void line(const char *what, int n, qint64 ms, qint64 baseline)
 }
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QList<int> sizes{100, 1000, 5000};
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
     for (int n : sizes) {
         const auto rows = SettingsDbBaseline::makeRows(n);
         qint64 storeMs = -1, loadMs = -1, baseStore = -1, baseLoad = -1;
-        auto best = [](qint64 &slot, qint64 value) {
+        auto best = [](qint64& slot, qint64 value) {
             if (slot < 0 || (value >= 0 && value < slot))
                 slot = value;
         };
@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     if (sizes.size() > 1) {
         const int first = sizes.first();
         const int last = sizes.last();
-        for (const char *what : {"store", "load"}) {
+        for (const char* what : {"store", "load"}) {
             const double a = perWorkspace.value(QStringLiteral("%1%2").arg(QLatin1String(what)).arg(first));
             const double b = perWorkspace.value(QStringLiteral("%1%2").arg(QLatin1String(what)).arg(last));
             std::printf("growth %s: %.3f ms per workspace at N=%d, %.3f at N=%d, factor %.2f\n", what, a, first, b,

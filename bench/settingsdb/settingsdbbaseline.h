@@ -15,13 +15,15 @@
 
 namespace SettingsDbBaseline {
 
-struct HeaderRow {
+struct HeaderRow
+{
     QString uid;
     QString name;
     QString value;
 };
 
-struct ResourceRow {
+struct ResourceRow
+{
     QString uid;
     QString name;
     QString url;
@@ -31,7 +33,8 @@ struct ResourceRow {
     QList<HeaderRow> headers;
 };
 
-struct WorkspaceRow {
+struct WorkspaceRow
+{
     QString uid;
     QString name;
     int rating = 0;
@@ -52,11 +55,16 @@ inline QList<WorkspaceRow> makeRows(int n, int resources = 20, int headers = 2)
     for (int w = 0; w < n; ++w) {
         WorkspaceRow workspace{newId(), QStringLiteral("Workspace %1").arg(w), w % 7, {}};
         for (int r = 0; r < resources; ++r) {
-            ResourceRow resource{newId(), QStringLiteral("Page %1").arg(r),
+            ResourceRow resource{newId(),
+                                 QStringLiteral("Page %1").arg(r),
                                  QStringLiteral("https://site%1.example/path/%2").arg(w).arg(r),
-                                 QStringLiteral("Mozilla/5.0 bench"), r % 5 == 0, r, {}};
+                                 QStringLiteral("Mozilla/5.0 bench"),
+                                 r % 5 == 0,
+                                 r,
+                                 {}};
             for (int h = 0; h < headers; ++h)
-                resource.headers.append({newId(), QStringLiteral("X-Header-%1").arg(h), QStringLiteral("value %1").arg(h)});
+                resource.headers.append(
+                    {newId(), QStringLiteral("X-Header-%1").arg(h), QStringLiteral("value %1").arg(h)});
             workspace.resources.append(resource);
         }
         rows.append(workspace);
@@ -66,7 +74,7 @@ inline QList<WorkspaceRow> makeRows(int n, int resources = 20, int headers = 2)
 
 // Writes the rows into a file that already has the settings schema; returns
 // the milliseconds taken, or -1 on failure.
-inline qint64 store(QSqlDatabase db, const QList<WorkspaceRow> &rows)
+inline qint64 store(QSqlDatabase db, const QList<WorkspaceRow>& rows)
 {
     QElapsedTimer timer;
     timer.start();
@@ -77,7 +85,7 @@ inline qint64 store(QSqlDatabase db, const QList<WorkspaceRow> &rows)
     resource.prepare(QStringLiteral("INSERT INTO resource (uid, workspace_id, name, url, user_agent, is_group, "
                                     "sequence) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     header.prepare(QStringLiteral("INSERT INTO header (uid, resource_id, name, header) VALUES (?, ?, ?, ?)"));
-    for (const WorkspaceRow &w : rows) {
+    for (const WorkspaceRow& w : rows) {
         workspace.addBindValue(w.uid);
         workspace.addBindValue(w.name);
         workspace.addBindValue(w.rating);
@@ -86,7 +94,7 @@ inline qint64 store(QSqlDatabase db, const QList<WorkspaceRow> &rows)
             db.rollback();
             return -1;
         }
-        for (const ResourceRow &r : w.resources) {
+        for (const ResourceRow& r : w.resources) {
             resource.addBindValue(r.uid);
             resource.addBindValue(w.uid);
             resource.addBindValue(r.name);
@@ -98,7 +106,7 @@ inline qint64 store(QSqlDatabase db, const QList<WorkspaceRow> &rows)
                 db.rollback();
                 return -1;
             }
-            for (const HeaderRow &h : r.headers) {
+            for (const HeaderRow& h : r.headers) {
                 header.addBindValue(h.uid);
                 header.addBindValue(r.uid);
                 header.addBindValue(h.name);
@@ -116,7 +124,7 @@ inline qint64 store(QSqlDatabase db, const QList<WorkspaceRow> &rows)
 }
 
 // Reads every workspace with its resources (in sequence order) and headers.
-inline qint64 load(QSqlDatabase db, QList<WorkspaceRow> *out)
+inline qint64 load(QSqlDatabase db, QList<WorkspaceRow>* out)
 {
     QElapsedTimer timer;
     timer.start();
@@ -138,10 +146,14 @@ inline qint64 load(QSqlDatabase db, QList<WorkspaceRow> *out)
         const int w = workspaceIndex.value(query.value(1).toString(), -1);
         if (w < 0)
             continue;
-        WorkspaceRow &workspace = rows[w];
+        WorkspaceRow& workspace = rows[w];
         resourceIndex.insert(query.value(0).toString(), {w, int(workspace.resources.size())});
-        workspace.resources.append({query.value(0).toString(), query.value(2).toString(), query.value(3).toString(),
-                                    query.value(4).toString(), query.value(5).toInt() != 0, query.value(6).toInt(),
+        workspace.resources.append({query.value(0).toString(),
+                                    query.value(2).toString(),
+                                    query.value(3).toString(),
+                                    query.value(4).toString(),
+                                    query.value(5).toInt() != 0,
+                                    query.value(6).toInt(),
                                     {}});
     }
     if (!query.exec(QStringLiteral("SELECT uid, resource_id, name, header FROM header ORDER BY rowid")))

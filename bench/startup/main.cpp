@@ -26,7 +26,8 @@
 #include <unistd.h>
 
 namespace {
-struct Figures {
+struct Figures
+{
     qint64 ms = -1;
     qint64 rssKiB = -1;
 };
@@ -154,7 +155,8 @@ Figures runOnce(const QString& bin, const QString& servicesBase, int workspaces,
         const QStringList logs = QDir(logDir).entryList({"*-main-log.txt"}, QDir::Files);
         if (!logs.isEmpty()) {
             QFile log(logDir + "/" + logs.first());
-            if (log.open(QIODevice::ReadOnly) && log.readAll().contains("Controller::setWindow main window registered")) {
+            if (log.open(QIODevice::ReadOnly)
+                && log.readAll().contains("Controller::setWindow main window registered")) {
                 f.ms = timer.elapsed();
                 f.rssKiB = residentKiB(zarvo.processId());
                 break;

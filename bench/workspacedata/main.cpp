@@ -29,7 +29,7 @@
 
 namespace {
 
-QStringList makeVocabulary(int size, QRandomGenerator &rng)
+QStringList makeVocabulary(int size, QRandomGenerator& rng)
 {
     QStringList words;
     const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
@@ -44,7 +44,7 @@ QStringList makeVocabulary(int size, QRandomGenerator &rng)
 }
 
 // A captured page: about 20 KB of HTML around its visible text.
-void makePage(const QStringList &vocab, QRandomGenerator &rng, QString &html, QString &text)
+void makePage(const QStringList& vocab, QRandomGenerator& rng, QString& html, QString& text)
 {
     text.clear();
     html = QStringLiteral("<html><head><title>page</title></head><body>");
@@ -60,19 +60,20 @@ void makePage(const QStringList &vocab, QRandomGenerator &rng, QString &html, QS
     html += QStringLiteral("</body></html>");
 }
 
-void report(const char *what, double ours, double base)
+void report(const char* what, double ours, double base)
 {
-    std::printf("%-34s ours %9.1f ms   baseline %9.1f ms   ratio %.2fx\n", what, ours, base, base > 0 ? ours / base : 0.0);
+    std::printf("%-34s ours %9.1f ms   baseline %9.1f ms   ratio %.2fx\n", what, ours, base,
+                base > 0 ? ours / base : 0.0);
     std::fflush(stdout);
 }
 
-double timeSearchesOurs(WorkspaceDatabase &db, const QStringList &queries, qint64 &rows)
+double timeSearchesOurs(WorkspaceDatabase& db, const QStringList& queries, qint64& rows)
 {
-    TableDocumentsFTS *docs = db.documents();
+    TableDocumentsFTS* docs = db.documents();
     QElapsedTimer t;
     t.start();
     rows = 0;
-    for (const QString &q : queries) {
+    for (const QString& q : queries) {
         docs->setQuery(q);
         db.waitForTasks();
         rows += docs->resultsIds().size();
@@ -80,7 +81,7 @@ double timeSearchesOurs(WorkspaceDatabase &db, const QStringList &queries, qint6
     return t.nsecsElapsed() / 1e6;
 }
 
-double timeSearchesBaseline(const QString &file, const QStringList &queries, qint64 &rows)
+double timeSearchesBaseline(const QString& file, const QStringList& queries, qint64& rows)
 {
     double ms = 0;
     {
@@ -90,7 +91,7 @@ double timeSearchesBaseline(const QString &file, const QStringList &queries, qin
         QElapsedTimer t;
         t.start();
         rows = 0;
-        for (const QString &q : queries) {
+        for (const QString& q : queries) {
             QSqlQuery s(c);
             s.setForwardOnly(true);
             s.prepare(QStringLiteral("SELECT Content, ContentHTML, EvidenceID FROM Documents_FTS_0_1(?)"));
@@ -113,8 +114,8 @@ double timeSearchesBaseline(const QString &file, const QStringList &queries, qin
 
 // The sqlite3 command running the given statement for every query on the
 // same file, all in one run, its output thrown away; -1 when it cannot run.
-double timeSearchesCommand(const QString &file, const QString &statement, const QStringList &queries,
-                           const QString &scriptPath)
+double timeSearchesCommand(const QString& file, const QString& statement, const QStringList& queries,
+                           const QString& scriptPath)
 {
     QFile script(scriptPath);
     if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -138,7 +139,7 @@ double timeSearchesCommand(const QString &file, const QString &statement, const 
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int pages = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
@@ -179,8 +180,9 @@ int main(int argc, char **argv)
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-add"));
         c.setDatabaseName(baseFile);
         c.open();
-        QSqlQuery(c).exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS `Documents_FTS_0_1` USING fts5(ContentHTML, "
-                                         "Content, Source UNINDEXED, EvidenceID UNINDEXED)"));
+        QSqlQuery(c).exec(
+            QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS `Documents_FTS_0_1` USING fts5(ContentHTML, "
+                           "Content, Source UNINDEXED, EvidenceID UNINDEXED)"));
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < pages; ++i) {
@@ -269,9 +271,10 @@ int main(int argc, char **argv)
         double matchBase = 0;
         qint64 matchesBase = 0;
         WorkspaceDatabase db(dir.filePath(QStringLiteral("regex%1.sqlite").arg(every)), &settings);
-        TableRegex *t = db.regexMatches();
+        TableRegex* t = db.regexMatches();
         t->setTab(QStringLiteral("tab"));
-        t->AddPage(QStringLiteral("https://warm.example/"), page, QStringLiteral("res"), QStringLiteral("tab"), Enums::Common);
+        t->AddPage(QStringLiteral("https://warm.example/"), page, QStringLiteral("res"), QStringLiteral("tab"),
+                   Enums::Common);
         for (int r = 0; r < rounds; ++r) {
             QElapsedTimer timer;
             timer.start();
@@ -281,7 +284,7 @@ int main(int argc, char **argv)
 
             timer.restart();
             matchesBase = 0;
-            for (const QString &p : std::as_const(patterns)) {
+            for (const QString& p : std::as_const(patterns)) {
                 const QRegularExpression re(p);
                 QRegularExpressionMatchIterator it = re.globalMatch(page);
                 while (it.hasNext()) {
@@ -295,7 +298,8 @@ int main(int argc, char **argv)
                     every == 1 ? "dense" : "typical", static_cast<long long>(page.toUtf8().size()),
                     static_cast<long long>(t->regexEntries().size()), t->matchesCount(),
                     static_cast<long long>(matchesBase));
-        report(every == 1 ? "match 1 MB dense page" : "match 1 MB typical page", matchOurs / rounds, matchBase / rounds);
+        report(every == 1 ? "match 1 MB dense page" : "match 1 MB typical page", matchOurs / rounds,
+               matchBase / rounds);
     }
     return 0;
 }

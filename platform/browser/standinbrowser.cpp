@@ -22,7 +22,7 @@ QString env(const char* name)
 {
     return QProcessEnvironment::systemEnvironment().value(QString::fromLatin1(name));
 }
-}
+} // namespace
 
 StandInBrowser::StandInBrowser(const QString& instanceName, bool withWeb, QObject* parent)
     : QObject(parent)
@@ -39,8 +39,7 @@ StandInBrowser::StandInBrowser(const QString& instanceName, bool withWeb, QObjec
             QCoreApplication::exit(0);
     });
     connect(&m_socket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
-        if (m_socket.state() == QLocalSocket::UnconnectedState && m_connectAttempts > 0
-            && m_connectAttempts < 300)
+        if (m_socket.state() == QLocalSocket::UnconnectedState && m_connectAttempts > 0 && m_connectAttempts < 300)
             QTimer::singleShot(100, this, &StandInBrowser::connectToServer);
     });
 }
@@ -59,8 +58,8 @@ QString StandInBrowser::serverName(const QString& prefix, const QString& instanc
         name = QStringLiteral("_") + name;
     const QString full = QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/') + name;
     if (full.toUtf8().size() > 107) {
-        const QByteArray digest = QCryptographicHash::hash((prefix + instanceName).toUtf8(),
-                                                           QCryptographicHash::Sha1).toHex().left(16);
+        const QByteArray digest =
+            QCryptographicHash::hash((prefix + instanceName).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
         name = QStringLiteral("zarvo-") + QString::fromLatin1(digest);
     }
     return name;
@@ -87,8 +86,8 @@ QString StandInBrowser::startUrl() const
     // The workspace's first resource, or the pane's resource, from the
     // settings database of the domain; a blank page when none is found.
     const QString domain = env("MOVAN_DOMAIN_NAME");
-    const QString dbPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + domain
-                           + "/db.sqlite";
+    const QString dbPath =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/" + domain + "/db.sqlite";
     if (domain.isEmpty() || !QFile::exists(dbPath))
         return QStringLiteral("about:blank");
     QString url;
@@ -134,7 +133,10 @@ bool StandInBrowser::init()
     QJsonArray args;
     for (const QString& a : QCoreApplication::arguments().mid(1))
         args.append(a);
-    log({{"event", "start"}, {"pid", qint64(::getpid())}, {"args", args}, {"env", environment},
+    log({{"event", "start"},
+         {"pid", qint64(::getpid())},
+         {"args", args},
+         {"env", environment},
          {"cwd", QDir::currentPath()}});
 
     const QString scriptPath = env("ZARVO_STANDIN_SCRIPT");

@@ -22,12 +22,12 @@
 #include <cstdlib>
 
 namespace {
-QString besideProgram(const QString &name)
+QString besideProgram(const QString& name)
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
-void logRun(const QStringList &args)
+void logRun(const QStringList& args)
 {
     QString path = qEnvironmentVariable("ZARVO_MAINTENANCE_LOG");
     if (path.isEmpty())
@@ -51,7 +51,7 @@ QString answerSetting()
 }
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

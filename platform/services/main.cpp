@@ -20,15 +20,15 @@
 #include <cstdio>
 
 namespace {
-const char *kLogoPng =
+const char* kLogoPng =
     "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAAAFklEQVR4nGOQi1pAEmIY1TCqYfhqAABaJBgQW+XgqwAAAABJRU5ErkJggg==";
-const char *kLogoSvg =
-    "PHN2ZyB4bWxucz0iaHR0cDovL3d3dy53My5vcmcvMjAwMC9zdmciIHdpZHRoPSI2NCIgaGVpZ2h0PSI2NCI+PHJlY3Qgd2lkdGg9IjY0IiBoZWlnaHQ9IjY0IiBmaWxsPSIjMWU1YWEwIi8+PC9zdmc+";
+const char* kLogoSvg = "PHN2ZyB4bWxucz0iaHR0cDovL3d3dy53My5vcmcvMjAwMC9zdmciIHdpZHRoPSI2NCIgaGVpZ2h0PSI2NCI+"
+                       "PHJlY3Qgd2lkdGg9IjY0IiBoZWlnaHQ9IjY0IiBmaWxsPSIjMWU1YWEwIi8+PC9zdmc+";
 
-void addPairs(QMap<QString, QString> &options, const QString &text)
+void addPairs(QMap<QString, QString>& options, const QString& text)
 {
     const QStringList parts = text.split(QRegularExpression(QStringLiteral("[&\\n]")), Qt::SkipEmptyParts);
-    for (const QString &p : parts) {
+    for (const QString& p : parts) {
         const int eq = p.indexOf('=');
         const QString key = QUrl::fromPercentEncoding((eq < 0 ? p : p.left(eq)).trimmed().toUtf8());
         const QString value = eq < 0 ? QString() : QUrl::fromPercentEncoding(p.mid(eq + 1).trimmed().toUtf8());
@@ -41,7 +41,7 @@ void addPairs(QMap<QString, QString> &options, const QString &text)
     }
 }
 
-bool pointConfigAt(const QString &path, const QString &base)
+bool pointConfigAt(const QString& path, const QString& base)
 {
     QJsonObject config;
     QFile in(path);
@@ -59,7 +59,7 @@ bool pointConfigAt(const QString &path, const QString &base)
 
 // Every key the program reads from the domain information; areas replace the
 // addresses of the endpoints they serve.
-QJsonObject defaultDomainInfo(const QString &base)
+QJsonObject defaultDomainInfo(const QString& base)
 {
     QJsonObject o;
     o["app_logo"] = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(kLogoPng);
@@ -86,7 +86,7 @@ QJsonObject defaultDomainInfo(const QString &base)
 }
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     ServiceContext ctx;
     QString configPath;
     for (int i = 1; i < args.size(); ++i) {
-        const QString &a = args[i];
+        const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "--port" && hasValue)
             port = quint16(args[++i].toUInt());
@@ -123,8 +123,8 @@ int main(int argc, char **argv)
     ctx.baseUrl = server.baseUrl();
     ctx.domainInfo = defaultDomainInfo(ctx.baseUrl);
 
-    server.onRequest = [&ctx](const StandInRequest &r) { ctx.log(QStringLiteral("requests"), r); };
-    server.route(QStringLiteral("/_control"), [&ctx](const StandInRequest &r) {
+    server.onRequest = [&ctx](const StandInRequest& r) { ctx.log(QStringLiteral("requests"), r); };
+    server.route(QStringLiteral("/_control"), [&ctx](const StandInRequest& r) {
         addPairs(ctx.options, r.query.toString(QUrl::FullyEncoded));
         addPairs(ctx.options, QString::fromUtf8(r.body));
         QJsonObject o;

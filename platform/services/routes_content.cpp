@@ -15,7 +15,7 @@
 #include <QJsonObject>
 
 namespace {
-const char *kScriptsZip =
+const char* kScriptsZip =
     "UEsDBBQAAAAIAGpzlV0AAAAAAgAAAAAAAAAHAAAAU2VhcmNoLwMAUEsDBBQAAAAIAGpzlV1wA/bFZwAAAGoAAAAVAAAAU2VhcmNo"
     "L0ZpbmQgZW1haWxzLmpz00grzUsuyczP09CsLkssUsi1TclPLs1NzSvRS8pPqdTLzMtLLQpJrSjRy00sSc7Q0I+OKdfT1o3VdgAy"
     "gFSMHkggVls/XbOmJjrWOjEntahEI1cvKz8zT0MpJk9JU9O6VlND05oLAFBLAwQUAAAACABqc5Vdy4ViF2kAAABtAAAAHAAAAFNl"
@@ -29,7 +29,7 @@ const char *kScriptsZip =
     "AABTZWFyY2gvRmluZCBwaG9uZSBudW1iZXJzLmpzUEsBAhQDFAAAAAgAanOVXZwXwT9WAAAAYAAAABIAAAAAAAAAAAAAAIABZAEA"
     "AFBhZ2UvU2hvdyBsaW5rcy5qc1BLAQIUAxQAAAAIAGpzlV3M8dnXMAAAADAAAAASAAAAAAAAAAAAAACAAeoBAABQYWdlL1dvcmQg"
     "Y291bnQucHlQSwUGAAAAAAUABQBCAQAASgIAAAAA";
-const char *kEvilZip =
+const char* kEvilZip =
     "UEsDBBQAAAAAAGpzlV3opv8oBgAAAAYAAAAKAAAARmluZS9vay5qc29rKCk7ClBLAwQUAAAAAABqc5VdWHMioAcAAAAHAAAADQAA"
     "AC4uL2VzY2FwZWQuanNiYWQoKTsKUEsDBBQAAAAAAGpzlV1YcyKgBwAAAAcAAAAWAAAAL3RtcC96YXJ2by1hYnNvbHV0ZS5qc2Jh"
     "ZCgpOwpQSwMEFAAAAAAAAAAhAAq5HykLAAAACwAAAAwAAABGaW5lL2xpbmsuanMvZXRjL3Bhc3N3ZFBLAQIUAxQAAAAAAGpzlV3o"
@@ -74,8 +74,8 @@ QByteArray regexJson()
     return QJsonDocument(a).toJson(QJsonDocument::Indented);
 }
 
-ServiceRegistrar registrar("content", [](ServiceContext &ctx) {
-    ctx.server->route(QStringLiteral("/content/"), [&ctx](const StandInRequest &r) {
+ServiceRegistrar registrar("content", [](ServiceContext& ctx) {
+    ctx.server->route(QStringLiteral("/content/"), [&ctx](const StandInRequest& r) {
         ctx.log(QStringLiteral("content"), r);
         const QString name = r.path.mid(9);
         const QString mode = ctx.option(QStringLiteral("content.") + name);

@@ -10,7 +10,7 @@
 
 namespace {
 // "hang" never answers, a number answers with that status, anything else is ok.
-bool special(const QString &mode, StandInResponse &out)
+bool special(const QString& mode, StandInResponse& out)
 {
     if (mode == QLatin1String("hang")) {
         out = StandInResponse::never();
@@ -25,8 +25,8 @@ bool special(const QString &mode, StandInResponse &out)
     return false;
 }
 
-ServiceRegistrar registrar("domain", [](ServiceContext &ctx) {
-    ctx.server->route(QStringLiteral("/domain_info.json"), [&ctx](const StandInRequest &r) {
+ServiceRegistrar registrar("domain", [](ServiceContext& ctx) {
+    ctx.server->route(QStringLiteral("/domain_info.json"), [&ctx](const StandInRequest& r) {
         ctx.log(QStringLiteral("domain"), r);
         StandInResponse out;
         const QString mode = ctx.option(QStringLiteral("domaininfo"));
@@ -41,7 +41,7 @@ ServiceRegistrar registrar("domain", [](ServiceContext &ctx) {
             const QString key = it.key().mid(11);
             if (key == QLatin1String("ip")) {
                 QJsonArray list;
-                for (const QString &u : it.value().split(',', Qt::SkipEmptyParts))
+                for (const QString& u : it.value().split(',', Qt::SkipEmptyParts))
                     list.append(u.trimmed());
                 info[key] = list;
             } else {
@@ -51,7 +51,7 @@ ServiceRegistrar registrar("domain", [](ServiceContext &ctx) {
         return StandInResponse::json(QJsonDocument(info).toJson(QJsonDocument::Indented));
     });
 
-    ctx.server->route(QStringLiteral("/"), [&ctx](const StandInRequest &r) {
+    ctx.server->route(QStringLiteral("/"), [&ctx](const StandInRequest& r) {
         // "/" is also the longest-prefix fallback: only the bare path is the self-test.
         if (r.path != QLatin1String("/"))
             return StandInResponse::bytes("not found", "text/plain", 404);
@@ -62,7 +62,7 @@ ServiceRegistrar registrar("domain", [](ServiceContext &ctx) {
         return StandInResponse::bytes("ok", "text/plain");
     });
 
-    ctx.server->route(QStringLiteral("/ip/"), [&ctx](const StandInRequest &r) {
+    ctx.server->route(QStringLiteral("/ip/"), [&ctx](const StandInRequest& r) {
         ctx.log(QStringLiteral("ip"), r);
         const QString n = r.path.mid(4);
         StandInResponse out;
@@ -78,7 +78,7 @@ ServiceRegistrar registrar("domain", [](ServiceContext &ctx) {
         return StandInResponse::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
     });
 
-    ctx.server->route(QStringLiteral("/telemetry"), [&ctx](const StandInRequest &r) {
+    ctx.server->route(QStringLiteral("/telemetry"), [&ctx](const StandInRequest& r) {
         ctx.log(QStringLiteral("telemetry"), r);
         StandInResponse out;
         if (special(ctx.option(QStringLiteral("telemetry")), out))

@@ -11,8 +11,8 @@
 
 namespace {
 
-ServiceRegistrar registrar("specialpages", [](ServiceContext &ctx) {
-    ctx.server->route(QStringLiteral("/content/desktop_osint_specialpages.json"), [&ctx](const StandInRequest &r) {
+ServiceRegistrar registrar("specialpages", [](ServiceContext& ctx) {
+    ctx.server->route(QStringLiteral("/content/desktop_osint_specialpages.json"), [&ctx](const StandInRequest& r) {
         ctx.log(QStringLiteral("specialpages"), r);
         const QString mode = ctx.option(QStringLiteral("specialpages"));
         if (mode == QLatin1String("hang"))
@@ -29,7 +29,7 @@ ServiceRegistrar registrar("specialpages", [](ServiceContext &ctx) {
         QJsonArray names;
         const QString listed = ctx.option(QStringLiteral("specialpages.names"),
                                           QStringLiteral("robots.txt,humans.txt,.well-known/security.txt"));
-        for (const QString &name : listed.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const QString& name : listed.split(QLatin1Char(','), Qt::SkipEmptyParts))
             names.append(name);
         if (mode == QLatin1String("mixed")) {
             names.append(7);

@@ -7,9 +7,9 @@
 #include <QJsonObject>
 
 namespace {
-ServiceRegistrar registrar("timestamp", [](ServiceContext &ctx) {
+ServiceRegistrar registrar("timestamp", [](ServiceContext& ctx) {
     ctx.domainInfo[QStringLiteral("timestamp")] = ctx.baseUrl + QStringLiteral("/timestamp");
-    ctx.server->route(QStringLiteral("/timestamp"), [&ctx](const StandInRequest &r) {
+    ctx.server->route(QStringLiteral("/timestamp"), [&ctx](const StandInRequest& r) {
         ctx.log(QStringLiteral("timestamp"), r);
         const QString mode = ctx.option(QStringLiteral("timestamp"), QStringLiteral("ok"));
         if (mode == QLatin1String("hang"))

@@ -7,14 +7,14 @@
 #include <QJsonDocument>
 
 namespace {
-QMap<QString, ServiceRoutes::Installer> &registry()
+QMap<QString, ServiceRoutes::Installer>& registry()
 {
     // Function-local so registrars in other files never see it uninitialised.
     static QMap<QString, ServiceRoutes::Installer> r;
     return r;
 }
 
-void appendTo(const QString &dataDir, const QString &area, const QByteArray &line)
+void appendTo(const QString& dataDir, const QString& area, const QByteArray& line)
 {
     if (dataDir.isEmpty())
         return;
@@ -24,10 +24,10 @@ void appendTo(const QString &dataDir, const QString &area, const QByteArray &lin
 }
 } // namespace
 
-void ServiceContext::log(const QString &area, const StandInRequest &request) const
+void ServiceContext::log(const QString& area, const StandInRequest& request) const
 {
     QJsonArray headers;
-    for (const auto &h : request.headers)
+    for (const auto& h : request.headers)
         headers.append(QJsonArray{QString::fromUtf8(h.first), QString::fromUtf8(h.second)});
     QJsonObject o;
     o["time"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
@@ -39,17 +39,17 @@ void ServiceContext::log(const QString &area, const StandInRequest &request) con
     appendTo(dataDir, area, QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-void ServiceContext::logLine(const QString &area, const QString &line) const
+void ServiceContext::logLine(const QString& area, const QString& line) const
 {
     appendTo(dataDir, area, line.toUtf8());
 }
 
-void ServiceRoutes::add(const QString &area, Installer installer)
+void ServiceRoutes::add(const QString& area, Installer installer)
 {
     registry().insert(area, std::move(installer));
 }
 
-void ServiceRoutes::installAll(ServiceContext &context)
+void ServiceRoutes::installAll(ServiceContext& context)
 {
     for (auto it = registry().begin(); it != registry().end(); ++it)
         it.value()(context);

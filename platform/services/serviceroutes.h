@@ -21,21 +21,22 @@
 #include <QString>
 #include <functional>
 
-class ServiceContext {
+class ServiceContext
+{
 public:
-    StandInHttpServer *server = nullptr;
-    QString baseUrl;           // "http://127.0.0.1:PORT", no trailing "/"
-    QString dataDir;           // logs go here, one "<area>.log" per area
+    StandInHttpServer* server = nullptr;
+    QString baseUrl; // "http://127.0.0.1:PORT", no trailing "/"
+    QString dataDir; // logs go here, one "<area>.log" per area
     QMap<QString, QString> options;
     // Served at "/domain_info.json"; areas put their own endpoint addresses here.
     // An option "domaininfo.<key>=value" overrides a key when served.
     QJsonObject domainInfo;
 
-    QString option(const QString &key, const QString &fallback = QString()) const
+    QString option(const QString& key, const QString& fallback = QString()) const
     {
         return options.value(key, fallback);
     }
-    int intOption(const QString &key, int fallback) const
+    int intOption(const QString& key, int fallback) const
     {
         bool ok = false;
         const int v = options.value(key).toInt(&ok);
@@ -44,22 +45,24 @@ public:
 
     // Appends one request to "<area>.log" as one JSON line:
     // {"time","method","path","target","headers":[[name,value],...],"body"}.
-    void log(const QString &area, const StandInRequest &request) const;
+    void log(const QString& area, const StandInRequest& request) const;
     // Appends a free text line to "<area>.log".
-    void logLine(const QString &area, const QString &line) const;
+    void logLine(const QString& area, const QString& line) const;
 };
 
-class ServiceRoutes {
+class ServiceRoutes
+{
 public:
-    using Installer = std::function<void(ServiceContext &)>;
-    static void add(const QString &area, Installer installer);
+    using Installer = std::function<void(ServiceContext&)>;
+    static void add(const QString& area, Installer installer);
     // Installs every registered area, in registration-name order.
-    static void installAll(ServiceContext &context);
+    static void installAll(ServiceContext& context);
     static QStringList areas();
 };
 
-struct ServiceRegistrar {
-    ServiceRegistrar(const char *area, ServiceRoutes::Installer installer)
+struct ServiceRegistrar
+{
+    ServiceRegistrar(const char* area, ServiceRoutes::Installer installer)
     {
         ServiceRoutes::add(QString::fromUtf8(area), std::move(installer));
     }

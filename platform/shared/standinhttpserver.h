@@ -17,39 +17,41 @@
 #include <QUrlQuery>
 #include <functional>
 
-struct StandInRequest {
+struct StandInRequest
+{
     QByteArray method;
-    QByteArray target;                            // as sent: path and query
-    QString path;                                 // decoded path without the query
+    QByteArray target; // as sent: path and query
+    QString path;      // decoded path without the query
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers; // arrival order, names as sent
     QByteArray body;
 
-    QByteArray header(const QByteArray &name) const
+    QByteArray header(const QByteArray& name) const
     {
-        for (const auto &h : headers)
+        for (const auto& h : headers)
             if (h.first.compare(name, Qt::CaseInsensitive) == 0)
                 return h.second;
         return {};
     }
 };
 
-struct StandInResponse {
+struct StandInResponse
+{
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
-    bool hang = false;     // keep the connection open and never answer
-    int delayMs = 0;       // answer after this many milliseconds
+    bool hang = false; // keep the connection open and never answer
+    int delayMs = 0;   // answer after this many milliseconds
 
-    static StandInResponse json(const QByteArray &b, int status = 200)
+    static StandInResponse json(const QByteArray& b, int status = 200)
     {
         StandInResponse r;
         r.status = status;
         r.body = b;
         return r;
     }
-    static StandInResponse bytes(const QByteArray &b, const QByteArray &type, int status = 200)
+    static StandInResponse bytes(const QByteArray& b, const QByteArray& type, int status = 200)
     {
         StandInResponse r;
         r.status = status;
@@ -65,18 +67,19 @@ struct StandInResponse {
     }
 };
 
-class StandInHttpServer : public QObject {
+class StandInHttpServer : public QObject
+{
 public:
-    using Handler = std::function<StandInResponse(const StandInRequest &)>;
+    using Handler = std::function<StandInResponse(const StandInRequest&)>;
 
-    explicit StandInHttpServer(QObject *parent = nullptr)
+    explicit StandInHttpServer(QObject* parent = nullptr)
         : QObject(parent)
     {
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { acceptAll(); });
     }
 
     // Port 0 picks a free one.
-    bool listen(quint16 port = 0, const QHostAddress &address = QHostAddress::LocalHost)
+    bool listen(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost)
     {
         return m_server.listen(address, port);
     }
@@ -84,30 +87,31 @@ public:
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
 
     // Exact path match first, then the longest registered prefix ending in "/".
-    void route(const QString &path, Handler handler) { m_routes.insert(path, std::move(handler)); }
+    void route(const QString& path, Handler handler) { m_routes.insert(path, std::move(handler)); }
     void setFallback(Handler handler) { m_fallback = std::move(handler); }
 
     // Every request seen, in order (tests read it).
-    const QList<StandInRequest> &requests() const { return m_requests; }
+    const QList<StandInRequest>& requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
-    std::function<void(const StandInRequest &)> onRequest;
+    std::function<void(const StandInRequest&)> onRequest;
 
 private:
-    struct Conn {
+    struct Conn
+    {
         QByteArray buffer;
         bool done = false;
     };
 
     void acceptAll()
     {
-        while (QTcpSocket *s = m_server.nextPendingConnection()) {
+        while (QTcpSocket* s = m_server.nextPendingConnection()) {
             s->setParent(this);
             QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { readFrom(s); });
             QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         }
     }
 
-    static bool parse(const QByteArray &buf, StandInRequest &req, bool &complete)
+    static bool parse(const QByteArray& buf, StandInRequest& req, bool& complete)
     {
         complete = false;
         const int end = buf.indexOf("\r\n\r\n");
@@ -142,9 +146,9 @@ private:
         return true;
     }
 
-    void readFrom(QTcpSocket *s)
+    void readFrom(QTcpSocket* s)
     {
-        Conn &c = m_conns[s];
+        Conn& c = m_conns[s];
         if (c.done)
             return;
         c.buffer += s->readAll();
@@ -164,7 +168,7 @@ private:
         if (onRequest)
             onRequest(req);
         StandInResponse resp;
-        if (const Handler *h = find(req.path))
+        if (const Handler* h = find(req.path))
             resp = (*h)(req);
         else if (m_fallback)
             resp = m_fallback(req);
@@ -179,7 +183,7 @@ private:
             QByteArray out = "HTTP/1.1 " + QByteArray::number(resp.status) + " " + reason(resp.status) + "\r\n";
             out += "Content-Type: " + resp.contentType + "\r\n";
             out += "Content-Length: " + QByteArray::number(resp.body.size()) + "\r\n";
-            for (const auto &h : resp.extraHeaders)
+            for (const auto& h : resp.extraHeaders)
                 out += h.first + ": " + h.second + "\r\n";
             out += "Connection: close\r\n\r\n";
             out += resp.body;
@@ -192,12 +196,12 @@ private:
             send();
     }
 
-    const Handler *find(const QString &path) const
+    const Handler* find(const QString& path) const
     {
         auto it = m_routes.constFind(path);
         if (it != m_routes.constEnd())
             return &it.value();
-        const Handler *best = nullptr;
+        const Handler* best = nullptr;
         qsizetype bestLen = -1;
         for (auto i = m_routes.constBegin(); i != m_routes.constEnd(); ++i) {
             if (i.key().endsWith('/') && path.startsWith(i.key()) && i.key().size() > bestLen) {
@@ -211,23 +215,32 @@ private:
     static QByteArray reason(int status)
     {
         switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
         }
     }
 
     QTcpServer m_server;
     QHash<QString, Handler> m_routes;
     Handler m_fallback;
-    QHash<QTcpSocket *, Conn> m_conns;
+    QHash<QTcpSocket*, Conn> m_conns;
     QList<StandInRequest> m_requests;
 };
-

@@ -34,7 +34,8 @@ using StandInBrowserLog::messages;
 using StandInBrowserLog::processAlive;
 
 // Opens the stream splitter to a table of inputs.
-struct Splitter : BrowserInstance {
+struct Splitter : BrowserInstance
+{
     using BrowserProcess::SplitState;
     using BrowserProcess::splitUnits;
     using BrowserProcess::Unit;
@@ -65,7 +66,8 @@ class TestBrowserLink : public QObject
     int m_case = 0;
 
     // One owner with its instance, its log and its script.
-    struct Link {
+    struct Link
+    {
         std::unique_ptr<BrowserInstanceBase> owner;
         BrowserInstance* instance = nullptr;
         QString log;
@@ -94,8 +96,8 @@ class TestBrowserLink : public QObject
     void startLink(Link& link, int isRestored = 0, bool footExpanded = false)
     {
         link.instance->StartServer(SystemVars::GetInstance()->domain);
-        ProcessUtil::LaunchSpec spec = ProcessUtil::prepareLaunch(nullptr, nullptr, link.instance, isRestored, true,
-                                                                  10, 20, 300, 200, footExpanded);
+        ProcessUtil::LaunchSpec spec = ProcessUtil::prepareLaunch(nullptr, nullptr, link.instance, isRestored, true, 10,
+                                                                  20, 300, 200, footExpanded);
         spec.workspaceId = QStringLiteral("{ws-under-test}");
         ProcessUtil::launch(spec, QPointer<BrowserInstance>(link.instance));
     }
@@ -146,9 +148,9 @@ private slots:
         QCOMPARE(start.value("args").toArray(), QJsonArray{"ws: Alpha"});
 
         const QJsonObject env = start.value("env").toObject();
-        const QStringList expected{"MOVAN_APPDATA", "MOVAN_USAER_AGENT", "MOVAN_X", "MOVAN_Y", "MOVAN_WIDTH",
-                                   "MOVAN_HEIGHT", "MOVAN_ISRESTORED", "MOVAN_FOOTEXPANDED", "MOVAN_DOMAIN_NAME",
-                                   "MOVAN_WORKSPACE_ID", "MOVAN_DEBUG_PORT", "MOVAN_WINDOW_NAME"};
+        const QStringList expected{"MOVAN_APPDATA",     "MOVAN_USAER_AGENT",  "MOVAN_X",          "MOVAN_Y",
+                                   "MOVAN_WIDTH",       "MOVAN_HEIGHT",       "MOVAN_ISRESTORED", "MOVAN_FOOTEXPANDED",
+                                   "MOVAN_DOMAIN_NAME", "MOVAN_WORKSPACE_ID", "MOVAN_DEBUG_PORT", "MOVAN_WINDOW_NAME"};
         QStringList keys = env.keys();
         keys.sort();
         QStringList want = expected;
@@ -254,7 +256,8 @@ private slots:
         script.append(QJsonObject{{"send", "{\"action\": \"inj"}});
         script.append(QJsonObject{{"wait", 200}});
         script.append(QJsonObject{{"send", "ect\", \"id\": 5}\n+"}});
-        script.append(QJsonObject{{"send", "{\n    \"broken\": [\n{\n    \"action\": \"inject\",\n    \"id\": 6\n}\n"}});
+        script.append(
+            QJsonObject{{"send", "{\n    \"broken\": [\n{\n    \"action\": \"inject\",\n    \"id\": 6\n}\n"}});
         script.append(QJsonObject{{"send", "+{\"action\":\"inject\",\"id\":7}-+"}});
         Link link = makeLink(QStringLiteral("ws: Malformed"), script);
         qputenv("ZARVO_STANDIN_NOINJECT", "1");
@@ -296,8 +299,7 @@ private slots:
         QTest::newRow("unclosed object resyncs") << QByteArrayList{"{\n    \"id\": [\n", a} << "J1" << 7;
         QTest::newRow("array is no message") << QByteArrayList{"[1]" + a} << "J1" << 3;
         QTest::newRow("broken object without line end") << QByteArrayList{"{bad{" + a} << "J1" << 5;
-        QTest::newRow("broken object before compact ones")
-            << QByteArrayList{"{bad{{\"id\": 2}\n", a} << "J2 J1" << 5;
+        QTest::newRow("broken object before compact ones") << QByteArrayList{"{bad{{\"id\": 2}\n", a} << "J2 J1" << 5;
         QTest::newRow("broken object in pieces") << QByteArrayList{"{bad{", a.left(7), a.mid(7)} << "J1" << 5;
     }
     void streamSplitsIntoUnits()
@@ -371,9 +373,9 @@ private slots:
     void staleSocketIsReplaced()
     {
         Link link = makeLink(QStringLiteral("ws: Stale"));
-        const QString path = QDir::tempPath() + "/"
-                             + BrowserProcess::safeServerName(SystemVars::GetInstance()->domain,
-                                                              QStringLiteral("ws: Stale"));
+        const QString path =
+            QDir::tempPath() + "/"
+            + BrowserProcess::safeServerName(SystemVars::GetInstance()->domain, QStringLiteral("ws: Stale"));
         QFile stale(path);
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();

@@ -115,24 +115,26 @@ private slots:
         QTest::addColumn<QJsonObject>("downloaded");
         QTest::addColumn<QJsonObject>("expected");
 
-        const QJsonObject full{{"defaulturl", "https://new/"},
-                               {"useragents_win", QJsonArray{"win"}},
-                               {"useragents_unix", QJsonArray{"unix"}},
-                               {"password.managers", QJsonArray{"pm"}},
-                               {"search.engines", QJsonArray{"se"}},
-                               {"theme", "not taken"}};
+        const QJsonObject full{{"defaulturl", "https://new/"},          {"useragents_win", QJsonArray{"win"}},
+                               {"useragents_unix", QJsonArray{"unix"}}, {"password.managers", QJsonArray{"pm"}},
+                               {"search.engines", QJsonArray{"se"}},    {"theme", "not taken"}};
         QTest::newRow("owned keys replaced, others kept")
-            << QJsonObject{{"defaulturl", "https://old/"}, {"useragent", "UA"}, {"useragents", 1},
-                           {"useragents_win", "old"}, {"theme", "theme-dark.json"}, {"mine", 42}}
+            << QJsonObject{{"defaulturl", "https://old/"}, {"useragent", "UA"},          {"useragents", 1},
+                           {"useragents_win", "old"},      {"theme", "theme-dark.json"}, {"mine", 42}}
             << full
-            << QJsonObject{{"defaulturl", "https://new/"}, {"useragents_win", QJsonArray{"win"}},
-                           {"useragents_unix", QJsonArray{"unix"}}, {"password.managers", QJsonArray{"pm"}},
-                           {"search.engines", QJsonArray{"se"}}, {"theme", "theme-dark.json"}, {"mine", 42}};
-        QTest::newRow("empty user configuration")
-            << QJsonObject() << full
-            << QJsonObject{{"defaulturl", "https://new/"}, {"useragents_win", QJsonArray{"win"}},
-                           {"useragents_unix", QJsonArray{"unix"}}, {"password.managers", QJsonArray{"pm"}},
-                           {"search.engines", QJsonArray{"se"}}};
+            << QJsonObject{{"defaulturl", "https://new/"},
+                           {"useragents_win", QJsonArray{"win"}},
+                           {"useragents_unix", QJsonArray{"unix"}},
+                           {"password.managers", QJsonArray{"pm"}},
+                           {"search.engines", QJsonArray{"se"}},
+                           {"theme", "theme-dark.json"},
+                           {"mine", 42}};
+        QTest::newRow("empty user configuration") << QJsonObject() << full
+                                                  << QJsonObject{{"defaulturl", "https://new/"},
+                                                                 {"useragents_win", QJsonArray{"win"}},
+                                                                 {"useragents_unix", QJsonArray{"unix"}},
+                                                                 {"password.managers", QJsonArray{"pm"}},
+                                                                 {"search.engines", QJsonArray{"se"}}};
         QTest::newRow("download lacking keys drops them")
             << QJsonObject{{"defaulturl", "https://old/"}, {"search.engines", QJsonArray{"old"}}, {"python", "/p"}}
             << QJsonObject{{"defaulturl", "https://new/"}}
@@ -198,8 +200,10 @@ private slots:
         QFETCH(int, isDark);
         freshFolders(QStringLiteral("http://127.0.0.1:9/content/"));
         // A readable theme file outside the installed folder that must stay unread.
-        writeJson(m_env->root() + "/outside/theme-dark.json",
-                  QJsonObject{{"design", QJsonObject{{"general", QJsonObject{{"color", QJsonObject{{"background", "#123456"}}}}}}}});
+        writeJson(
+            m_env->root() + "/outside/theme-dark.json",
+            QJsonObject{
+                {"design", QJsonObject{{"general", QJsonObject{{"color", QJsonObject{{"background", "#123456"}}}}}}}});
         QJsonObject config;
         if (!configured.isUndefined() && !configured.isNull())
             config.insert("theme", configured);
@@ -224,8 +228,9 @@ private slots:
     void contentDownloads()
     {
         useServices();
-        writeJson(user("config.json"), QJsonObject{{"useragent", "Old UA"}, {"mykey", "kept"},
-                                                   {"theme", "theme-blue.json"}, {"python", "/opt/py"}});
+        writeJson(user("config.json"),
+                  QJsonObject{
+                      {"useragent", "Old UA"}, {"mykey", "kept"}, {"theme", "theme-blue.json"}, {"python", "/opt/py"}});
         // A built-in expression the user switched off stays off with the new
         // pattern; a user expression keeps being the user's.
         {
@@ -276,14 +281,18 @@ private slots:
         }
         QCOMPARE(builtIn, (QStringList{"Bitcoin address", "Email", "IPv4"}));
         QCOMPARE(controller.regexesUser().size(), 1);
-        QCOMPARE(qobject_cast<Regex*>(controller.regexesUser().first().value<QObject*>())->name(), QString("My pattern"));
+        QCOMPARE(qobject_cast<Regex*>(controller.regexesUser().first().value<QObject*>())->name(),
+                 QString("My pattern"));
     }
 
     void noCloudConfiguration()
     {
         useServices();
-        const QJsonObject config{{"update.from.cloud", false}, {"useragent", "UA"}, {"useragents_win", "w"},
-                                 {"password.managers", QJsonArray{"Mine"}}, {"search.engines", QJsonArray{"s"}}};
+        const QJsonObject config{{"update.from.cloud", false},
+                                 {"useragent", "UA"},
+                                 {"useragents_win", "w"},
+                                 {"password.managers", QJsonArray{"Mine"}},
+                                 {"search.engines", QJsonArray{"s"}}};
         writeJson(user("config.json"), config);
         Controller controller(nullptr, nullptr);
         QVERIFY(!contentRequests().contains("config.json"));
@@ -305,8 +314,8 @@ private slots:
     {
         QFETCH(QString, mode);
         QStringList options;
-        for (const char* name : {"desktop_domains_settings.json", "desktop_config_osint.json", "config.json",
-                                 "scripts/regex.json"})
+        for (const char* name :
+             {"desktop_domains_settings.json", "desktop_config_osint.json", "config.json", "scripts/regex.json"})
             options << QString("content.%1=%2").arg(QLatin1String(name), mode);
         options << "content.scripts/LatestScripts.zip=truncated";
         useServices(options);
@@ -356,8 +365,8 @@ private slots:
         QCOMPARE(design->theme(), 1);
 
         QSignalSpy spy(&controller, &Controller::designChanged);
-        const QList<QPair<int, QString>> steps{{0, "theme-dark.json"}, {2, "theme-blue.json"},
-                                               {7, "theme-blue.json"}, {1, "theme-light.json"}};
+        const QList<QPair<int, QString>> steps{
+            {0, "theme-dark.json"}, {2, "theme-blue.json"}, {7, "theme-blue.json"}, {1, "theme-light.json"}};
         for (const auto& step : steps) {
             controller.switchTheme(step.first);
             const QJsonObject config = readJson(user("config.json"));
@@ -409,8 +418,7 @@ private slots:
         QTest::addColumn<QString>("screens");
         QTest::newRow("nothing runs") << quint64(0) << quint64(16000) << "WORKSPACES OCCUPIED MEMORY 0MB/0%"
                                       << "SCREENS OCCUPIED MEMORY 0MB/0%";
-        QTest::newRow("truncated percent") << quint64(1536) << quint64(16000)
-                                           << "WORKSPACES OCCUPIED MEMORY 1536MB/9%"
+        QTest::newRow("truncated percent") << quint64(1536) << quint64(16000) << "WORKSPACES OCCUPIED MEMORY 1536MB/9%"
                                            << "SCREENS OCCUPIED MEMORY 1536MB/9%";
         QTest::newRow("no total") << quint64(10) << quint64(0) << "WORKSPACES OCCUPIED MEMORY 10MB/0%"
                                   << "SCREENS OCCUPIED MEMORY 10MB/0%";
@@ -438,19 +446,27 @@ private slots:
         QCOMPARE(spy.count(), 1);
         QCOMPARE(controller.workspaceMemoryStatus(), QString("WORKSPACES OCCUPIED MEMORY 0MB/0%"));
         QCOMPARE(controller.screenMemoryStatus(), QString("SCREENS OCCUPIED MEMORY 0MB/0%"));
-        QVERIFY(QRegularExpression("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}$").match(controller.timeNow()).hasMatch());
+        QVERIFY(QRegularExpression("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}$")
+                    .match(controller.timeNow())
+                    .hasMatch());
     }
 
     void updateCheck_data()
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("offered") << "2.1.0.7" << "2.1.0.7";
-        QTest::newRow("nothing printed") << "none" << "";
-        QTest::newRow("no update element") << "noupdate" << "";
-        QTest::newRow("not xml") << "garbage" << "";
-        QTest::newRow("crash") << "crash" << "";
-        QTest::newRow("time-out") << "hang" << "";
+        QTest::newRow("offered") << "2.1.0.7"
+                                 << "2.1.0.7";
+        QTest::newRow("nothing printed") << "none"
+                                         << "";
+        QTest::newRow("no update element") << "noupdate"
+                                           << "";
+        QTest::newRow("not xml") << "garbage"
+                                 << "";
+        QTest::newRow("crash") << "crash"
+                               << "";
+        QTest::newRow("time-out") << "hang"
+                                  << "";
     }
 
     void updateCheck()

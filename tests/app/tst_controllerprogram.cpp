@@ -66,7 +66,8 @@ class TestControllerProgram : public QObject
         while (t.elapsed() < 120000 && p->state() != QProcess::NotRunning) {
             for (const QString& name : QDir(logDir).entryList({"*-main-log.txt"}, QDir::Files)) {
                 QFile log(logDir + "/" + name);
-                if (log.open(QIODevice::ReadOnly) && log.readAll().contains("Controller::setWindow main window registered"))
+                if (log.open(QIODevice::ReadOnly)
+                    && log.readAll().contains("Controller::setWindow main window registered"))
                     return true;
             }
             QTest::qWait(100);
@@ -91,10 +92,7 @@ private slots:
         m_domain = m_program.domain();
     }
 
-    void cleanupTestCase()
-    {
-        m_program.killAll();
-    }
+    void cleanupTestCase() { m_program.killAll(); }
 
     void startsAndRefusesSecondInstance()
     {

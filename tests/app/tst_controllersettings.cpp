@@ -128,19 +128,31 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("isFile");
-        QTest::newRow("existing script") << "" << "taken" << true;
-        QTest::newRow("existing group") << "" << "Group" << false;
-        QTest::newRow("empty name") << "" << "" << true;
-        QTest::newRow("name with a slash") << "" << "a/b" << true;
-        QTest::newRow("name going up") << "" << ".." << false;
-        QTest::newRow("name with dots") << "" << "../../../escape" << true;
-        QTest::newRow("hidden name") << "" << ".hidden" << true;
-        QTest::newRow("name with a backslash") << "" << "a\\b" << false;
+        QTest::newRow("existing script") << ""
+                                         << "taken" << true;
+        QTest::newRow("existing group") << ""
+                                        << "Group" << false;
+        QTest::newRow("empty name") << ""
+                                    << "" << true;
+        QTest::newRow("name with a slash") << ""
+                                           << "a/b" << true;
+        QTest::newRow("name going up") << ""
+                                       << ".." << false;
+        QTest::newRow("name with dots") << ""
+                                        << "../../../escape" << true;
+        QTest::newRow("hidden name") << ""
+                                     << ".hidden" << true;
+        QTest::newRow("name with a backslash") << ""
+                                               << "a\\b" << false;
         QTest::newRow("name with NUL") << "" << QString::fromUtf8("cut\0off", 7) << true;
-        QTest::newRow("name with a line break") << "" << "two\nlines" << true;
-        QTest::newRow("folder outside") << "OUTSIDE" << "x" << true;
-        QTest::newRow("folder through a link") << "LINK" << "planted" << true;
-        QTest::newRow("group through a link") << "LINK" << "planted" << false;
+        QTest::newRow("name with a line break") << ""
+                                                << "two\nlines" << true;
+        QTest::newRow("folder outside") << "OUTSIDE"
+                                        << "x" << true;
+        QTest::newRow("folder through a link") << "LINK"
+                                               << "planted" << true;
+        QTest::newRow("group through a link") << "LINK"
+                                              << "planted" << false;
     }
 
     void addScriptFailures()
@@ -242,12 +254,24 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("noExt");
         QTest::addColumn<QString>("ext");
-        QTest::newRow("plain") << "/a/b.js" << "b" << "js";
-        QTest::newRow("repeated suffix") << "/a/b.js.js" << "b.js" << "js";
-        QTest::newRow("suffix inside the name") << "/a/util.jsx.js" << "util.jsx" << "js";
-        QTest::newRow("double suffix") << "/a/b.tar.gz" << "b.tar" << "gz";
-        QTest::newRow("no suffix") << "/a/README" << "README" << "";
-        QTest::newRow("file address") << "file:///a/c%23.py" << "c#" << "py";
+        QTest::newRow("plain") << "/a/b.js"
+                               << "b"
+                               << "js";
+        QTest::newRow("repeated suffix") << "/a/b.js.js"
+                                         << "b.js"
+                                         << "js";
+        QTest::newRow("suffix inside the name") << "/a/util.jsx.js"
+                                                << "util.jsx"
+                                                << "js";
+        QTest::newRow("double suffix") << "/a/b.tar.gz"
+                                       << "b.tar"
+                                       << "gz";
+        QTest::newRow("no suffix") << "/a/README"
+                                   << "README"
+                                   << "";
+        QTest::newRow("file address") << "file:///a/c%23.py"
+                                      << "c#"
+                                      << "py";
     }
 
     void fileNames()
@@ -347,8 +371,10 @@ private slots:
         const QString db = user("db.sqlite");
         for (const char* table : {"proxy", "regex"}) {
             QProcess sqlite;
-            sqlite.start("sqlite3", {db, QString("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, "
-                                                 "'refused'); END").arg(table)});
+            sqlite.start("sqlite3",
+                         {db, QString("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, "
+                                      "'refused'); END")
+                                  .arg(table)});
             QVERIFY(sqlite.waitForFinished(30000));
             QCOMPARE(sqlite.exitCode(), 0);
         }
@@ -388,9 +414,9 @@ private slots:
         QCOMPARE(proxy->password()->plainPassword(), QString("pw"));
 
         for (const char* name : {"One", "Two", "Three"})
-            c.addWorkspace(name, QByteArray(name) != "Three", QByteArray(name) != "Three" ? QVariant::fromValue(proxy)
-                                                                                          : QVariant(),
-                           QString(), 0, false, false, false, false, 0, 0, false, QString());
+            c.addWorkspace(name, QByteArray(name) != "Three",
+                           QByteArray(name) != "Three" ? QVariant::fromValue(proxy) : QVariant(), QString(), 0, false,
+                           false, false, false, 0, 0, false, QString());
         QVariantList stored = c.database()->loadProxies(nullptr);
         QCOMPARE(stored.size(), 1);
         QCOMPARE(qobject_cast<Proxy*>(stored.first().value<QObject*>())->userName(), QString("bob"));

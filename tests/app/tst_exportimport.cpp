@@ -36,14 +36,12 @@
 namespace {
 const QString kDomain = QStringLiteral("zarvo.test");
 
-template <typename T>
-T* at(const QVariantList& list, int i)
+template<typename T> T* at(const QVariantList& list, int i)
 {
     return qobject_cast<T*>(list.value(i).value<QObject*>());
 }
 
-template <typename T>
-T* byName(const QVariantList& list, const QString& name)
+template<typename T> T* byName(const QVariantList& list, const QString& name)
 {
     for (const QVariant& v : list)
         if (T* o = qobject_cast<T*>(v.value<QObject*>()); o && o->name() == name)
@@ -195,10 +193,7 @@ class TestExportImport : public QObject
         return file + ".bex";
     }
 
-    QString user(const QString& name) const
-    {
-        return FileSystemUtil::UserDataDir + "/" + kDomain + "/" + name;
-    }
+    QString user(const QString& name) const { return FileSystemUtil::UserDataDir + "/" + kDomain + "/" + name; }
 
 private slots:
     void init()
@@ -256,8 +251,10 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("written");
-        QTest::newRow("plain") << "x" << "x.bex";
-        QTest::newRow("upper case kept") << "x.BEX" << "x.BEX";
+        QTest::newRow("plain") << "x"
+                               << "x.bex";
+        QTest::newRow("upper case kept") << "x.BEX"
+                                         << "x.BEX";
     }
 
     void exportSuffix()
@@ -329,7 +326,8 @@ private slots:
 
         Workspace* w = byName<Workspace>(target->workspaces(), "Alpha");
         const QString list = m_env->root() + "/list #2?.json";
-        target->exportImport()->doExportCsv(QUrl::fromLocalFile(list).toString(QUrl::FullyEncoded), QVariant::fromValue(w));
+        target->exportImport()->doExportCsv(QUrl::fromLocalFile(list).toString(QUrl::FullyEncoded),
+                                            QVariant::fromValue(w));
         QVERIFY(QFileInfo::exists(list));
     }
 
@@ -474,7 +472,8 @@ private slots:
         target->addProxy("PROXY A", "10.9.9.9", "9", "", "", "HTTP", "", "");
         QCOMPARE(target->exportImport()->doImport("file://" + bex), 3);
         QCOMPARE(target->proxies().size(), 1);
-        QCOMPARE(byName<Workspace>(target->workspaces(), "Alpha")->proxy(), byName<Proxy>(target->proxies(), "PROXY A"));
+        QCOMPARE(byName<Workspace>(target->workspaces(), "Alpha")->proxy(),
+                 byName<Proxy>(target->proxies(), "PROXY A"));
     }
 
     // Anything that is not a sound export imports nothing and says why.
@@ -560,9 +559,8 @@ private slots:
                 db.setDatabaseName(work + "/db.sqlite");
                 QVERIFY(db.open());
                 QSqlQuery q(db);
-                QVERIFY2(q.exec(kind == "generated"
-                                    ? "ALTER TABLE proxy ADD COLUMN evil BLOB AS (zeroblob(400000000))"
-                                    : "CREATE VIRTUAL TABLE extra USING fts5(a)"),
+                QVERIFY2(q.exec(kind == "generated" ? "ALTER TABLE proxy ADD COLUMN evil BLOB AS (zeroblob(400000000))"
+                                                    : "CREATE VIRTUAL TABLE extra USING fts5(a)"),
                          qPrintable(q.lastError().text()));
                 db.close();
             }
@@ -602,10 +600,12 @@ private slots:
         resetPeakMemory();
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(target->exportImport()->doImport("file://" + (kind == "missing" ? m_env->root() + "/none.bex" : bad)), 0);
+        QCOMPARE(target->exportImport()->doImport("file://" + (kind == "missing" ? m_env->root() + "/none.bex" : bad)),
+                 0);
         const qint64 peak = statusMiB("VmHWM:");
         QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(peak - residentBefore < 96, qPrintable(QStringLiteral("%1 MiB over %2").arg(peak - residentBefore).arg(residentBefore)));
+        QVERIFY2(peak - residentBefore < 96,
+                 qPrintable(QStringLiteral("%1 MiB over %2").arg(peak - residentBefore).arg(residentBefore)));
         QVERIFY(!target->exportImport()->lastError().isEmpty());
         QCOMPARE(target->workspaces().size(), 0);
         QCOMPARE(target->screens().size(), 0);
@@ -709,9 +709,12 @@ private slots:
     {
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("written");
-        QTest::newRow("kept") << "x.json" << "x.json";
-        QTest::newRow("added") << "x" << "x.json";
-        QTest::newRow("other suffix") << "x.csv" << "x.csv.json";
+        QTest::newRow("kept") << "x.json"
+                              << "x.json";
+        QTest::newRow("added") << "x"
+                               << "x.json";
+        QTest::newRow("other suffix") << "x.csv"
+                                      << "x.csv.json";
     }
 
     void resourceListSuffix()

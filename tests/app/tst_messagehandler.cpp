@@ -5,7 +5,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 
-class TestMessageHandler : public QObject {
+class TestMessageHandler : public QObject
+{
     Q_OBJECT
 private slots:
     void filter_data()
@@ -14,16 +15,24 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("level"); // empty: dropped
-        QTest::newRow("debug off") << false << int(QtDebugMsg) << "hello" << "";
-        QTest::newRow("info off") << false << int(QtInfoMsg) << "hello" << "";
-        QTest::newRow("warning off") << false << int(QtWarningMsg) << "hello" << "Warning";
-        QTest::newRow("critical off") << false << int(QtCriticalMsg) << "hello" << "Critical";
-        QTest::newRow("debug on") << true << int(QtDebugMsg) << "hello" << "Debug";
-        QTest::newRow("info on") << true << int(QtInfoMsg) << "hello" << "Info";
+        QTest::newRow("debug off") << false << int(QtDebugMsg) << "hello"
+                                   << "";
+        QTest::newRow("info off") << false << int(QtInfoMsg) << "hello"
+                                  << "";
+        QTest::newRow("warning off") << false << int(QtWarningMsg) << "hello"
+                                     << "Warning";
+        QTest::newRow("critical off") << false << int(QtCriticalMsg) << "hello"
+                                      << "Critical";
+        QTest::newRow("debug on") << true << int(QtDebugMsg) << "hello"
+                                  << "Debug";
+        QTest::newRow("info on") << true << int(QtInfoMsg) << "hello"
+                                 << "Info";
         QTest::newRow("style noise") << true << int(QtWarningMsg)
-                                     << "qml: The current style does not support customization of this control (x)" << "";
-        QTest::newRow("scene graph noise") << true << int(QtCriticalMsg)
-                                           << "a used with different accesses within the same pass, this is not allowed." << "";
+                                     << "qml: The current style does not support customization of this control (x)"
+                                     << "";
+        QTest::newRow("scene graph noise")
+            << true << int(QtCriticalMsg) << "a used with different accesses within the same pass, this is not allowed."
+            << "";
     }
     void filter()
     {

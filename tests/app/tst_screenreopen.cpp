@@ -45,7 +45,7 @@ bool alive(qint64 pid)
 {
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
-}
+} // namespace
 
 class TestScreenReopen : public QObject
 {
@@ -137,7 +137,8 @@ void TestScreenReopen::reopenWaitsForTheOldPanes()
     QTRY_COMPARE_WITH_TIMEOUT(startedPids(m_log).size(), 2, 30000);
     const QList<qint64> old = startedPids(m_log);
     // Connected: the close message reaches them.
-    QTRY_VERIFY_WITH_TIMEOUT(screen.browserInstance(1)->isConnected() && screen.browserInstance(2)->isConnected(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(screen.browserInstance(1)->isConnected() && screen.browserInstance(2)->isConnected(),
+                             30000);
 
     QElapsedTimer clock;
     clock.start();

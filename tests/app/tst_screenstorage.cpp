@@ -57,19 +57,19 @@ int screenRowCount(const QString& path)
 }
 
 const QStringList kCellColumns = {
-    "resource_four_0_id", "resource_four_1_id", "resource_four_2_id", "resource_four_3_id",
-    "resource_single_id", "resource_twoh_0_id", "resource_twoh_1_id", "resource_twov_0_id",
-    "resource_twov_1_id", "resource_threeleft_0_id", "resource_threeleft_1_id", "resource_threeleft_2_id",
-    "resource_threeright_0_id", "resource_threeright_1_id", "resource_threeright_2_id",
-    "resource_threetop_0_id", "resource_threetop_1_id", "resource_threetop_2_id",
-    "resource_threebottom_0_id", "resource_threebottom_1_id", "resource_threebottom_2_id"};
+    "resource_four_0_id",       "resource_four_1_id",       "resource_four_2_id",        "resource_four_3_id",
+    "resource_single_id",       "resource_twoh_0_id",       "resource_twoh_1_id",        "resource_twov_0_id",
+    "resource_twov_1_id",       "resource_threeleft_0_id",  "resource_threeleft_1_id",   "resource_threeleft_2_id",
+    "resource_threeright_0_id", "resource_threeright_1_id", "resource_threeright_2_id",  "resource_threetop_0_id",
+    "resource_threetop_1_id",   "resource_threetop_2_id",   "resource_threebottom_0_id", "resource_threebottom_1_id",
+    "resource_threebottom_2_id"};
 
 QString columnOf(const QString& layout, int index)
 {
     return layout == QLatin1String("single") ? QStringLiteral("resource_single_id")
                                              : QStringLiteral("resource_%1_%2_id").arg(layout).arg(index);
 }
-}
+} // namespace
 
 class TestScreenStorage : public QObject
 {

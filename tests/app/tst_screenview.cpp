@@ -73,7 +73,7 @@ QList<QJsonObject> startEvents(const QString& path)
     }
     return out;
 }
-}
+} // namespace
 
 class TestScreenView : public QObject
 {
@@ -177,7 +177,9 @@ QImage TestScreenView::grab(ScreenView* view) const
     QCoreApplication::processEvents();
     // From the root window: that picture holds the embedded windows too.
     const QPoint origin = view->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()->grabWindow(0, origin.x(), origin.y(), view->width(), view->height()).toImage();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, origin.x(), origin.y(), view->width(), view->height())
+        .toImage();
 }
 
 QList<QColor> TestScreenView::cellColours(ScreenView* view, const QString& layout) const
@@ -293,8 +295,8 @@ void TestScreenView::killedPaneRestartsAlone()
         return view->paneWidget(3) != widgets.at(2);
     };
     QTRY_VERIFY_WITH_TIMEOUT(poll(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->browserInstance(3)->processId() != 0
-                                 && screen->browserInstance(3)->processId() != pids.at(2), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        screen->browserInstance(3)->processId() != 0 && screen->browserInstance(3)->processId() != pids.at(2), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(view->browsers().size(), 4, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!view->isPaneWaiting(3), 60000);
     QTRY_VERIFY2_WITH_TIMEOUT(showsItsCells(view, layout, &why), qPrintable(why), 60000);
@@ -313,7 +315,8 @@ void TestScreenView::killedPaneRestartsAlone()
     QCOMPARE(m_telemetryServer.requests().size(), 1);
     const StandInRequest report = m_telemetryServer.requests().first();
     QCOMPARE(report.header("X-Action_type"), QByteArray("TabCrash"));
-    QCOMPARE(QJsonDocument::fromJson(report.body).object().value("X-Crash_Details").toString(), QStringLiteral("resource"));
+    QCOMPARE(QJsonDocument::fromJson(report.body).object().value("X-Crash_Details").toString(),
+             QStringLiteral("resource"));
     m_controller->closeScreen(QVariant::fromValue(screen.get()));
 }
 

@@ -19,7 +19,7 @@
 #include <memory>
 
 namespace {
-QString sha256(const QString &path)
+QString sha256(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -31,34 +31,32 @@ QString sha256(const QString &path)
 
 } // namespace
 
-class TestStartup : public QObject {
+class TestStartup : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<TestEnv> m_env;
-    QString m_app;    // the program's private folder
+    QString m_app; // the program's private folder
     QString m_domain;
     ServicesProcess m_services;
     ProgramCopy m_program;
 
     QString logDir() const { return m_env->home() + "/" + m_domain + "/log"; }
-    QStringList logFiles() const
-    {
-        return QDir(logDir()).entryList({"*-main-log.txt"}, QDir::Files, QDir::Name);
-    }
-    QString readLog(const QString &name) const
+    QStringList logFiles() const { return QDir(logDir()).entryList({"*-main-log.txt"}, QDir::Files, QDir::Name); }
+    QString readLog(const QString& name) const
     {
         QFile f(logDir() + "/" + name);
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
     }
 
     // The program writes its arguments a second time once past the lock.
-    bool waitUntilLocked(QProcess *p, const QStringList &before, QString *logName)
+    bool waitUntilLocked(QProcess* p, const QStringList& before, QString* logName)
     {
         QElapsedTimer t;
         t.start();
         const QString program = "\"" + m_app + "/zarvo\"";
         while (t.elapsed() < 90000 && p->state() == QProcess::Running) {
-            for (const QString &name : logFiles()) {
+            for (const QString& name : logFiles()) {
                 if (before.contains(name))
                     continue;
                 if (readLog(name).count(program) >= 2) {
@@ -68,15 +66,12 @@ private:
             }
             QTest::qWait(200);
         }
-        qWarning().noquote() << "not locked:" << p->state() << p->exitCode() << p->errorString()
-                             << logFiles() << p->readAll().right(3000);
+        qWarning().noquote() << "not locked:" << p->state() << p->exitCode() << p->errorString() << logFiles()
+                             << p->readAll().right(3000);
         return false;
     }
 
-    static bool machineIsBigEnough()
-    {
-        return QThread::idealThreadCount() >= 4 && Util::totalRAM() >= 8000;
-    }
+    static bool machineIsBigEnough() { return QThread::idealThreadCount() >= 4 && Util::totalRAM() >= 8000; }
 
 private slots:
     void initTestCase()
@@ -110,7 +105,7 @@ private slots:
         QFETCH(QString, selftest);
         QVERIFY(m_services.set("selftest", selftest));
         const int domainRequests = m_services.logEntries("domain").size();
-        QProcess *p = m_program.start();
+        QProcess* p = m_program.start();
         QVERIFY(p->waitForFinished(60000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 1);
@@ -126,17 +121,19 @@ private slots:
         QFile::remove(cache);
         const int telemetryRequests = m_services.logEntries("telemetry").size();
         const QStringList before = logFiles();
-        QProcess *p = m_program.start();
+        QProcess* p = m_program.start();
         QVERIFY(p->waitForFinished(60000));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 1);
         QString log;
-        for (const QString &name : logFiles())
+        for (const QString& name : logFiles())
             if (!before.contains(name))
                 log += readLog(name);
-        QVERIFY2(log.contains(QStringLiteral("Domain %1 not found, please check internet connection! (error: ContentNotFoundError)")
-                                  .arg(m_domain)),
-                 qPrintable(log.right(2000)));
+        QVERIFY2(
+            log.contains(
+                QStringLiteral("Domain %1 not found, please check internet connection! (error: ContentNotFoundError)")
+                    .arg(m_domain)),
+            qPrintable(log.right(2000)));
         QVERIFY(!QFile::exists(cache));
         QCOMPARE(m_services.logEntries("telemetry").size(), telemetryRequests);
     }
@@ -149,7 +146,7 @@ private slots:
         if (!machineIsBigEnough())
             QSKIP("this machine is below the program's minimum of 4 threads and 8000 MiB");
         const QStringList before = logFiles();
-        QProcess *first = m_program.start({"QT_SCALE_FACTOR=1"});
+        QProcess* first = m_program.start({"QT_SCALE_FACTOR=1"});
         QString logName;
         QVERIFY(waitUntilLocked(first, before, &logName));
 
@@ -190,8 +187,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 starts.clear();
-                for (const QJsonObject &e : m_services.logEntries("telemetry"))
-                    for (const auto &h : ServicesProcess::headers(e))
+                for (const QJsonObject& e : m_services.logEntries("telemetry"))
+                    for (const auto& h : ServicesProcess::headers(e))
                         if (h.first == "X-Action_type" && h.second == "Start")
                             starts << e;
                 return !starts.isEmpty();
@@ -200,13 +197,13 @@ private slots:
         QCOMPARE(starts.size(), 1);
         QStringList names;
         QMap<QString, QString> values;
-        for (const auto &h : ServicesProcess::headers(starts[0]))
+        for (const auto& h : ServicesProcess::headers(starts[0]))
             if (h.first.startsWith("X-")) {
                 names << h.first;
                 values[h.first] = h.second;
             }
-        QCOMPARE(names, QStringList({"X-apiauthkey", "X-domain", "X-uhwid", "X-SessionID", "X-version", "X-Hash_Launcher",
-                                     "X-Hash_Browser", "X-Hash_Main", "X-Action_type"}));
+        QCOMPARE(names, QStringList({"X-apiauthkey", "X-domain", "X-uhwid", "X-SessionID", "X-version",
+                                     "X-Hash_Launcher", "X-Hash_Browser", "X-Hash_Main", "X-Action_type"}));
         QCOMPARE(values["X-version"], QStringLiteral("2.1.0.6"));
         QCOMPARE(values["X-Hash_Main"], sha256(m_app + "/zarvo"));
         QCOMPARE(values["X-Hash_Launcher"], sha256(m_app + "/launcher"));
@@ -216,17 +213,17 @@ private slots:
 
         // A second instance is refused with -42.
         const QStringList beforeSecond = logFiles();
-        QProcess *second = m_program.start();
+        QProcess* second = m_program.start();
         QVERIFY(second->waitForFinished(90000));
         QCOMPARE(second->exitCode(), 214); // -42 as the shell sees it
         QString secondLog;
-        for (const QString &name : logFiles())
+        for (const QString& name : logFiles())
             if (!beforeSecond.contains(name))
                 secondLog += readLog(name);
         QVERIFY2(secondLog.contains("exiting only one instance allowed"), qPrintable(secondLog.right(2000)));
         // Its Close event reached the service before the process ended.
         bool closeSent = false;
-        for (const QJsonObject &e : m_services.logEntries("telemetry"))
+        for (const QJsonObject& e : m_services.logEntries("telemetry"))
             if (e.value("body").toString().contains("exiting only one instance allowed"))
                 closeSent = true;
         QVERIFY(closeSent);
@@ -235,13 +232,13 @@ private slots:
         first->kill();
         QVERIFY(first->waitForFinished(10000));
         const QStringList beforeThird = logFiles();
-        QProcess *third = m_program.start();
+        QProcess* third = m_program.start();
         QString thirdLog;
         QVERIFY2(waitUntilLocked(third, beforeThird, &thirdLog), "a crashed instance's lock refused the next start");
 
         // A restart skips the lock: it runs beside the instance that holds it.
         const QStringList beforeRestart = logFiles();
-        QProcess *restarted = m_program.start({"RESTART=1"});
+        QProcess* restarted = m_program.start({"RESTART=1"});
         QString restartLog;
         QVERIFY2(waitUntilLocked(restarted, beforeRestart, &restartLog), "a restart was refused");
         QVERIFY(!readLog(restartLog).contains("exiting only one instance allowed"));
@@ -256,7 +253,7 @@ private slots:
         QFile::remove(db);
         QVERIFY(QDir().mkpath(db));
         const QStringList before = logFiles();
-        QProcess *p = m_program.start();
+        QProcess* p = m_program.start();
         QString logName;
         const bool locked = waitUntilLocked(p, before, &logName);
         m_program.killAll();

@@ -87,8 +87,8 @@ class TestWorkspaceRuntime : public QObject
 
     Workspace* addWorkspace(const QString& name)
     {
-        m_controller->addWorkspace(name, false, QVariant(), QString(), 0, false, false, false, false, 0.0, 0.0,
-                                   false, QString());
+        m_controller->addWorkspace(name, false, QVariant(), QString(), 0, false, false, false, false, 0.0, 0.0, false,
+                                   QString());
         return asWorkspace(m_controller->workspaces().last());
     }
 
@@ -320,8 +320,8 @@ private slots:
     {
         Workspace* other = addWorkspace("Target");
         Workspace* ws = addWorkspace("Sender");
-        const QJsonObject open{{"action", "open_workspace"}, {"id", other->id()}, {"x", 5},
-                               {"y", 6},  {"width", 700},      {"height", 500}};
+        const QJsonObject open{
+            {"action", "open_workspace"}, {"id", other->id()}, {"x", 5}, {"y", 6}, {"width", 700}, {"height", 500}};
         QJsonArray script;
         script.append(QJsonObject{{"json", QJsonObject{{"action", "start_evidence"}, {"id", other->id()}}}});
         script.append(QJsonObject{{"json", QJsonObject{{"action", "close_workspace"}, {"id", other->id()}}}});
@@ -413,9 +413,8 @@ private slots:
         Resource* r = asResource(m_controller->createResource(QVariant::fromValue(ws), false));
         QVariantList headers{QVariantMap{{"id", ""}, {"name", "X-One"}, {"value", "1"}},
                              QVariantMap{{"id", ""}, {"name", "X-Two"}, {"value", "2"}}};
-        QVERIFY(m_controller->saveResource(QVariant::fromValue(r),
-                                           {{"name", "Site"}, {"value", "https://site/"}, {"userAgent", "UA"}},
-                                           headers));
+        QVERIFY(m_controller->saveResource(
+            QVariant::fromValue(r), {{"name", "Site"}, {"value", "https://site/"}, {"userAgent", "UA"}}, headers));
         m_controller->addResource(QVariant::fromValue(ws), QVariant::fromValue(r), QVariant());
         QVERIFY(!m_controller->database()->isInTransaction());
         QCOMPARE(dbValue("SELECT url FROM resource WHERE uid = :u", {{":u", r->id()}}).toString(),
@@ -463,17 +462,16 @@ private slots:
     // Workspace, resource and group operations store what they change.
     void operationsStoreRows()
     {
-        m_controller->addWorkspace("Stored", false, QVariant(), QString(), 2, true, false, true, true, 1.25, -3.5,
-                                   true, "vault");
+        m_controller->addWorkspace("Stored", false, QVariant(), QString(), 2, true, false, true, true, 1.25, -3.5, true,
+                                   "vault");
         Workspace* ws = asWorkspace(m_controller->workspaces().last());
         QCOMPARE(dbValue("SELECT name FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toString(), "Stored");
-        QCOMPARE(dbValue("SELECT is_local_password_manager FROM workspace WHERE uid = :uid", {{":uid", ws->id()}})
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            dbValue("SELECT is_local_password_manager FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toInt(),
+            0);
         QCOMPARE(dbValue("SELECT password_manager FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toString(),
                  "vault");
-        QCOMPARE(dbValue("SELECT override_lon FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toDouble(),
-                 -3.5);
+        QCOMPARE(dbValue("SELECT override_lon FROM workspace WHERE uid = :uid", {{":uid", ws->id()}}).toDouble(), -3.5);
 
         auto make = [&](Workspace* w, const QString& name, bool group) {
             Resource* r = asResource(m_controller->createResource(QVariant::fromValue(w), group));

@@ -4,7 +4,8 @@
 
 #include <QtTest>
 
-class TestEnums : public QObject {
+class TestEnums : public QObject
+{
     Q_OBJECT
 private slots:
     void keys_data();
@@ -18,23 +19,37 @@ void TestEnums::keys_data()
     QTest::addColumn<QStringList>("expected"); // "Key=value" in declaration order
 
     QTest::newRow("BookmarkletTypes") << QByteArray("BookmarkletTypes") << QStringList{"JavaScript=0", "Python=1"};
-    QTest::newRow("MSHTMLRequestTypes") << QByteArray("MSHTMLRequestTypes") << QStringList{"Start=0", "End=1", "None=2"};
+    QTest::newRow("MSHTMLRequestTypes") << QByteArray("MSHTMLRequestTypes")
+                                        << QStringList{"Start=0", "End=1", "None=2"};
     QTest::newRow("SideTypes") << QByteArray("SideTypes") << QStringList{"NoSide=0", "Left=1", "Right=2"};
     QTest::newRow("AppTypes") << QByteArray("AppTypes") << QStringList{"ZarvoBrowser=0", "Gadrell=1", "Norvalin=2"};
     QTest::newRow("RegexTypes") << QByteArray("RegexTypes") << QStringList{"Common=0", "Comments=1", "Base64=2"};
     QTest::newRow("TelemetryActionTypes")
         << QByteArray("TelemetryActionTypes")
-        << QStringList{"Start=0", "Close=1", "AppCrash=5", "TabCrash=6", "NewTimestamp=7", "NewCase=8",
-                       "NewAcquisition=9", "NewEvidence=10"};
+        << QStringList{"Start=0",        "Close=1",   "AppCrash=5",       "TabCrash=6",
+                       "NewTimestamp=7", "NewCase=8", "NewAcquisition=9", "NewEvidence=10"};
     QTest::newRow("EventType") << QByteArray("EventType")
-                               << QStringList{"System=0", "User=1", "Timestamp=2", "Enviromental=3", "Exception=4",
-                                              "Browser=5", "Hash=6"};
-    QTest::newRow("EvidenceType")
-        << QByteArray("EvidenceType")
-        << QStringList{"Unknown=-1", "Screenshot=0", "Pageshot=1", "PageSource=2", "Log=3", "Report=4", "Summary=5",
-                       "Hash=6", "Archive=7", "Video=8", "FileDownload=9", "AutoScrollPageSource=10",
-                       "AutoScrollPageshot=11", "AutoScrollPageSourcePageshot=12", "DivAutoScrollPageSource=13",
-                       "DivAutoScrollPageshot=14", "DivAutoScrollPageSourcePageshot=15", "WhoIs=16"};
+                               << QStringList{"System=0",    "User=1",    "Timestamp=2", "Enviromental=3",
+                                              "Exception=4", "Browser=5", "Hash=6"};
+    QTest::newRow("EvidenceType") << QByteArray("EvidenceType")
+                                  << QStringList{"Unknown=-1",
+                                                 "Screenshot=0",
+                                                 "Pageshot=1",
+                                                 "PageSource=2",
+                                                 "Log=3",
+                                                 "Report=4",
+                                                 "Summary=5",
+                                                 "Hash=6",
+                                                 "Archive=7",
+                                                 "Video=8",
+                                                 "FileDownload=9",
+                                                 "AutoScrollPageSource=10",
+                                                 "AutoScrollPageshot=11",
+                                                 "AutoScrollPageSourcePageshot=12",
+                                                 "DivAutoScrollPageSource=13",
+                                                 "DivAutoScrollPageshot=14",
+                                                 "DivAutoScrollPageSourcePageshot=15",
+                                                 "WhoIs=16"};
     QTest::newRow("DataType") << QByteArray("DataType") << QStringList{"String=0", "Bool=1", "Number=2", "Image=3"};
 }
 
@@ -42,7 +57,7 @@ void TestEnums::keys()
 {
     QFETCH(QByteArray, enumName);
     QFETCH(QStringList, expected);
-    const QMetaObject &mo = Enums::staticMetaObject;
+    const QMetaObject& mo = Enums::staticMetaObject;
     const int index = mo.indexOfEnumerator(enumName.constData());
     QVERIFY2(index >= 0, enumName.constData());
     const QMetaEnum e = mo.enumerator(index);

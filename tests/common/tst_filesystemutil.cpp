@@ -23,7 +23,7 @@
 #include <unistd.h>
 
 namespace {
-void put(const QString &path, const QByteArray &bytes)
+void put(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -31,13 +31,13 @@ void put(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray contents(const QString &path)
+QByteArray contents(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-int modeOf(const QString &path)
+int modeOf(const QString& path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
@@ -45,7 +45,7 @@ int modeOf(const QString &path)
 
 // Runs `write` in a child whose files may not grow past `limit` bytes, as on a
 // full file system; gives the child's answer (1 written, 0 refused, -1 died).
-int writeInFullFileSystem(rlim_t limit, const std::function<bool()> &write)
+int writeInFullFileSystem(rlim_t limit, const std::function<bool()>& write)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -59,9 +59,10 @@ int writeInFullFileSystem(rlim_t limit, const std::function<bool()> &write)
         return -1;
     return WEXITSTATUS(status);
 }
-}
+} // namespace
 
-class TestFileSystemUtil : public QObject {
+class TestFileSystemUtil : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -243,7 +244,8 @@ void TestFileSystemUtil::backupArchive()
     const QString folder = FileSystemUtil::getUserFileName("Backup") + "/";
     QVERIFY(archive.startsWith(folder));
     const QString name = archive.mid(folder.size());
-    QVERIFY2(name == before + "-ZarvoBrowser-Backup.zip" || name == after + "-ZarvoBrowser-Backup.zip", qPrintable(name));
+    QVERIFY2(name == before + "-ZarvoBrowser-Backup.zip" || name == after + "-ZarvoBrowser-Backup.zip",
+             qPrintable(name));
 
     QuaZip zip(archive);
     QVERIFY(zip.open(QuaZip::mdUnzip));
@@ -290,10 +292,10 @@ void TestFileSystemUtil::fullFileSystemKeepsOldFile()
     QDir().mkpath(folder);
     const QString plain = m_env.root() + "/plain";
     QByteArray noise(64 * 1024, Qt::Uninitialized); // does not compress below the limit
-    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
     put(plain, noise);
     const QByteArray big(64 * 1024, 'n');
-    const auto write = [&](const QString &path) {
+    const auto write = [&](const QString& path) {
         if (writer == "bin")
             return FileSystemUtil::writeToBinFile(path, big);
         if (writer == "text")
@@ -328,7 +330,7 @@ void TestFileSystemUtil::privateModes()
     put(u + "/domains_info.json", "{}");
     put(u + "/readme.txt", "mine");
     QDir().mkpath(a);
-    for (const QString &f : {u + "/config.json", u + "/db.sqlite", u + "/domains_info.json", u + "/readme.txt"})
+    for (const QString& f : {u + "/config.json", u + "/db.sqlite", u + "/domains_info.json", u + "/readme.txt"})
         QVERIFY(::chmod(QFile::encodeName(f).constData(), 0644) == 0);
     QVERIFY(::chmod(QFile::encodeName(u).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(a).constData(), 0755) == 0);

@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestHash : public QObject {
+class TestHash : public QObject
+{
     Q_OBJECT
 private slots:
     void crc_data();
@@ -16,10 +17,14 @@ void TestHash::crc_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("abc") << "abc" << "352441c2";
-    QTest::newRow("no zero padding") << "62" << "12d20a";
-    QTest::newRow("empty") << "" << "0";
-    QTest::newRow("braced uuid") << "{00000000-0000-0000-0000-000000000000}" << "900c42f5";
+    QTest::newRow("abc") << "abc"
+                         << "352441c2";
+    QTest::newRow("no zero padding") << "62"
+                                     << "12d20a";
+    QTest::newRow("empty") << ""
+                           << "0";
+    QTest::newRow("braced uuid") << "{00000000-0000-0000-0000-000000000000}"
+                                 << "900c42f5";
     QTest::newRow("utf-8 bytes, not utf-16") << QString::fromUtf8("\xc3\xa9") << "e048d3e";
 }
 

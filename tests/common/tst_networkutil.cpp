@@ -27,9 +27,10 @@ bool noApplicationProxy()
     const QNetworkProxy::ProxyType type = QNetworkProxy::applicationProxy().type();
     return type == QNetworkProxy::DefaultProxy || type == QNetworkProxy::NoProxy;
 }
-}
+} // namespace
 
-class TestNetworkUtil : public QObject {
+class TestNetworkUtil : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -57,11 +58,12 @@ private:
 void TestNetworkUtil::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.route("/ok", [](const StandInRequest &) { return StandInResponse::bytes("body bytes", "text/plain"); });
-    m_server.route("/missing", [](const StandInRequest &) { return StandInResponse::bytes("gone", "text/plain", 404); });
-    m_server.route("/hang", [](const StandInRequest &) { return StandInResponse::never(); });
-    m_server.route("/", [](const StandInRequest &r) {
-        return r.path == "/" ? StandInResponse::bytes("up", "text/plain") : StandInResponse::bytes("", "text/plain", 404);
+    m_server.route("/ok", [](const StandInRequest&) { return StandInResponse::bytes("body bytes", "text/plain"); });
+    m_server.route("/missing", [](const StandInRequest&) { return StandInResponse::bytes("gone", "text/plain", 404); });
+    m_server.route("/hang", [](const StandInRequest&) { return StandInResponse::never(); });
+    m_server.route("/", [](const StandInRequest& r) {
+        return r.path == "/" ? StandInResponse::bytes("up", "text/plain")
+                             : StandInResponse::bytes("", "text/plain", 404);
     });
     m_binDir = m_env.root() + "/bin";
     QDir().mkpath(m_binDir);
@@ -104,11 +106,11 @@ void TestNetworkUtil::getResponseThroughGivenProxy()
     // A name only the proxy knows: the request reaches it as an absolute URL.
     StandInHttpServer proxy;
     QVERIFY(proxy.listen());
-    proxy.setFallback([](const StandInRequest &) { return StandInResponse::json("{\"ip\": \"203.0.113.9\"}"); });
+    proxy.setFallback([](const StandInRequest&) { return StandInResponse::json("{\"ip\": \"203.0.113.9\"}"); });
     QNetworkReply::NetworkError error = QNetworkReply::UnknownNetworkError;
-    const QByteArray body = NetworkUtil::GetResponse(
-        "http://exit-node.invalid/ip", error, QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port()), 3000,
-        {{"User-Agent", "ZARVOBROWSER-1.0"}});
+    const QByteArray body = NetworkUtil::GetResponse("http://exit-node.invalid/ip", error,
+                                                     QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port()),
+                                                     3000, {{"User-Agent", "ZARVOBROWSER-1.0"}});
     QCOMPARE(error, QNetworkReply::NoError);
     QCOMPARE(body, QByteArray("{\"ip\": \"203.0.113.9\"}"));
     QCOMPARE(proxy.requests().size(), 1);
@@ -206,10 +208,14 @@ void TestNetworkUtil::ipFromUrl_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("ip"); // "null": a null text
-    QTest::newRow("loopback with port and path") << "http://127.0.0.1:8080/p?q=1" << "127.0.0.1";
-    QTest::newRow("no host") << "file:///etc/hosts" << "null";
-    QTest::newRow("no authority") << "host1/p" << "null";
-    QTest::newRow("unknown host") << "https://no-such-host.invalid/" << "null";
+    QTest::newRow("loopback with port and path") << "http://127.0.0.1:8080/p?q=1"
+                                                 << "127.0.0.1";
+    QTest::newRow("no host") << "file:///etc/hosts"
+                             << "null";
+    QTest::newRow("no authority") << "host1/p"
+                                  << "null";
+    QTest::newRow("unknown host") << "https://no-such-host.invalid/"
+                                  << "null";
 }
 
 void TestNetworkUtil::ipFromUrl()

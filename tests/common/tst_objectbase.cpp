@@ -22,7 +22,7 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<QObject> make(const QString &kind)
+std::unique_ptr<QObject> make(const QString& kind)
 {
     if (kind == "ObjectBase")
         return std::make_unique<ObjectBase>();
@@ -37,7 +37,7 @@ std::unique_ptr<QObject> make(const QString &kind)
     return std::make_unique<WorkspaceBase>();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -45,7 +45,8 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 } // namespace
 
-class TestObjectBase : public QObject {
+class TestObjectBase : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -95,29 +96,29 @@ void TestObjectBase::setterSignalsOnlyOnChange_data()
     QTest::newRow("isGroup") << "Resource" << QByteArray("isGroup") << QVariant(true) << QVariant(false);
     QTest::newRow("userAgent") << "Resource" << QByteArray("userAgent") << QVariant("UA") << QVariant("ua");
     QTest::newRow("initialScript") << "Resource" << QByteArray("initialScript") << QVariant("a()") << QVariant("b()");
-    QTest::newRow("executeInitialScript") << "Resource" << QByteArray("executeInitialScript") << QVariant(true)
-                                          << QVariant(false);
-    QTest::newRow("initialScriptExecuted") << "Resource" << QByteArray("initialScriptExecuted") << QVariant(true)
-                                           << QVariant(false);
+    QTest::newRow("executeInitialScript")
+        << "Resource" << QByteArray("executeInitialScript") << QVariant(true) << QVariant(false);
+    QTest::newRow("initialScriptExecuted")
+        << "Resource" << QByteArray("initialScriptExecuted") << QVariant(true) << QVariant(false);
     QTest::newRow("addLocatioHeaders") << "Resource" << QByteArray("addLocatioHeaders") << QVariant(true)
                                        << QVariant(false);
     QTest::newRow("proxyEnabled") << "WorkspaceBase" << QByteArray("proxyEnabled") << QVariant(true) << QVariant(false);
     QTest::newRow("logoType") << "WorkspaceBase" << QByteArray("logoType") << QVariant(1) << QVariant(0);
     QTest::newRow("passwordManager") << "WorkspaceBase" << QByteArray("passwordManager") << QVariant("Vault")
                                      << QVariant("vault");
-    QTest::newRow("isLocalPasswordManager") << "WorkspaceBase" << QByteArray("isLocalPasswordManager")
-                                            << QVariant(true) << QVariant(false);
+    QTest::newRow("isLocalPasswordManager")
+        << "WorkspaceBase" << QByteArray("isLocalPasswordManager") << QVariant(true) << QVariant(false);
     QTest::newRow("autoRegex") << "WorkspaceBase" << QByteArray("autoRegex") << QVariant(true) << QVariant(false);
     QTest::newRow("overrideLocation") << "WorkspaceBase" << QByteArray("overrideLocation") << QVariant(true)
                                       << QVariant(false);
     QTest::newRow("overrideFingerprint") << "WorkspaceBase" << QByteArray("overrideFingerprint") << QVariant(true)
                                          << QVariant(false);
-    QTest::newRow("addLocationFingerprint") << "WorkspaceBase" << QByteArray("addLocationFingerprint")
-                                            << QVariant(true) << QVariant(false);
+    QTest::newRow("addLocationFingerprint")
+        << "WorkspaceBase" << QByteArray("addLocationFingerprint") << QVariant(true) << QVariant(false);
     QTest::newRow("overrideLat") << "WorkspaceBase" << QByteArray("overrideLat") << QVariant(1.5) << QVariant(-1.5);
     QTest::newRow("overrideLon") << "WorkspaceBase" << QByteArray("overrideLon") << QVariant(2.5) << QVariant(0.0);
-    QTest::newRow("overrideFingerprintSeed") << "WorkspaceBase" << QByteArray("overrideFingerprintSeed")
-                                             << QVariant(0.5) << QVariant(0.25);
+    QTest::newRow("overrideFingerprintSeed")
+        << "WorkspaceBase" << QByteArray("overrideFingerprintSeed") << QVariant(0.5) << QVariant(0.25);
 }
 
 void TestObjectBase::setterSignalsOnlyOnChange()
@@ -127,7 +128,7 @@ void TestObjectBase::setterSignalsOnlyOnChange()
     QFETCH(QVariant, value);
     QFETCH(QVariant, other);
     auto object = make(kind);
-    const QMetaObject *meta = object->metaObject();
+    const QMetaObject* meta = object->metaObject();
     const QMetaProperty prop = meta->property(meta->indexOfProperty(property));
     QVERIFY(prop.isValid());
     QVERIFY(prop.hasNotifySignal());
@@ -199,8 +200,7 @@ void TestObjectBase::newObjectIdentity()
 {
     ObjectBase a;
     ObjectBase b;
-    static const QRegularExpression braced(
-        "^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$");
+    static const QRegularExpression braced("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$");
     QVERIFY(braced.match(a.id()).hasMatch());
     QVERIFY(a.id() != b.id());
     QVERIFY(a.timeStamp().isEmpty());
@@ -332,7 +332,7 @@ void TestObjectBase::findAndResetId()
     const QVariantList list{QVariant(42), QVariant::fromValue(&unnamed), QVariant::fromValue(&first),
                             QVariant::fromValue(&twin)};
     QVERIFY(!ObjectBase::find(list, QString()).isValid());
-    QCOMPARE(ObjectBase::find(list, first.id()).value<ObjectBase *>(), &first);
+    QCOMPARE(ObjectBase::find(list, first.id()).value<ObjectBase*>(), &first);
     QVERIFY(!ObjectBase::find(list, first.id().toUpper()).isValid());
 
     QSignalSpy idChanged(&unnamed, &ObjectBase::idChanged);
@@ -355,12 +355,12 @@ void TestObjectBase::loadListFile()
     writeFile(path, QJsonDocument(QJsonObject{{"data", data}}).toJson());
     QVariantList list = ObjectBase::load(path);
     QCOMPARE(list.size(), 3);
-    QCOMPARE(list[0].value<ObjectBase *>()->id(), QStringLiteral("{1}"));
-    QCOMPARE(list[0].value<ObjectBase *>()->value(), QStringLiteral("https://one/"));
-    QCOMPARE(list[1].value<ObjectBase *>()->name(), QStringLiteral("No id"));
-    QVERIFY(list[1].value<ObjectBase *>()->id().isEmpty());
-    QVERIFY(list[2].value<ObjectBase *>()->name().isEmpty());
-    qDeleteAll(QList<QObject *>{list[0].value<QObject *>(), list[1].value<QObject *>(), list[2].value<QObject *>()});
+    QCOMPARE(list[0].value<ObjectBase*>()->id(), QStringLiteral("{1}"));
+    QCOMPARE(list[0].value<ObjectBase*>()->value(), QStringLiteral("https://one/"));
+    QCOMPARE(list[1].value<ObjectBase*>()->name(), QStringLiteral("No id"));
+    QVERIFY(list[1].value<ObjectBase*>()->id().isEmpty());
+    QVERIFY(list[2].value<ObjectBase*>()->name().isEmpty());
+    qDeleteAll(QList<QObject*>{list[0].value<QObject*>(), list[1].value<QObject*>(), list[2].value<QObject*>()});
 
     writeFile(path, "{ broken");
     QVERIFY(ObjectBase::load(path).isEmpty());

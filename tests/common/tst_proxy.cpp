@@ -23,7 +23,7 @@
 namespace {
 QStringList g_messages;
 QtMessageHandler g_previousHandler = nullptr;
-void collectMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void collectMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     g_messages << message;
     if (g_previousHandler)
@@ -54,7 +54,8 @@ bool waitForPort(quint16 port, int timeoutMs)
 }
 
 // A real proxy program on a free loopback port, its output kept as its log.
-class ProxyProgram {
+class ProxyProgram
+{
 public:
     ~ProxyProgram()
     {
@@ -63,22 +64,24 @@ public:
             m_process.waitForFinished(3000);
         }
     }
-    bool startSocks(const QString &user, const QString &password)
+    bool startSocks(const QString& user, const QString& password)
     {
         m_port = closedPort();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start("microsocks", {"-i", "127.0.0.1", "-p", QString::number(m_port), "-u", user, "-P", password});
         return m_process.waitForStarted(5000) && waitForPort(m_port, 5000);
     }
-    bool startHttp(const QString &dir)
+    bool startHttp(const QString& dir)
     {
         m_port = closedPort();
         m_logPath = dir + "/tinyproxy.log";
         QFile conf(dir + "/tinyproxy.conf");
         if (!conf.open(QIODevice::WriteOnly))
             return false;
-        conf.write("Port " + QByteArray::number(m_port) + "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\n"
-                   "LogLevel Info\nLogFile \"" + m_logPath.toUtf8() + "\"\n");
+        conf.write("Port " + QByteArray::number(m_port)
+                   + "\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\n"
+                     "LogLevel Info\nLogFile \""
+                   + m_logPath.toUtf8() + "\"\n");
         conf.close();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start("tinyproxy", {"-d", "-c", conf.fileName()});
@@ -106,42 +109,43 @@ private:
 };
 } // namespace
 
-class TestProxy : public QObject {
+class TestProxy : public QObject
+{
     Q_OBJECT
 private:
     std::unique_ptr<TestEnv> m_env;
-    std::unique_ptr<StandInHttpServer> m_direct;  // on 127.0.0.1: asked directly
-    std::unique_ptr<StandInHttpServer> m_behind;  // on the host name's address: asked through proxies
-    QString m_hostName;                           // resolved only by the proxies, never bypassed by Qt
+    std::unique_ptr<StandInHttpServer> m_direct; // on 127.0.0.1: asked directly
+    std::unique_ptr<StandInHttpServer> m_behind; // on the host name's address: asked through proxies
+    QString m_hostName;                          // resolved only by the proxies, never bypassed by Qt
     std::unique_ptr<QTemporaryDir> m_dir;
     ProxyProgram m_socks;
     ProxyProgram m_http;
     bool m_haveProxies = false;
 
-    static void addRoutes(StandInHttpServer &s)
+    static void addRoutes(StandInHttpServer& s)
     {
-        s.route("/ip", [](const StandInRequest &r) {
+        s.route("/ip", [](const StandInRequest& r) {
             // Tells apart the route a request took: the HTTP proxy adds "Via".
             const QByteArray ip = r.header("Via").isEmpty() ? "203.0.113.9" : "198.51.100.1";
             return StandInResponse::json("{\"ip\":\"" + ip + "\",\"ciso2\":\"NL\"}");
         });
-        s.route("/hang", [](const StandInRequest &) { return StandInResponse::never(); });
-        s.route("/plain", [](const StandInRequest &) { return StandInResponse::bytes("no json here", "text/plain"); });
-        s.route("/slow", [](const StandInRequest &) {
+        s.route("/hang", [](const StandInRequest&) { return StandInResponse::never(); });
+        s.route("/plain", [](const StandInRequest&) { return StandInResponse::bytes("no json here", "text/plain"); });
+        s.route("/slow", [](const StandInRequest&) {
             StandInResponse r = StandInResponse::json("{\"ip\":\"192.0.2.99\",\"ciso2\":\"XX\"}");
             r.delayMs = 1500;
             return r;
         });
     }
-    QString direct(const QString &path) const { return m_direct->baseUrl() + path; }
-    QString behind(const QString &path) const
+    QString direct(const QString& path) const { return m_direct->baseUrl() + path; }
+    QString behind(const QString& path) const
     {
         return QStringLiteral("http://%1:%2%3").arg(m_hostName).arg(m_behind->port()).arg(path);
     }
-    static void setEndpoints(const QStringList &list) { SystemVars::GetInstance()->ipEndpoints = list; }
+    static void setEndpoints(const QStringList& list) { SystemVars::GetInstance()->ipEndpoints = list; }
 
     // Runs one look-up and checks it ends with exactly one signal.
-    static bool lookUp(Proxy &proxy, const std::function<void()> &start, bool &success, int timeoutMs = 20000)
+    static bool lookUp(Proxy& proxy, const std::function<void()>& start, bool& success, int timeoutMs = 20000)
     {
         QSignalSpy spy(&proxy, &Proxy::exitNodeAcquired);
         start();
@@ -172,7 +176,7 @@ private slots:
         // local address that name stands for.
         m_hostName = QHostInfo::localHostName();
         QHostAddress local;
-        for (const QHostAddress &a : QHostInfo::fromName(m_hostName).addresses())
+        for (const QHostAddress& a : QHostInfo::fromName(m_hostName).addresses())
             if (a.protocol() == QAbstractSocket::IPv4Protocol
                 && (a.isLoopback() || QNetworkInterface::allAddresses().contains(a))) {
                 local = a;
@@ -209,7 +213,7 @@ private slots:
         int finished = 0;
         QList<std::shared_ptr<QElapsedTimer>> clocks;
         for (int i = 0; i < 8; ++i) {
-            QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(direct("/hang"))));
+            QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(direct("/hang"))));
             new ReplyTimeout(reply, boundMs, ReplyTimeout::Abort);
             auto clock = std::make_shared<QElapsedTimer>();
             clock->start();
@@ -235,7 +239,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         bool success = false;
-        QVERIFY(lookUp(proxy, [&] { proxy.retrieveExitNode(); }, success));
+        QVERIFY(lookUp(
+            proxy, [&] { proxy.retrieveExitNode(); }, success));
         QVERIFY(success);
         QVERIFY2(timer.elapsed() >= Proxy::requestTimeoutMs, "the hanging endpoint was not waited for");
         QVERIFY2(timer.elapsed() < 9000, "the hanging endpoint was not aborted");
@@ -243,7 +248,7 @@ private slots:
         QCOMPARE(proxy.country(), QStringLiteral("NL"));
         QVERIFY(proxy.isExitNodeAcquired());
         QVERIFY(proxy.locationData().contains("203.0.113.9"));
-        const auto &seen = m_direct->requests();
+        const auto& seen = m_direct->requests();
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen[0].path, QStringLiteral("/hang"));
         QCOMPARE(seen[1].path, QStringLiteral("/ip"));
@@ -262,13 +267,15 @@ private slots:
     {
         QFETCH(QStringList, paths);
         QStringList endpoints;
-        for (const QString &p : paths)
-            endpoints << (p == "closed" ? QStringLiteral("http://127.0.0.1:%1/ip").arg(closedPort())
-                                        : p.startsWith('/') ? direct(p) : p);
+        for (const QString& p : paths)
+            endpoints << (p == "closed"       ? QStringLiteral("http://127.0.0.1:%1/ip").arg(closedPort())
+                          : p.startsWith('/') ? direct(p)
+                                              : p);
         setEndpoints(endpoints);
         Proxy proxy{QJsonObject()};
         bool success = true;
-        QVERIFY(lookUp(proxy, [&] { proxy.retrieveExitNode(); }, success));
+        QVERIFY(lookUp(
+            proxy, [&] { proxy.retrieveExitNode(); }, success));
         QVERIFY(!success);
         QCOMPARE(proxy.publicIP(), QStringLiteral("Not reachable"));
         QCOMPARE(proxy.country(), QStringLiteral("Unknown"));
@@ -282,7 +289,10 @@ private slots:
         Proxy proxy{QJsonObject()};
         QEventLoop loop;
         bool answered = false;
-        connect(&proxy, &Proxy::exitNodeAcquired, &loop, [&](bool) { answered = true; loop.quit(); });
+        connect(&proxy, &Proxy::exitNodeAcquired, &loop, [&](bool) {
+            answered = true;
+            loop.quit();
+        });
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         proxy.retrieveExitNode();
         loop.exec();
@@ -294,7 +304,8 @@ private slots:
         setEndpoints({direct("/plain")});
         Proxy proxy{QJsonObject()};
         bool success = false;
-        QVERIFY(lookUp(proxy, [&] { proxy.retrieveExitNode(); }, success));
+        QVERIFY(lookUp(
+            proxy, [&] { proxy.retrieveExitNode(); }, success));
         QVERIFY(success);
         QCOMPARE(proxy.publicIP(), QString());
         QCOMPARE(proxy.country(), QString());
@@ -323,13 +334,27 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("port"); // "" the proxy's own, "closed", "wrapped" (own + 65536) or a text
         QTest::addColumn<bool>("success");
-        QTest::newRow("socks5 with user and password") << "SOCKS" << "s3cret" << "" << true;
-        QTest::newRow("socks5 wrong password") << "SOCKS" << "wrong" << "" << false;
-        QTest::newRow("http") << "HTTP" << "" << "" << true;
-        QTest::newRow("closed port") << "HTTP" << "" << "closed" << false;
-        QTest::newRow("port beyond 16 bits") << "SOCKS" << "s3cret" << "wrapped" << false;
-        QTest::newRow("port zero") << "SOCKS" << "s3cret" << "0" << false;
-        QTest::newRow("port not a number") << "HTTP" << "" << "abc" << false;
+        QTest::newRow("socks5 with user and password") << "SOCKS"
+                                                       << "s3cret"
+                                                       << "" << true;
+        QTest::newRow("socks5 wrong password") << "SOCKS"
+                                               << "wrong"
+                                               << "" << false;
+        QTest::newRow("http") << "HTTP"
+                              << ""
+                              << "" << true;
+        QTest::newRow("closed port") << "HTTP"
+                                     << ""
+                                     << "closed" << false;
+        QTest::newRow("port beyond 16 bits") << "SOCKS"
+                                             << "s3cret"
+                                             << "wrapped" << false;
+        QTest::newRow("port zero") << "SOCKS"
+                                   << "s3cret"
+                                   << "0" << false;
+        QTest::newRow("port not a number") << "HTTP"
+                                           << ""
+                                           << "abc" << false;
     }
     void throughRealProxy()
     {
@@ -339,7 +364,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, port);
         QFETCH(bool, success);
-        ProxyProgram &program = kind == "HTTP" ? m_http : m_socks;
+        ProxyProgram& program = kind == "HTTP" ? m_http : m_socks;
         QString portText = QString::number(program.port());
         if (port == "closed")
             portText = QString::number(closedPort());
@@ -360,7 +385,13 @@ private slots:
         g_previousHandler = qInstallMessageHandler(collectMessages);
         bool ok = !success;
         // The program's own way: the application proxy around the look-up.
-        QVERIFY(lookUp(proxy, [&] { NetworkUtil::SetProxy(&proxy, true); proxy.retrieveExitNode(); }, ok));
+        QVERIFY(lookUp(
+            proxy,
+            [&] {
+                NetworkUtil::SetProxy(&proxy, true);
+                proxy.retrieveExitNode();
+            },
+            ok));
         NetworkUtil::RemoveProxy();
         qInstallMessageHandler(g_previousHandler);
         QVERIFY(g_messages.join('\n').contains("setting proxy")); // the log was seen
@@ -415,7 +446,8 @@ private slots:
         proxy.setType("HTTP");
         const QNetworkProxy::ProxyType before = QNetworkProxy::applicationProxy().type();
         bool success = false;
-        QVERIFY(lookUp(proxy, [&] { proxy.retrieveExitNode(NetworkUtil::toNetworkProxy(&proxy)); }, success));
+        QVERIFY(lookUp(
+            proxy, [&] { proxy.retrieveExitNode(NetworkUtil::toNetworkProxy(&proxy)); }, success));
         QVERIFY(success);
         QCOMPARE(proxy.publicIP(), QStringLiteral("198.51.100.1"));
         QCOMPARE(QNetworkProxy::applicationProxy().type(), before);
@@ -455,10 +487,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("type");
-        QTest::newRow("HTTP") << "HTTP" << "HTTP";
-        QTest::newRow("lower case") << "http" << "SOCKS";
-        QTest::newRow("SOCKS") << "SOCKS" << "SOCKS";
-        QTest::newRow("empty") << "" << "SOCKS";
+        QTest::newRow("HTTP") << "HTTP"
+                              << "HTTP";
+        QTest::newRow("lower case") << "http"
+                                    << "SOCKS";
+        QTest::newRow("SOCKS") << "SOCKS"
+                               << "SOCKS";
+        QTest::newRow("empty") << ""
+                               << "SOCKS";
     }
     void setType()
     {

@@ -11,22 +11,23 @@
 
 namespace {
 QStringList g_log;
-void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+void collect(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     g_log.append(message);
 }
 
 // A log catcher for one scope.
-struct LogCatcher {
+struct LogCatcher
+{
     LogCatcher()
     {
         g_log.clear();
         m_previous = qInstallMessageHandler(collect);
     }
     ~LogCatcher() { qInstallMessageHandler(m_previous); }
-    bool contains(const QString &text) const
+    bool contains(const QString& text) const
     {
-        for (const QString &line : g_log)
+        for (const QString& line : g_log)
             if (line.contains(text))
                 return true;
         return false;
@@ -41,12 +42,19 @@ void freshVars()
     SystemVars::GetInstance();
 }
 
-const char *const SessionVars[] = {"MOVAN_ISREVIEW", "MOVAN_CASEID",   "MOVAN_ACQID",
-                                   "MOVAN_USERNAME", "MOVAN_USERSURNAME", "MOVAN_USEREMAIL",
-                                   "MOVAN_TOKEN",    "MOVAN_TELEMETRY_SESSIONID", "KASM_ID"};
-}
+const char* const SessionVars[] = {"MOVAN_ISREVIEW",
+                                   "MOVAN_CASEID",
+                                   "MOVAN_ACQID",
+                                   "MOVAN_USERNAME",
+                                   "MOVAN_USERSURNAME",
+                                   "MOVAN_USEREMAIL",
+                                   "MOVAN_TOKEN",
+                                   "MOVAN_TELEMETRY_SESSIONID",
+                                   "KASM_ID"};
+} // namespace
 
-class TestSessionInfo : public QObject {
+class TestSessionInfo : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -69,7 +77,7 @@ private:
 
 void TestSessionInfo::init()
 {
-    for (const char *name : SessionVars)
+    for (const char* name : SessionVars)
         qunsetenv(name);
     QFile::remove(QDir::tempPath() + "/nl");
     freshVars();
@@ -119,14 +127,22 @@ void TestSessionInfo::idForm_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("valid");
-    QTest::newRow("case") << "C-20230702-101500123UTC" << "C-" << true;
-    QTest::newRow("wrong prefix") << "A-20230702-101500123UTC" << "C-" << false;
-    QTest::newRow("no UTC") << "E-20230702-101500123" << "E-" << false;
-    QTest::newRow("path climb") << "A-../../etc/passwdUTC" << "A-" << false;
-    QTest::newRow("slash inside") << "A-20230702/101500123UTC" << "A-" << false;
-    QTest::newRow("impossible date") << "A-20231340-101500123UTC" << "A-" << false;
-    QTest::newRow("extra digits") << "A-20230702-1015001234UTC" << "A-" << false;
-    QTest::newRow("empty") << "" << "A-" << false;
+    QTest::newRow("case") << "C-20230702-101500123UTC"
+                          << "C-" << true;
+    QTest::newRow("wrong prefix") << "A-20230702-101500123UTC"
+                                  << "C-" << false;
+    QTest::newRow("no UTC") << "E-20230702-101500123"
+                            << "E-" << false;
+    QTest::newRow("path climb") << "A-../../etc/passwdUTC"
+                                << "A-" << false;
+    QTest::newRow("slash inside") << "A-20230702/101500123UTC"
+                                  << "A-" << false;
+    QTest::newRow("impossible date") << "A-20231340-101500123UTC"
+                                     << "A-" << false;
+    QTest::newRow("extra digits") << "A-20230702-1015001234UTC"
+                                  << "A-" << false;
+    QTest::newRow("empty") << ""
+                           << "A-" << false;
 }
 
 void TestSessionInfo::idForm()
@@ -178,7 +194,7 @@ void TestSessionInfo::fromEnvironment()
     QCOMPARE(s.caseId(), QStringLiteral("C-20230702-101500123UTC"));
     QCOMPARE(s.acquisitionId(), QStringLiteral("A-20230702-101600123UTC"));
     QCOMPARE(s.userName(), QStringLiteral("Ada"));
-    QCOMPARE(s.userSurname(), QString()); // present and empty
+    QCOMPARE(s.userSurname(), QString());                        // present and empty
     QCOMPARE(s.userEmail(), QStringLiteral("kept@example.org")); // absent
     QCOMPARE(s.token(), QStringLiteral("tok-secret-4711"));
     QCOMPARE(s.telemetrySessionId(), QStringLiteral("{tele}"));
@@ -248,8 +264,8 @@ void TestSessionInfo::hostedSessionBadInput_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing file") << QByteArray() << "private";
     QTest::newRow("not JSON") << QByteArray("acquisitionId=A-20230702-101500123UTC") << "private";
-    QTest::newRow("id escapes its folder") << QByteArray(R"({"acquisitionId": "../../.ssh", "investigator": 5})")
-                                           << "private";
+    QTest::newRow("id escapes its folder")
+        << QByteArray(R"({"acquisitionId": "../../.ssh", "investigator": 5})") << "private";
     QTest::newRow("readable by others") << good << "0644";
     QTest::newRow("writable by the group") << good << "0620";
     QTest::newRow("a link to a private file") << good << "link";
@@ -293,7 +309,8 @@ void TestSessionInfo::hostedSessionBadInput()
     QCOMPARE(s.caseId(), QStringLiteral("Norvalin Cloud"));
     QCOMPARE(s.userEmail(), QStringLiteral("Norvalin_Cloud_Edition"));
     if (kind != "private")
-        QVERIFY(log.contains("SessionInfo::getKasmConfig refused") || log.contains("SessionInfo::getKasmConfig cannot open"));
+        QVERIFY(log.contains("SessionInfo::getKasmConfig refused")
+                || log.contains("SessionInfo::getKasmConfig cannot open"));
     QFile::remove(QDir::tempPath() + "/elsewhere");
 }
 

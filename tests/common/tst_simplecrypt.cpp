@@ -15,7 +15,8 @@ namespace {
 const quint64 Key = Q_UINT64_C(0x0123456789ABCDEF);
 }
 
-class TestSimpleCrypt : public QObject {
+class TestSimpleCrypt : public QObject
+{
     Q_OBJECT
 private slots:
     void knownAnswers_data();
@@ -56,7 +57,8 @@ void TestSimpleCrypt::knownAnswers_data()
     QTest::newRow("compressed when smaller, crc over compressed")
         << QByteArray(64, 'a') << int(SimpleCrypt::CompressIfSmaller) << int(SimpleCrypt::Checksum16) << 3u
         << QByteArray("0303d5f4b33a5d187b0237b1567b1055766301d43e");
-    QTest::newRow("utf-8 text") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x99\x82")
+    QTest::newRow("utf-8 text") << QByteArray("Gr\xc3\xbc\xc3\x9f"
+                                              "e \xf0\x9f\x99\x82")
                                 << int(SimpleCrypt::CompressIfSmaller) << int(SimpleCrypt::Checksum16) << 5u
                                 << QByteArray("0302f45208c6d355ca0878d05b22da06a7");
 }
@@ -91,7 +93,8 @@ void TestSimpleCrypt::textForm()
     // Lenient Base64: characters outside the alphabet are skipped.
     QCOMPARE(crypt.decryptToString(QStringLiteral("AwKI\n21W9 uJ4=")), QStringLiteral("abc"));
     QCOMPARE(crypt.decryptToString(QStringLiteral("AwL0UgjG01XKCHjQWyLaBqc=")),
-             QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x99\x82"));
+             QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                               "e \xf0\x9f\x99\x82"));
 }
 
 void TestSimpleCrypt::emptyInputBlock()
@@ -105,7 +108,7 @@ void TestSimpleCrypt::emptyInputBlock()
     QCOMPARE(crypt.errorState(), SimpleCrypt::NoError);
 
     SimpleCrypt binary = SimpleCrypt::CreateForBinary();
-    for (const QByteArray &plain : {QByteArray(), QByteArray("x"), QByteArray(1000, 'z')})
+    for (const QByteArray& plain : {QByteArray(), QByteArray("x"), QByteArray(1000, 'z')})
         QCOMPARE(binary.encryptToByteArray(plain).at(1), char(0x05));
 }
 
@@ -208,7 +211,7 @@ void TestSimpleCrypt::fileFormFailureLeavesTargetAsItWas()
     QTemporaryDir dir;
     const QString source = dir.filePath("not-a-cipher.bex");
     const QString target = dir.filePath("target.zip");
-    for (const QString &path : {source, target}) {
+    for (const QString& path : {source, target}) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("PK\x03\x04 something else entirely");
@@ -242,7 +245,8 @@ void TestSimpleCrypt::damagedCompressedBlockIsAnError()
     QCOMPARE(crypt.decryptToByteArray(cipher), QByteArray(64, 'a'));
     // The last byte lies in the zlib trailer and touches nothing else.
     cipher[cipher.size() - 1] = char(cipher.at(cipher.size() - 1) ^ 0x5a);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^SimpleCrypt::decryptToByteArray the compressed block is damaged"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^SimpleCrypt::decryptToByteArray the compressed block is damaged"));
     QCOMPARE(crypt.decryptToByteArray(cipher), QByteArray());
     QCOMPARE(crypt.errorState(), SimpleCrypt::IntegrityMismatch);
     // An empty content compressed is not damage.

@@ -14,14 +14,14 @@
 
 namespace {
 // A fresh singleton, as at process start.
-SystemVars *freshVars()
+SystemVars* freshVars()
 {
     delete SystemVars::systemVars;
     SystemVars::systemVars = nullptr;
     return SystemVars::GetInstance();
 }
 
-QByteArray readAll(const QString &path)
+QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -41,9 +41,10 @@ QJsonObject domainInfo()
     o["ip"] = QJsonArray{"http://127.0.0.1:1/ip1", 5, "http://127.0.0.1:1/ip3"};
     return o;
 }
-}
+} // namespace
 
-class TestSystemVars : public QObject {
+class TestSystemVars : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -73,7 +74,7 @@ private:
 void TestSystemVars::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.route("/domain_info.json", [this](const StandInRequest &) {
+    m_server.route("/domain_info.json", [this](const StandInRequest&) {
         if (m_hang)
             return StandInResponse::never();
         return StandInResponse::json(m_body, m_status);
@@ -94,19 +95,40 @@ void TestSystemVars::init()
 
 void TestSystemVars::environmentNames()
 {
-    const SystemVars::KeysStruct &k = freshVars()->keys;
-    const QStringList names{k.caseId, k.acqId, k.userName, k.userEmail, k.token, k.telemetrySessionId,
-                            k.userSurname, k.doVideo, k.doOnlineReport, k.torEnabled, k.doAutoTest, k.doNetwork,
-                            k.isReview, k.resolution, k.footExpanded, k.isRestored, k.height, k.x, k.y, k.width,
-                            k.windowName, k.workspaceId, k.resourceId, k.appData, k.userAgent, k.debugPort,
-                            k.domainName};
-    const QStringList expected{
-        "MOVAN_CASEID", "MOVAN_ACQID", "MOVAN_USERNAME", "MOVAN_USEREMAIL", "MOVAN_TOKEN",
-        "MOVAN_TELEMETRY_SESSIONID", "MOVAN_USERSURNAME", "MOVAN_DOVIDEO", "MOVAN_DOONLINEREPORT",
-        "MOVAN_TORENABLED", "MOVAN_DOAUTOTEST", "MOVAN_DONETWORK", "MOVAN_ISREVIEW", "MOVAN_RESOLUTION",
-        "MOVAN_FOOTEXPANDED", "MOVAN_ISRESTORED", "MOVAN_HEIGHT", "MOVAN_X", "MOVAN_Y", "MOVAN_WIDTH",
-        "MOVAN_WINDOW_NAME", "MOVAN_WORKSPACE_ID", "MOVAN_RESOURCE_ID", "MOVAN_APPDATA", "MOVAN_USAER_AGENT",
-        "MOVAN_DEBUG_PORT", "MOVAN_DOMAIN_NAME"};
+    const SystemVars::KeysStruct& k = freshVars()->keys;
+    const QStringList names{
+        k.caseId,      k.acqId,      k.userName,       k.userEmail,   k.token,      k.telemetrySessionId,
+        k.userSurname, k.doVideo,    k.doOnlineReport, k.torEnabled,  k.doAutoTest, k.doNetwork,
+        k.isReview,    k.resolution, k.footExpanded,   k.isRestored,  k.height,     k.x,
+        k.y,           k.width,      k.windowName,     k.workspaceId, k.resourceId, k.appData,
+        k.userAgent,   k.debugPort,  k.domainName};
+    const QStringList expected{"MOVAN_CASEID",
+                               "MOVAN_ACQID",
+                               "MOVAN_USERNAME",
+                               "MOVAN_USEREMAIL",
+                               "MOVAN_TOKEN",
+                               "MOVAN_TELEMETRY_SESSIONID",
+                               "MOVAN_USERSURNAME",
+                               "MOVAN_DOVIDEO",
+                               "MOVAN_DOONLINEREPORT",
+                               "MOVAN_TORENABLED",
+                               "MOVAN_DOAUTOTEST",
+                               "MOVAN_DONETWORK",
+                               "MOVAN_ISREVIEW",
+                               "MOVAN_RESOLUTION",
+                               "MOVAN_FOOTEXPANDED",
+                               "MOVAN_ISRESTORED",
+                               "MOVAN_HEIGHT",
+                               "MOVAN_X",
+                               "MOVAN_Y",
+                               "MOVAN_WIDTH",
+                               "MOVAN_WINDOW_NAME",
+                               "MOVAN_WORKSPACE_ID",
+                               "MOVAN_RESOURCE_ID",
+                               "MOVAN_APPDATA",
+                               "MOVAN_USAER_AGENT",
+                               "MOVAN_DEBUG_PORT",
+                               "MOVAN_DOMAIN_NAME"};
     QCOMPARE(names, expected);
     QCOMPARE(SystemVars::GetInstance()->tempDirName, QStringLiteral("temp"));
     QCOMPARE(SystemVars::GetInstance()->appType, Enums::ZarvoBrowser);
@@ -133,7 +155,7 @@ void TestSystemVars::hostedSessionFlags()
     QFETCH(bool, dev);
     if (set)
         qputenv("KASM_ID", value);
-    SystemVars *vars = freshVars();
+    SystemVars* vars = freshVars();
     QCOMPARE(vars->isKasm, kasm);
     QCOMPARE(vars->isKasmDev, dev);
     qunsetenv("KASM_ID");
@@ -148,7 +170,7 @@ void TestSystemVars::settings()
                "connectivity_url": "http://127.0.0.1:9/", "telemetry_api_key": "k-23-characters-long-xx",
                "cipher_key": "0x0123456789ABCDEF", "theme": "dark"})");
     f.close();
-    SystemVars *vars = freshVars();
+    SystemVars* vars = freshVars();
     QVERIFY(vars->loadSettings(path));
     QCOMPARE(vars->configDomain, QStringLiteral("other.example"));
     QCOMPARE(vars->connectivityUrl, QStringLiteral("http://127.0.0.1:9/"));
@@ -172,7 +194,7 @@ void TestSystemVars::settings()
 
 void TestSystemVars::settingsDefaults()
 {
-    SystemVars *vars = freshVars();
+    SystemVars* vars = freshVars();
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Couldn't find file "));
     QVERIFY(!vars->loadSettings(m_env.root() + "/missing.json"));
     QCOMPARE(vars->configDomain, SystemVars::defaultDomain);
@@ -183,7 +205,7 @@ void TestSystemVars::settingsDefaults()
 
     // The installed configuration carries the same defaults.
     QVERIFY(QDir::setCurrent(QStringLiteral(ZARVO_SOURCE_DIR "/app/install")));
-    SystemVars *installed = freshVars();
+    SystemVars* installed = freshVars();
     QVERIFY(installed->loadSettings());
     QCOMPARE(installed->configDomain, SystemVars::defaultDomain);
     QCOMPARE(installed->cipherKey, SystemVars::defaultCipherKey);
@@ -193,7 +215,7 @@ void TestSystemVars::settingsDefaults()
 
 void TestSystemVars::downloadAndCache()
 {
-    SystemVars *vars = freshVars();
+    SystemVars* vars = freshVars();
     vars->contentHost = m_server.baseUrl();
     QString error;
     QVERIFY2(vars->tryLoad("d.example", Enums::ZarvoBrowser, false, &error), qPrintable(error));
@@ -225,10 +247,12 @@ void TestSystemVars::downloadFailuresKeepCache_data()
                                        << "Domain d.example sent domain information that is not a JSON object!";
     QTest::newRow("JSON array") << QByteArray("[1, 2]") << 200 << false
                                 << "Domain d.example sent domain information that is not a JSON object!";
-    QTest::newRow("404") << QByteArray("{}") << 404 << false
-                         << "Domain d.example not found, please check internet connection! (error: ContentNotFoundError)";
-    QTest::newRow("never answers") << QByteArray() << 200 << true
-                                   << "Domain d.example not found, please check internet connection! (error: TimeoutError)";
+    QTest::newRow("404")
+        << QByteArray("{}") << 404 << false
+        << "Domain d.example not found, please check internet connection! (error: ContentNotFoundError)";
+    QTest::newRow("never answers")
+        << QByteArray() << 200 << true
+        << "Domain d.example not found, please check internet connection! (error: TimeoutError)";
 }
 
 void TestSystemVars::downloadFailuresKeepCache()
@@ -248,7 +272,7 @@ void TestSystemVars::downloadFailuresKeepCache()
     m_body = body;
     m_status = status;
     m_hang = hang;
-    SystemVars *vars = freshVars();
+    SystemVars* vars = freshVars();
     vars->contentHost = m_server.baseUrl();
     QString error;
     QElapsedTimer clock;
@@ -262,7 +286,7 @@ void TestSystemVars::downloadFailuresKeepCache()
 
 void TestSystemVars::cacheForNorvalinInRoot()
 {
-    SystemVars *vars = freshVars();
+    SystemVars* vars = freshVars();
     vars->contentHost = m_server.baseUrl();
     QVERIFY(vars->tryLoad("n.example", Enums::Norvalin, false, nullptr));
     QCOMPARE(vars->appType, Enums::Norvalin);
@@ -272,7 +296,7 @@ void TestSystemVars::cacheForNorvalinInRoot()
 
 void TestSystemVars::fromFile()
 {
-    SystemVars *vars = freshVars();
+    SystemVars* vars = freshVars();
     QString error;
     QVERIFY(!vars->tryLoad("f.example", Enums::ZarvoBrowser, true, &error));
     QCOMPARE(error, QStringLiteral("Domain f.example not found!"));
@@ -296,11 +320,21 @@ void TestSystemVars::readIcon_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("data");
-    QTest::newRow("png data uri") << "data:image/png;base64,AAAA" << "data:image/png;base64," << "AAAA";
-    QTest::newRow("bare svg") << "PHN2Zz4=" << "data:image/svg+xml;base64," << "PHN2Zz4=";
-    QTest::newRow("empty") << "" << "data:image/svg+xml;base64," << "";
-    QTest::newRow("second comma dropped") << "a,b,c" << "a," << "b";
-    QTest::newRow("trailing comma") << "head," << "head," << "";
+    QTest::newRow("png data uri") << "data:image/png;base64,AAAA"
+                                  << "data:image/png;base64,"
+                                  << "AAAA";
+    QTest::newRow("bare svg") << "PHN2Zz4="
+                              << "data:image/svg+xml;base64,"
+                              << "PHN2Zz4=";
+    QTest::newRow("empty") << ""
+                           << "data:image/svg+xml;base64,"
+                           << "";
+    QTest::newRow("second comma dropped") << "a,b,c"
+                                          << "a,"
+                                          << "b";
+    QTest::newRow("trailing comma") << "head,"
+                                    << "head,"
+                                    << "";
 }
 
 void TestSystemVars::readIcon()
@@ -323,7 +357,7 @@ void TestSystemVars::icon()
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(image.save(&buffer, "PNG"));
 
-    SystemVars *vars = freshVars();
+    SystemVars* vars = freshVars();
     SystemVars::readIcon(vars->appLogo, "data:image/png;base64," + QString::fromLatin1(png.toBase64()));
     const QPixmap pixmap = vars->getQIcon();
     QCOMPARE(pixmap.size(), QSize(4, 3));

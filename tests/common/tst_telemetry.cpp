@@ -9,17 +9,18 @@
 #include <QtTest>
 
 namespace {
-QList<QPair<QByteArray, QByteArray>> telemetryHeaders(const StandInRequest &r)
+QList<QPair<QByteArray, QByteArray>> telemetryHeaders(const StandInRequest& r)
 {
     QList<QPair<QByteArray, QByteArray>> out;
-    for (const auto &h : r.headers)
+    for (const auto& h : r.headers)
         if (h.first.startsWith("X-"))
             out.append(h);
     return out;
 }
-}
+} // namespace
 
-class TestTelemetry : public QObject {
+class TestTelemetry : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -43,10 +44,10 @@ private:
 void TestTelemetry::initTestCase()
 {
     QVERIFY(m_server.listen());
-    m_server.route("/telemetry", [this](const StandInRequest &) {
+    m_server.route("/telemetry", [this](const StandInRequest&) {
         return m_hang ? StandInResponse::never() : StandInResponse::json("{}");
     });
-    SystemVars *vars = SystemVars::GetInstance();
+    SystemVars* vars = SystemVars::GetInstance();
     vars->telemetryUrl = m_server.baseUrl() + "/telemetry";
     vars->telemetryApiKey = "abcdefghijklmnopqrstuvw";
     vars->appType = Enums::ZarvoBrowser;
@@ -74,19 +75,23 @@ void TestTelemetry::headersAndBody_data()
     QTest::addColumn<QByteArray>("body");
 
     const QStringList head{"X-apiauthkey: abcdefghijklmnopqrstuvw", "X-domain: ZBCOM", "X-uhwid: machine-1"};
-    QTest::newRow("Start") << int(Enums::Start) << "" << "" << ""
-                           << head + QStringList{"X-SessionID: {run-1}", "X-version: 2.1.0.6",
-                                                 "X-Hash_Launcher: hl", "X-Hash_Browser: hb", "X-Hash_Main: hm",
-                                                 "X-Action_type: Start"}
+    QTest::newRow("Start") << int(Enums::Start) << ""
+                           << ""
+                           << ""
+                           << head + QStringList{"X-SessionID: {run-1}", "X-version: 2.1.0.6", "X-Hash_Launcher: hl",
+                                                 "X-Hash_Browser: hb",   "X-Hash_Main: hm",    "X-Action_type: Start"}
                            << QByteArray("{\n}\n");
-    QTest::newRow("Close") << int(Enums::Close) << "" << "" << ""
-                           << head + QStringList{"X-SessionID: {run-1}", "X-Action_type: Close"}
+    QTest::newRow("Close") << int(Enums::Close) << ""
+                           << ""
+                           << "" << head + QStringList{"X-SessionID: {run-1}", "X-Action_type: Close"}
                            << QByteArray("{\n}\n");
-    QTest::newRow("TabCrash") << int(Enums::TabCrash) << "" << "resource" << ""
-                              << head + QStringList{"X-Action_type: TabCrash"}
+    QTest::newRow("TabCrash") << int(Enums::TabCrash) << ""
+                              << "resource"
+                              << "" << head + QStringList{"X-Action_type: TabCrash"}
                               << QByteArray("{\n    \"X-Crash_Details\": \"resource\"\n}\n");
-    QTest::newRow("all details") << int(Enums::NewTimestamp) << "stamp" << "crash" << "abuse"
-                                 << head + QStringList{"X-Action_type: NewTimestamp"}
+    QTest::newRow("all details") << int(Enums::NewTimestamp) << "stamp"
+                                 << "crash"
+                                 << "abuse" << head + QStringList{"X-Action_type: NewTimestamp"}
                                  << QByteArray("{\n    \"X-Abuse_details\": \"abuse\",\n    \"X-Action_Details\": "
                                                "\"stamp\",\n    \"X-Crash_Details\": \"crash\"\n}\n");
 }
@@ -107,7 +112,7 @@ void TestTelemetry::headersAndBody()
     QCOMPARE(r.method, QByteArray("POST"));
     QCOMPARE(r.path, QStringLiteral("/telemetry"));
     QStringList got;
-    for (const auto &h : telemetryHeaders(r))
+    for (const auto& h : telemetryHeaders(r))
         got << QString::fromUtf8(h.first + ": " + h.second);
     QCOMPARE(got, headers);
     QCOMPARE(r.body, body);
@@ -165,7 +170,7 @@ void TestTelemetry::neverThroughApplicationProxy()
     // that only the proxy could reach shows whether the event went through it.
     StandInHttpServer trap;
     QVERIFY(trap.listen());
-    trap.setFallback([](const StandInRequest &) { return StandInResponse::json("{}"); });
+    trap.setFallback([](const StandInRequest&) { return StandInResponse::json("{}"); });
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", trap.port()));
     SystemVars::GetInstance()->telemetryUrl = "http://telemetry.invalid/telemetry";
 

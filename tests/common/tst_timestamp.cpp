@@ -3,7 +3,8 @@
 #include <QtTest>
 #include <ctime>
 
-class TestTimeStamp : public QObject {
+class TestTimeStamp : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -47,9 +48,14 @@ void TestTimeStamp::formatters_data()
     QTest::addColumn<QString>("grid");
 
     const QDateTime july(QDate(2023, 7, 2), QTime(10, 15, 0, 7), Qt::UTC);
-    QTest::newRow("milliseconds padded") << july << "2023-07-02 10:15:00.007" << "2023-07-02 10:15:00.007 UTC"
-                                         << "02/07/23 10:15" << "02 Jul 2023 - 10:15:00";
-    QTest::newRow("invalid") << QDateTime() << "" << " UTC" << "" << "";
+    QTest::newRow("milliseconds padded") << july << "2023-07-02 10:15:00.007"
+                                         << "2023-07-02 10:15:00.007 UTC"
+                                         << "02/07/23 10:15"
+                                         << "02 Jul 2023 - 10:15:00";
+    QTest::newRow("invalid") << QDateTime() << ""
+                             << " UTC"
+                             << ""
+                             << "";
 }
 
 void TestTimeStamp::formatters()
@@ -73,13 +79,27 @@ void TestTimeStamp::fromFileName_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("gui"); // empty: invalid
 
-    QTest::newRow("evidence id") << "E-" << "E-20230702-101500123UTC" << "2023-07-02 10:15:00.123";
-    QTest::newRow("raw without prefix") << "C-" << "20230702-101500123" << "2023-07-02 10:15:00.123";
-    QTest::newRow("other prefix left") << "E-" << "C-20230702-101500123UTC" << "";
-    QTest::newRow("trailing text") << "E-" << "E-20230702-101500123UTC.zip" << "";
-    QTest::newRow("case-sensitive UTC") << "E-" << "E-20230702-101500123utc" << "";
-    QTest::newRow("month 13") << "A-" << "A-20231302-101500123UTC" << "";
-    QTest::newRow("short milliseconds") << "A-" << "A-20230702-10150012UTC" << "";
+    QTest::newRow("evidence id") << "E-"
+                                 << "E-20230702-101500123UTC"
+                                 << "2023-07-02 10:15:00.123";
+    QTest::newRow("raw without prefix") << "C-"
+                                        << "20230702-101500123"
+                                        << "2023-07-02 10:15:00.123";
+    QTest::newRow("other prefix left") << "E-"
+                                       << "C-20230702-101500123UTC"
+                                       << "";
+    QTest::newRow("trailing text") << "E-"
+                                   << "E-20230702-101500123UTC.zip"
+                                   << "";
+    QTest::newRow("case-sensitive UTC") << "E-"
+                                        << "E-20230702-101500123utc"
+                                        << "";
+    QTest::newRow("month 13") << "A-"
+                              << "A-20231302-101500123UTC"
+                              << "";
+    QTest::newRow("short milliseconds") << "A-"
+                                        << "A-20230702-10150012UTC"
+                                        << "";
 }
 
 void TestTimeStamp::fromFileName()

@@ -15,12 +15,13 @@
 
 namespace {
 // Plain named objects, freed with the fixture.
-class Names {
+class Names
+{
 public:
-    explicit Names(const QStringList &names)
+    explicit Names(const QStringList& names)
     {
-        for (const QString &name : names) {
-            auto *object = new ObjectBase(&m_owner);
+        for (const QString& name : names) {
+            auto* object = new ObjectBase(&m_owner);
             object->setName(name);
             list.append(QVariant::fromValue(object));
         }
@@ -28,8 +29,8 @@ public:
     QStringList names() const
     {
         QStringList result;
-        for (const QVariant &entry : list)
-            result << entry.value<ObjectBase *>()->name();
+        for (const QVariant& entry : list)
+            result << entry.value<ObjectBase*>()->name();
         return result;
     }
     QVariantList list;
@@ -39,7 +40,8 @@ private:
 };
 } // namespace
 
-class TestUtil : public QObject {
+class TestUtil : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -70,12 +72,12 @@ private slots:
 void TestUtil::findById()
 {
     Names names({"a", "b", "c"});
-    auto *twin = names.list[2].value<ObjectBase *>();
-    twin->setId(names.list[1].value<ObjectBase *>()->id());
+    auto* twin = names.list[2].value<ObjectBase*>();
+    twin->setId(names.list[1].value<ObjectBase*>()->id());
     QCOMPARE(Util::findIndexById(twin->id(), names.list), 1);
     QCOMPARE(Util::findIndexById("{none}", names.list), -1);
     QCOMPARE(Util::findIndexById("{none}", {}), -1);
-    QCOMPARE(Util::findObjectById(twin->id(), names.list), names.list[1].value<ObjectBase *>());
+    QCOMPARE(Util::findObjectById(twin->id(), names.list), names.list[1].value<ObjectBase*>());
     QVERIFY(!Util::findObjectById(twin->id().toUpper(), names.list));
 }
 
@@ -83,7 +85,7 @@ void TestUtil::findResourceById()
 {
     WorkspaceBase first;
     WorkspaceBase second;
-    auto *resource = new Resource();
+    auto* resource = new Resource();
     second.addResource(resource);
     const QVariantList workspaces{QVariant::fromValue(&first), QVariant::fromValue(&second)};
     QCOMPARE(Util::findResourceById(resource->id(), workspaces), resource);
@@ -104,7 +106,7 @@ void TestUtil::sortByName()
 void TestUtil::duplicates()
 {
     Names names({"alpha", "Beta"});
-    QCOMPARE(Util::hasDuplicate(names.list, "ALPHA"), names.list[0].value<ObjectBase *>());
+    QCOMPARE(Util::hasDuplicate(names.list, "ALPHA"), names.list[0].value<ObjectBase*>());
     QVERIFY(!Util::hasDuplicate(names.list, "gamma"));
     Names other({"x", "bEtA"});
     QVERIFY(Util::hasVariantListDuplicateNames(names.list, other.list));
@@ -116,10 +118,10 @@ void TestUtil::duplicates()
 void TestUtil::duplicateObject()
 {
     WorkspaceBase workspace;
-    auto *group = new Resource();
+    auto* group = new Resource();
     group->setName("News");
     group->setIsGroup(true);
-    auto *page = new Resource();
+    auto* page = new Resource();
     page->setName("News");
     workspace.addResource(group);
     workspace.addResource(page);
@@ -144,8 +146,8 @@ void TestUtil::renameDuplicateNames_data()
     QTest::newRow("free name kept") << QStringList{"Doc"} << QStringList{"Other"} << QStringList{"Other"};
     QTest::newRow("two incoming twins") << QStringList{"Alpha"} << QStringList{"Alpha", "Alpha"}
                                         << QStringList{"Alpha (1)", "Alpha (2)"};
-    QTest::newRow("name held by an incoming one") << QStringList{"A"} << QStringList{"A", "a (1)"}
-                                                  << QStringList{"A (2)", "a (1)"};
+    QTest::newRow("name held by an incoming one")
+        << QStringList{"A"} << QStringList{"A", "a (1)"} << QStringList{"A (2)", "a (1)"};
 }
 
 void TestUtil::renameDuplicateNames()
@@ -164,16 +166,16 @@ void TestUtil::removeDuplicateNames()
     Names have({"Taken"});
     QVariantList incoming;
     QList<QPointer<ObjectBase>> watch;
-    for (const char *name : {"Free", "taken", "Also free"}) {
-        auto *object = new ObjectBase();
+    for (const char* name : {"Free", "taken", "Also free"}) {
+        auto* object = new ObjectBase();
         object->setName(name);
         incoming << QVariant::fromValue(object);
         watch << QPointer<ObjectBase>(object);
     }
     Util::removeDuplicateNames(have.list, incoming);
     QCOMPARE(incoming.size(), 2);
-    QCOMPARE(incoming[0].value<ObjectBase *>()->name(), QStringLiteral("Free"));
-    QCOMPARE(incoming[1].value<ObjectBase *>()->name(), QStringLiteral("Also free"));
+    QCOMPARE(incoming[0].value<ObjectBase*>()->name(), QStringLiteral("Free"));
+    QCOMPARE(incoming[1].value<ObjectBase*>()->name(), QStringLiteral("Also free"));
     QVERIFY(!watch[1]);
     Util::freeVariantList(incoming);
     QVERIFY(!watch[0] && !watch[2]);
@@ -181,10 +183,10 @@ void TestUtil::removeDuplicateNames()
 
 void TestUtil::freeVariantList()
 {
-    auto *object = new ObjectBase();
-    auto *child = new ObjectBase(object);
+    auto* object = new ObjectBase();
+    auto* child = new ObjectBase(object);
     QPointer<ObjectBase> a(object), b(child);
-    QVariantList list{QVariant::fromValue(object), QVariant(3), QVariant::fromValue(static_cast<QObject *>(nullptr))};
+    QVariantList list{QVariant::fromValue(object), QVariant(3), QVariant::fromValue(static_cast<QObject*>(nullptr))};
     Util::freeVariantList(list);
     QVERIFY(list.isEmpty());
     QVERIFY(!a && !b);
@@ -194,9 +196,12 @@ void TestUtil::makeUrl_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("url");
-    QTest::newRow("no scheme, blanks") << "  host1/x  " << "https://host1/x";
-    QTest::newRow("other scheme") << "ftp://x " << "ftp://x";
-    QTest::newRow("empty") << "" << "https://";
+    QTest::newRow("no scheme, blanks") << "  host1/x  "
+                                       << "https://host1/x";
+    QTest::newRow("other scheme") << "ftp://x "
+                                  << "ftp://x";
+    QTest::newRow("empty") << ""
+                           << "https://";
 }
 
 void TestUtil::makeUrl()
@@ -210,9 +215,12 @@ void TestUtil::getDomain_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("host");
-    QTest::newRow("full") << "scheme://host1:8080/p?q" << "host1";
-    QTest::newRow("no scheme") << "host1/p" << "";
-    QTest::newRow("user and port") << "https://me:pw@host2.example:443/" << "host2.example";
+    QTest::newRow("full") << "scheme://host1:8080/p?q"
+                          << "host1";
+    QTest::newRow("no scheme") << "host1/p"
+                               << "";
+    QTest::newRow("user and port") << "https://me:pw@host2.example:443/"
+                                   << "host2.example";
 }
 
 void TestUtil::getDomain()

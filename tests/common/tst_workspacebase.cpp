@@ -15,31 +15,32 @@
 #include <zlib.h>
 
 namespace {
-Resource *entry(const QString &name, bool group = false)
+Resource* entry(const QString& name, bool group = false)
 {
-    auto *resource = new Resource();
+    auto* resource = new Resource();
     resource->setName(name);
     resource->setIsGroup(group);
     return resource;
 }
 
-QStringList names(const QVariantList &list)
+QStringList names(const QVariantList& list)
 {
     QStringList result;
-    for (const QVariant &item : list)
-        result << item.value<ObjectBase *>()->name();
+    for (const QVariant& item : list)
+        result << item.value<ObjectBase*>()->name();
     return result;
 }
 
-QString referenceCrc(const QString &text)
+QString referenceCrc(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    return QString::number(quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size()))),
+    return QString::number(quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()))),
                            16);
 }
 } // namespace
 
-class TestWorkspaceBase : public QObject {
+class TestWorkspaceBase : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -62,8 +63,8 @@ void TestWorkspaceBase::newWorkspaceHasOnlyThePlaceholder()
     WorkspaceBase workspace;
     QCOMPARE(workspace.resources().size(), 1);
     QCOMPARE(workspace.resourceGroups().size(), 1);
-    auto *placeholder = workspace.resources()[0].value<Resource *>();
-    QCOMPARE(workspace.resourceGroups()[0].value<Resource *>(), placeholder);
+    auto* placeholder = workspace.resources()[0].value<Resource*>();
+    QCOMPARE(workspace.resourceGroups()[0].value<Resource*>(), placeholder);
     QVERIFY(placeholder->id().isEmpty());
     QCOMPARE(placeholder->name(), QStringLiteral("Ungrouped"));
     QVERIFY(placeholder->isGroup());
@@ -74,7 +75,7 @@ void TestWorkspaceBase::newWorkspaceHasOnlyThePlaceholder()
     workspace.addResource(entry("A"));
     workspace.freeResources();
     QCOMPARE(names(workspace.resources()), QStringList{"Ungrouped"});
-    QVERIFY(workspace.resources()[0].value<Resource *>()->id().isEmpty());
+    QVERIFY(workspace.resources()[0].value<Resource*>()->id().isEmpty());
 }
 
 void TestWorkspaceBase::identityTexts()
@@ -87,7 +88,7 @@ void TestWorkspaceBase::identityTexts()
     QVERIFY(referenceCrc(workspace.id()).size() < 8);
     QCOMPARE(workspace.crc(), "W" + referenceCrc(workspace.id()));
     QCOMPARE(resource.crc(), "R" + referenceCrc(resource.id()));
-    QCOMPARE(workspace.resources()[0].value<Resource *>()->crc(), QStringLiteral("R0"));
+    QCOMPARE(workspace.resources()[0].value<Resource*>()->crc(), QStringLiteral("R0"));
     ObjectBase plain;
     QCOMPARE(plain.crc(), referenceCrc(plain.id()));
 }
@@ -124,7 +125,7 @@ void TestWorkspaceBase::insertGroupRebuildsGroups()
     workspace.addResource(entry("A"));
     workspace.addResource(entry("G", true));
     workspace.addResource(entry("B"));
-    Resource *fresh = entry("New", true);
+    Resource* fresh = entry("New", true);
     QSignalSpy groups(&workspace, &WorkspaceBase::resourceGroupsChanged);
     workspace.insertResource(1, fresh);
     QCOMPARE(names(workspace.resources()), (QStringList{"Ungrouped", "New", "A", "G", "B"}));
@@ -141,15 +142,15 @@ void TestWorkspaceBase::insertGroupRebuildsGroups()
 void TestWorkspaceBase::collectResourcesOfGroup()
 {
     WorkspaceBase workspace;
-    Resource *a = entry("A");
-    Resource *b = entry("B");
-    Resource *g = entry("G", true);
-    Resource *c = entry("C");
-    for (Resource *resource : {a, b, g, c})
+    Resource* a = entry("A");
+    Resource* b = entry("B");
+    Resource* g = entry("G", true);
+    Resource* c = entry("C");
+    for (Resource* resource : {a, b, g, c})
         workspace.addResource(resource);
-    auto *placeholder = workspace.resources()[0].value<Resource *>();
-    QCOMPARE(workspace.collectResourcesOfGroup(placeholder), (QList<Resource *>{a, b}));
-    QCOMPARE(workspace.collectResourcesOfGroup(g), QList<Resource *>{c});
+    auto* placeholder = workspace.resources()[0].value<Resource*>();
+    QCOMPARE(workspace.collectResourcesOfGroup(placeholder), (QList<Resource*>{a, b}));
+    QCOMPARE(workspace.collectResourcesOfGroup(g), QList<Resource*>{c});
     Resource stranger;
     QVERIFY(workspace.collectResourcesOfGroup(&stranger).isEmpty());
     QCOMPARE(names(workspace.collectNonGroupResources()), (QStringList{"A", "B", "C"}));
@@ -181,7 +182,7 @@ void TestWorkspaceBase::getObjectIndex()
     sameId.setId(second.id());
     const QVariantList list{QVariant::fromValue(&first), QVariant::fromValue(&second)};
     QCOMPARE(workspace.getObjectIndex(list, QVariant::fromValue(&sameId)), 1);
-    QCOMPARE(workspace.getObjectIndex(list, QVariant::fromValue(static_cast<ObjectBase *>(nullptr))), -1);
+    QCOMPARE(workspace.getObjectIndex(list, QVariant::fromValue(static_cast<ObjectBase*>(nullptr))), -1);
     QCOMPARE(workspace.getObjectIndex(list, QVariant()), -1);
 }
 
@@ -190,12 +191,12 @@ void TestWorkspaceBase::removeHeader()
     TestEnv env;
     ZarvoDatabase db(env.root() + "/db.sqlite");
     WorkspaceBase workspace;
-    auto *resource = entry("Page");
+    auto* resource = entry("Page");
     workspace.addResource(resource);
-    auto *own = new ObjectBase(resource);
+    auto* own = new ObjectBase(resource);
     own->setName("X-Own");
     resource->addHeader(own);
-    auto *kept = new ObjectBase(resource);
+    auto* kept = new ObjectBase(resource);
     resource->addHeader(kept);
     QVERIFY(db.storeWorkspace(&workspace));
 
@@ -204,7 +205,7 @@ void TestWorkspaceBase::removeHeader()
     resource->removeHeader(QVariant::fromValue(own), &db, false);
     QVERIFY(!watch);
     QCOMPARE(resource->headers().size(), 1);
-    QCOMPARE(resource->headers()[0].value<ObjectBase *>(), kept);
+    QCOMPARE(resource->headers()[0].value<ObjectBase*>(), kept);
     QSqlQuery count(db.connection());
     QVERIFY(count.exec("SELECT count(*) FROM header") && count.next());
     QCOMPARE(count.value(0).toInt(), 1);
@@ -238,7 +239,7 @@ void TestWorkspaceBase::addHeaderSignalsLater()
     resource.addHeader();
     QCOMPARE(headers.size(), 0);
     QCOMPARE(resource.headers().size(), 2);
-    auto *first = resource.headers()[0].value<ObjectBase *>();
+    auto* first = resource.headers()[0].value<ObjectBase*>();
     QCOMPARE(first->parent(), &resource);
     QCOMPARE(first->id().size(), 38);
     QVERIFY(first->name().isEmpty());
@@ -260,9 +261,9 @@ void TestWorkspaceBase::movedResourceIsFreedOnce()
 {
     QFETCH(bool, removedFirst);
     QFETCH(bool, inserted);
-    auto *from = new WorkspaceBase();
-    auto *to = new WorkspaceBase();
-    auto *moved = new Resource(from); // made under its first workspace, as an editor does
+    auto* from = new WorkspaceBase();
+    auto* to = new WorkspaceBase();
+    auto* moved = new Resource(from); // made under its first workspace, as an editor does
     from->addResource(moved);
     if (removedFirst)
         from->removeResource(moved);
@@ -283,8 +284,8 @@ void TestWorkspaceBase::movedResourceIsFreedOnce()
 
 void TestWorkspaceBase::removedResourceStaysOwned()
 {
-    auto *workspace = new WorkspaceBase();
-    auto *resource = entry("Dropped");
+    auto* workspace = new WorkspaceBase();
+    auto* resource = entry("Dropped");
     workspace->addResource(resource);
     workspace->removeResource(resource);
     QPointer<Resource> watch(resource);

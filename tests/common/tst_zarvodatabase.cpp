@@ -21,9 +21,10 @@
 
 namespace {
 // Reads a file through a connection of its own, as another process would.
-class Inspector {
+class Inspector
+{
 public:
-    explicit Inspector(const QString &path)
+    explicit Inspector(const QString& path)
         : m_name(QStringLiteral("inspect-%1").arg(++s_count))
     {
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -36,11 +37,11 @@ public:
         QSqlDatabase::database(m_name).close();
         QSqlDatabase::removeDatabase(m_name);
     }
-    QList<QVariantList> rows(const QString &sql, const QVariantList &binds = {}) const
+    QList<QVariantList> rows(const QString& sql, const QVariantList& binds = {}) const
     {
         QSqlQuery query(QSqlDatabase::database(m_name));
         query.prepare(sql);
-        for (const QVariant &value : binds)
+        for (const QVariant& value : binds)
             query.addBindValue(value);
         if (!query.exec())
             qWarning() << "Inspector" << query.lastError().text() << sql;
@@ -53,26 +54,26 @@ public:
         }
         return result;
     }
-    QVariant one(const QString &sql, const QVariantList &binds = {}) const
+    QVariant one(const QString& sql, const QVariantList& binds = {}) const
     {
         const auto result = rows(sql, binds);
         return result.isEmpty() ? QVariant() : result.first().value(0);
     }
-    bool run(const QString &sql, const QVariantList &binds = {}) const
+    bool run(const QString& sql, const QVariantList& binds = {}) const
     {
         QSqlQuery query(QSqlDatabase::database(m_name));
         query.prepare(sql);
-        for (const QVariant &value : binds)
+        for (const QVariant& value : binds)
             query.addBindValue(value);
         const bool ok = query.exec();
         if (!ok)
             qWarning() << "Inspector" << query.lastError().text() << sql;
         return ok;
     }
-    QStringList columns(const QString &table) const
+    QStringList columns(const QString& table) const
     {
         QStringList names;
-        for (const auto &row : rows(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}))
+        for (const auto& row : rows(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}))
             names << row.value(0).toString();
         return names;
     }
@@ -82,37 +83,38 @@ private:
     QString m_name;
 };
 
-QByteArray fileBytes(const QString &path)
+QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-Resource *makeResource(const QString &name, bool group = false)
+Resource* makeResource(const QString& name, bool group = false)
 {
-    auto *resource = new Resource();
+    auto* resource = new Resource();
     resource->setName(name);
     resource->setValue(QStringLiteral("https://%1.example/").arg(name.toLower()));
     resource->setIsGroup(group);
     return resource;
 }
 
-ObjectBase *addHeader(Resource *resource, const QString &name, const QString &value)
+ObjectBase* addHeader(Resource* resource, const QString& name, const QString& value)
 {
-    auto *header = new ObjectBase(resource);
+    auto* header = new ObjectBase(resource);
     header->setName(name);
     header->setValue(value);
     resource->addHeader(header);
     return header;
 }
 
-Resource *resourceAt(WorkspaceBase *workspace, int index)
+Resource* resourceAt(WorkspaceBase* workspace, int index)
 {
-    return workspace->resources().value(index).value<Resource *>();
+    return workspace->resources().value(index).value<Resource*>();
 }
 } // namespace
 
-class TestZarvoDatabase : public QObject {
+class TestZarvoDatabase : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -169,15 +171,15 @@ void TestZarvoDatabase::schemaColumns_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
     QStringList cells;
-    for (const char *layout : {"four_0", "four_1", "four_2", "four_3", "single", "twoh_0", "twoh_1", "twov_0",
-                               "twov_1", "threeleft_0", "threeleft_1", "threeleft_2", "threeright_0",
-                               "threeright_1", "threeright_2", "threetop_0", "threetop_1", "threetop_2",
-                               "threebottom_0", "threebottom_1", "threebottom_2"})
+    for (const char* layout :
+         {"four_0",        "four_1",        "four_2",       "four_3",      "single",      "twoh_0",
+          "twoh_1",        "twov_0",        "twov_1",       "threeleft_0", "threeleft_1", "threeleft_2",
+          "threeright_0",  "threeright_1",  "threeright_2", "threetop_0",  "threetop_1",  "threetop_2",
+          "threebottom_0", "threebottom_1", "threebottom_2"})
         cells << QStringLiteral("resource_%1_id").arg(QLatin1String(layout));
     QTest::newRow("regex") << "regex" << QStringList{"uid", "name", "value", "buildin", "enabled"};
-    QTest::newRow("proxy") << "proxy"
-                           << QStringList{"uid", "name", "port", "ip", "user", "password", "type", "public_ip",
-                                          "country"};
+    QTest::newRow("proxy") << "proxy" << QStringList{"uid",      "name", "port",      "ip",     "user",
+                                                     "password", "type", "public_ip", "country"};
     QTest::newRow("workspace") << "workspace"
                                << QStringList{"uid",
                                               "proxy_id",
@@ -196,10 +198,17 @@ void TestZarvoDatabase::schemaColumns_data()
                                               "autoRegex",
                                               "is_local_password_manager",
                                               "password_manager"};
-    QTest::newRow("resource") << "resource"
-                              << QStringList{"uid", "workspace_id", "name", "url", "user_agent", "is_group",
-                                             "initial_script", "exec_initial_script", "sequence",
-                                             "add_location_heads", "crc"};
+    QTest::newRow("resource") << "resource" << QStringList{"uid",
+                                                           "workspace_id",
+                                                           "name",
+                                                           "url",
+                                                           "user_agent",
+                                                           "is_group",
+                                                           "initial_script",
+                                                           "exec_initial_script",
+                                                           "sequence",
+                                                           "add_location_heads",
+                                                           "crc"};
     QTest::newRow("header") << "header" << QStringList{"uid", "resource_id", "name", "header"};
     QTest::newRow("screen") << "screen"
                             << (QStringList{"uid", "name", "logo", "logo_type", "type"} + cells
@@ -216,8 +225,7 @@ void TestZarvoDatabase::schemaColumns()
     }
     Inspector inspect(dbPath());
     QCOMPARE(inspect.columns(table), columns);
-    QCOMPARE(inspect.one(QStringLiteral("SELECT pk FROM pragma_table_info(?) WHERE name = 'uid'"), {table}).toInt(),
-             1);
+    QCOMPARE(inspect.one(QStringLiteral("SELECT pk FROM pragma_table_info(?) WHERE name = 'uid'"), {table}).toInt(), 1);
 }
 
 void TestZarvoDatabase::schemaForeignKeys_data()
@@ -230,10 +238,11 @@ void TestZarvoDatabase::schemaForeignKeys_data()
     QTest::newRow("resource") << "resource" << QStringList{"workspace_id>workspace.uid:CASCADE"};
     QTest::newRow("header") << "header" << QStringList{"resource_id>resource.uid:CASCADE"};
     QStringList cells;
-    for (const char *layout : {"four_0", "four_1", "four_2", "four_3", "single", "twoh_0", "twoh_1", "twov_0",
-                               "twov_1", "threeleft_0", "threeleft_1", "threeleft_2", "threeright_0",
-                               "threeright_1", "threeright_2", "threetop_0", "threetop_1", "threetop_2",
-                               "threebottom_0", "threebottom_1", "threebottom_2"})
+    for (const char* layout :
+         {"four_0",        "four_1",        "four_2",       "four_3",      "single",      "twoh_0",
+          "twoh_1",        "twov_0",        "twov_1",       "threeleft_0", "threeleft_1", "threeleft_2",
+          "threeright_0",  "threeright_1",  "threeright_2", "threetop_0",  "threetop_1",  "threetop_2",
+          "threebottom_0", "threebottom_1", "threebottom_2"})
         cells << QStringLiteral("resource_%1_id>resource.uid:SET NULL").arg(QLatin1String(layout));
     cells.sort();
     QTest::newRow("screen") << "screen" << cells;
@@ -248,14 +257,15 @@ void TestZarvoDatabase::schemaForeignKeys()
     }
     Inspector inspect(dbPath());
     QStringList found;
-    for (const auto &row : inspect.rows(
+    for (const auto& row : inspect.rows(
              QStringLiteral("SELECT \"from\", \"table\", \"to\", on_delete FROM pragma_foreign_key_list(?)"), {table}))
-        found << QStringLiteral("%1>%2.%3:%4").arg(row[0].toString(), row[1].toString(), row[2].toString(),
-                                                   row[3].toString());
+        found << QStringLiteral("%1>%2.%3:%4")
+                     .arg(row[0].toString(), row[1].toString(), row[2].toString(), row[3].toString());
     found.sort();
     QCOMPARE(found, keys);
-    QCOMPARE(inspect.one(QStringLiteral("SELECT \"notnull\" FROM pragma_table_info('header') WHERE name = "
-                                        "'resource_id'"))
+    QCOMPARE(inspect
+                 .one(QStringLiteral("SELECT \"notnull\" FROM pragma_table_info('header') WHERE name = "
+                                     "'resource_id'"))
                  .toInt(),
              1);
 }
@@ -298,11 +308,11 @@ void TestZarvoDatabase::oldFileIsUpgradedKeepingRows()
     }
     QVariantList workspaces = db.loadWorkspaces(this, {});
     QCOMPARE(workspaces.size(), 1);
-    auto *workspace = workspaces[0].value<WorkspaceBase *>();
+    auto* workspace = workspaces[0].value<WorkspaceBase*>();
     QVERIFY(workspace->isLocalPasswordManager());
     QCOMPARE(workspace->resources().size(), 2);
     QCOMPARE(resourceAt(workspace, 1)->name(), QStringLiteral("Old page"));
-    qDeleteAll(findChildren<WorkspaceBase *>());
+    qDeleteAll(findChildren<WorkspaceBase*>());
 }
 
 void TestZarvoDatabase::reopeningChangesNothing()
@@ -328,14 +338,14 @@ void TestZarvoDatabase::cascades()
     QVERIFY(db.updateProxy(&proxy));
     WorkspaceBase workspace;
     workspace.setProxy(&proxy);
-    Resource *first = makeResource("First");
-    Resource *second = makeResource("Second");
+    Resource* first = makeResource("First");
+    Resource* second = makeResource("Second");
     addHeader(first, "X-One", "1");
     addHeader(second, "X-Two", "2");
     workspace.addResource(first);
     workspace.addResource(second);
     WorkspaceBase other;
-    Resource *kept = makeResource("Kept");
+    Resource* kept = makeResource("Kept");
     addHeader(kept, "X-Kept", "k");
     other.addResource(kept);
     QVERIFY(db.storeWorkspaces({QVariant::fromValue(&workspace), QVariant::fromValue(&other)}));
@@ -385,13 +395,13 @@ void TestZarvoDatabase::workspacesRoundTrip()
     workspace.setOverrideFingerprintSeed(0.25);
     workspace.setPasswordManager("Vault");
     workspace.setRating(3);
-    Resource *a = makeResource("A");
+    Resource* a = makeResource("A");
     a->setUserAgent("Agent/1");
     a->setInitialScript("console.log(1)");
     a->setExecuteInitialScript(true);
     a->setAddLocatioHeaders(true);
-    Resource *group = makeResource("G", true);
-    Resource *b = makeResource("B");
+    Resource* group = makeResource("G", true);
+    Resource* b = makeResource("B");
     addHeader(b, "X-First", "1");
     addHeader(b, "X-Second", "2");
     workspace.addResource(a);
@@ -410,8 +420,7 @@ void TestZarvoDatabase::workspacesRoundTrip()
         QCOMPARE(inspect.one("SELECT count(*) FROM resource WHERE uid = '' OR name = 'Ungrouped'").toInt(), 0);
         QCOMPARE(inspect.rows("SELECT name, sequence FROM resource ORDER BY sequence"),
                  (QList<QVariantList>{{"A", 0}, {"G", 1}, {"B", 2}}));
-        QCOMPARE(inspect.one("SELECT crc FROM workspace WHERE uid = ?", {workspace.id()}).toString(),
-                 workspace.crc());
+        QCOMPARE(inspect.one("SELECT crc FROM workspace WHERE uid = ?", {workspace.id()}).toString(), workspace.crc());
         QCOMPARE(inspect.one("SELECT crc FROM resource WHERE uid = ?", {b->id()}).toString(), b->crc());
     }
 
@@ -422,10 +431,10 @@ void TestZarvoDatabase::workspacesRoundTrip()
     db.setDeferResources(deferred);
     const QVariantList loaded = db.loadWorkspaces(&owner, proxies);
     QCOMPARE(loaded.size(), 2);
-    WorkspaceBase *copy = nullptr;
-    for (const QVariant &entry : loaded)
-        if (entry.value<WorkspaceBase *>()->id() == workspace.id())
-            copy = entry.value<WorkspaceBase *>();
+    WorkspaceBase* copy = nullptr;
+    for (const QVariant& entry : loaded)
+        if (entry.value<WorkspaceBase*>()->id() == workspace.id())
+            copy = entry.value<WorkspaceBase*>();
     QVERIFY(copy);
     QCOMPARE(copy->resourcesPending(), deferred);
     QSignalSpy listChanged(copy, &WorkspaceBase::resourcesChanged);
@@ -437,7 +446,7 @@ void TestZarvoDatabase::workspacesRoundTrip()
     QCOMPARE(groupsChanged.count(), 0);
     QCOMPARE(copy->resources(), copy->resources());
     QCOMPARE(copy->name(), QStringLiteral("Research"));
-    QCOMPARE(copy->proxy(), proxies[0].value<Proxy *>());
+    QCOMPARE(copy->proxy(), proxies[0].value<Proxy*>());
     QVERIFY(copy->proxyEnabled());
     QVERIFY(copy->autoRegex());
     QVERIFY(copy->overrideLocation());
@@ -449,23 +458,23 @@ void TestZarvoDatabase::workspacesRoundTrip()
     QCOMPARE(copy->rating(), 3);
 
     QStringList names;
-    for (const QVariant &entry : copy->resources())
-        names << entry.value<Resource *>()->name();
+    for (const QVariant& entry : copy->resources())
+        names << entry.value<Resource*>()->name();
     QCOMPARE(names, (QStringList{"Ungrouped", "A", "G", "B"}));
     QVERIFY(resourceAt(copy, 0)->id().isEmpty());
     QCOMPARE(copy->resourceGroups().size(), 2);
-    QCOMPARE(copy->resourceGroups()[1].value<Resource *>()->id(), group->id());
-    Resource *copyA = resourceAt(copy, 1);
+    QCOMPARE(copy->resourceGroups()[1].value<Resource*>()->id(), group->id());
+    Resource* copyA = resourceAt(copy, 1);
     QCOMPARE(copyA->userAgent(), QStringLiteral("Agent/1"));
     QCOMPARE(copyA->initialScript(), QStringLiteral("console.log(1)"));
     QVERIFY(copyA->executeInitialScript());
     QVERIFY(copyA->addLocatioHeaders());
     QCOMPARE(copyA->workspace(), copy);
-    Resource *copyB = resourceAt(copy, 3);
+    Resource* copyB = resourceAt(copy, 3);
     QCOMPARE(copyB->headers().size(), 2);
-    QCOMPARE(copyB->headers()[0].value<ObjectBase *>()->name(), QStringLiteral("X-First"));
-    QCOMPARE(copyB->headers()[1].value<ObjectBase *>()->value(), QStringLiteral("2"));
-    QCOMPARE(copy->collectResourcesOfGroup(resourceAt(copy, 2)), QList<Resource *>{copyB});
+    QCOMPARE(copyB->headers()[0].value<ObjectBase*>()->name(), QStringLiteral("X-First"));
+    QCOMPARE(copyB->headers()[1].value<ObjectBase*>()->value(), QStringLiteral("2"));
+    QCOMPARE(copy->collectResourcesOfGroup(resourceAt(copy, 2)), QList<Resource*>{copyB});
 }
 
 void TestZarvoDatabase::unsequencedResourceLoadsFirst()
@@ -474,7 +483,7 @@ void TestZarvoDatabase::unsequencedResourceLoadsFirst()
     WorkspaceBase workspace;
     workspace.addResource(makeResource("Sequenced"));
     QVERIFY(db.storeWorkspace(&workspace));
-    Resource *late = makeResource("Late");
+    Resource* late = makeResource("Late");
     workspace.addResource(late);
     QVERIFY(db.updateResource(late));
     Inspector inspect(dbPath());
@@ -488,8 +497,8 @@ void TestZarvoDatabase::unsequencedResourceLoadsFirst()
     QObject owner;
     const QVariantList all = db.loadWorkspaces(&owner, {});
     QCOMPARE(all.size(), 1);
-    QCOMPARE(resourceAt(all[0].value<WorkspaceBase *>(), 1)->name(), QStringLiteral("Late"));
-    QCOMPARE(resourceAt(all[0].value<WorkspaceBase *>(), 2)->name(), QStringLiteral("Sequenced"));
+    QCOMPARE(resourceAt(all[0].value<WorkspaceBase*>(), 1)->name(), QStringLiteral("Late"));
+    QCOMPARE(resourceAt(all[0].value<WorkspaceBase*>(), 2)->name(), QStringLiteral("Sequenced"));
 }
 
 void TestZarvoDatabase::bulkLoadReadsStoredValuesAsTheSingleLoad_data()
@@ -498,13 +507,27 @@ void TestZarvoDatabase::bulkLoadReadsStoredValuesAsTheSingleLoad_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "'plain'" << "1" << "plain";
-    QTest::newRow("null") << "NULL" << "NULL" << "";
-    QTest::newRow("unicode") << "'Ünïcødé ✓ 😀'" << "0" << "Ünïcødé ✓ 😀";
-    QTest::newRow("integer") << "42" << "'1'" << "42";
-    QTest::newRow("real") << "1.5" << "0.5" << "1.5";
-    QTest::newRow("blob") << "X'C3A9'" << "'true'" << "é";
-    QTest::newRow("text flag with spaces") << "''" << "' 2 '" << "";
+    QTest::newRow("plain") << "'plain'"
+                           << "1"
+                           << "plain";
+    QTest::newRow("null") << "NULL"
+                          << "NULL"
+                          << "";
+    QTest::newRow("unicode") << "'Ünïcødé ✓ 😀'"
+                             << "0"
+                             << "Ünïcødé ✓ 😀";
+    QTest::newRow("integer") << "42"
+                             << "'1'"
+                             << "42";
+    QTest::newRow("real") << "1.5"
+                          << "0.5"
+                          << "1.5";
+    QTest::newRow("blob") << "X'C3A9'"
+                          << "'true'"
+                          << "é";
+    QTest::newRow("text flag with spaces") << "''"
+                                           << "' 2 '"
+                                           << "";
 }
 
 void TestZarvoDatabase::bulkLoadReadsStoredValuesAsTheSingleLoad()
@@ -523,8 +546,9 @@ void TestZarvoDatabase::bulkLoadReadsStoredValuesAsTheSingleLoad()
                                            "initial_script, exec_initial_script, add_location_heads, sequence) "
                                            "VALUES ('r1', 'w1', %1, %1, %1, %2, %1, %2, %2, %2)")
                                 .arg(text, flag)));
-        QVERIFY(inspect.run(QStringLiteral("INSERT INTO header (uid, resource_id, name, header) VALUES ('h1', 'r1', %1, %1)")
-                                .arg(text)));
+        QVERIFY(inspect.run(
+            QStringLiteral("INSERT INTO header (uid, resource_id, name, header) VALUES ('h1', 'r1', %1, %1)")
+                .arg(text)));
     }
     ZarvoDatabase db(dbPath());
     WorkspaceBase single;
@@ -533,8 +557,8 @@ void TestZarvoDatabase::bulkLoadReadsStoredValuesAsTheSingleLoad()
     QObject owner;
     const QVariantList all = db.loadWorkspaces(&owner, {});
     QCOMPARE(all.size(), 1);
-    Resource *a = resourceAt(&single, 1);
-    Resource *b = resourceAt(all[0].value<WorkspaceBase *>(), 1);
+    Resource* a = resourceAt(&single, 1);
+    Resource* b = resourceAt(all[0].value<WorkspaceBase*>(), 1);
     QVERIFY(a && b);
     QCOMPARE(a->name(), name);
     QCOMPARE(b->name(), a->name());
@@ -546,8 +570,8 @@ void TestZarvoDatabase::bulkLoadReadsStoredValuesAsTheSingleLoad()
     QCOMPARE(b->addLocatioHeaders(), a->addLocatioHeaders());
     QCOMPARE(a->headers().size(), 1);
     QCOMPARE(b->headers().size(), 1);
-    QCOMPARE(b->headers()[0].value<ObjectBase *>()->name(), name);
-    QCOMPARE(b->headers()[0].value<ObjectBase *>()->value(), a->headers()[0].value<ObjectBase *>()->value());
+    QCOMPARE(b->headers()[0].value<ObjectBase*>()->name(), name);
+    QCOMPARE(b->headers()[0].value<ObjectBase*>()->value(), a->headers()[0].value<ObjectBase*>()->value());
 }
 
 void TestZarvoDatabase::sequenceFollowsAMove()
@@ -555,9 +579,9 @@ void TestZarvoDatabase::sequenceFollowsAMove()
     ZarvoDatabase db(dbPath());
     WorkspaceBase first;
     WorkspaceBase second;
-    Resource *a = makeResource("A");
-    Resource *b = makeResource("B");
-    Resource *c = makeResource("C");
+    Resource* a = makeResource("A");
+    Resource* b = makeResource("B");
+    Resource* c = makeResource("C");
     first.addResource(a);
     first.addResource(b);
     second.addResource(c);
@@ -597,13 +621,13 @@ void TestZarvoDatabase::sequenceAfterInsertions()
     for (int i = 0; i < 5; ++i)
         workspace.addResource(makeResource(QStringLiteral("R%1").arg(i)));
     // Stored at place 2 of another workspace: its number alone matches.
-    Resource *visitor = makeResource(QStringLiteral("Visitor"));
+    Resource* visitor = makeResource(QStringLiteral("Visitor"));
     for (int i = 0; i < 2; ++i)
         other.addResource(makeResource(QStringLiteral("O%1").arg(i)));
     other.addResource(visitor);
     QVERIFY(db.storeWorkspaces({QVariant::fromValue(&workspace), QVariant::fromValue(&other)}));
     // Written without a place: it needs one even where nothing moved.
-    Resource *unplaced = makeResource(QStringLiteral("Unplaced"));
+    Resource* unplaced = makeResource(QStringLiteral("Unplaced"));
     unplaced->setWorkspace(&workspace);
     QVERIFY(db.updateResource(unplaced));
     workspace.addResource(unplaced);
@@ -612,16 +636,16 @@ void TestZarvoDatabase::sequenceAfterInsertions()
     auto stored = [&] {
         QStringList rows;
         Inspector inspect(dbPath());
-        for (const QVariantList &row : inspect.rows(
-                 QStringLiteral("SELECT uid, sequence FROM resource WHERE workspace_id = ? ORDER BY sequence"),
-                 {workspace.id()}))
+        for (const QVariantList& row :
+             inspect.rows(QStringLiteral("SELECT uid, sequence FROM resource WHERE workspace_id = ? ORDER BY sequence"),
+                          {workspace.id()}))
             rows << row.at(0).toString() + QLatin1Char(' ') + row.at(1).toString();
         return rows;
     };
     auto listed = [&] {
         QStringList rows;
-        for (const QVariant &entry : workspace.resources()) {
-            const QString id = entry.value<Resource *>()->id();
+        for (const QVariant& entry : workspace.resources()) {
+            const QString id = entry.value<Resource*>()->id();
             if (!id.isEmpty()) // the placeholder is never stored
                 rows << id + QLatin1Char(' ') + QString::number(rows.size());
         }
@@ -630,7 +654,7 @@ void TestZarvoDatabase::sequenceAfterInsertions()
     QVERIFY(db.updateResourceSequence(workspace.resources()));
     QCOMPARE(stored(), listed());
     for (int i = 0; i < places.size(); ++i) {
-        Resource *fresh = makeResource(QStringLiteral("New %1").arg(i));
+        Resource* fresh = makeResource(QStringLiteral("New %1").arg(i));
         fresh->setWorkspace(&workspace);
         QVERIFY(db.updateResource(fresh));
         workspace.insertResource(places.at(i), fresh);
@@ -640,7 +664,7 @@ void TestZarvoDatabase::sequenceAfterInsertions()
     // Dragged in at the number it held in its old workspace, as a drag stores it.
     int at = 0;
     for (int stored = 0; stored < 2; ++at)
-        stored += !workspace.resources().at(at).value<Resource *>()->id().isEmpty();
+        stored += !workspace.resources().at(at).value<Resource*>()->id().isEmpty();
     workspace.insertResource(at, visitor);
     QVERIFY(listed().contains(visitor->id() + QStringLiteral(" 2")));
     QCOMPARE(Inspector(dbPath()).one("SELECT sequence FROM resource WHERE uid = ?", {visitor->id()}).toInt(), 2);
@@ -648,13 +672,14 @@ void TestZarvoDatabase::sequenceAfterInsertions()
     QVERIFY(db.updateResourceSequence(other.resources()));
     QCOMPARE(stored(), listed());
     Inspector inspect(dbPath());
-    QCOMPARE(inspect.rows(QStringLiteral("SELECT uid, sequence FROM resource WHERE workspace_id = ? ORDER BY sequence"),
-                          {other.id()})
+    QCOMPARE(inspect
+                 .rows(QStringLiteral("SELECT uid, sequence FROM resource WHERE workspace_id = ? ORDER BY sequence"),
+                       {other.id()})
                  .size(),
              2);
 
     // Taken out of the middle, stored, then its row deleted, as a removal does.
-    Resource *gone = workspace.resources().at(at + 1).value<Resource *>();
+    Resource* gone = workspace.resources().at(at + 1).value<Resource*>();
     const QString goneId = gone->id();
     workspace.removeResource(gone);
     delete gone;
@@ -664,13 +689,13 @@ void TestZarvoDatabase::sequenceAfterInsertions()
 
     // A row of the workspace that the list no longer holds keeps its number,
     // and the entries around it still get theirs.
-    Resource *stale = workspace.resources().at(at).value<Resource *>();
+    Resource* stale = workspace.resources().at(at).value<Resource*>();
     const QString staleId = stale->id();
     const int staleNumber = Inspector(dbPath()).one("SELECT sequence FROM resource WHERE uid = ?", {staleId}).toInt();
     workspace.removeResource(stale);
     delete stale;
     QVERIFY(db.updateResourceSequence(workspace.resources())); // its follower now has its number too
-    Resource *front = makeResource(QStringLiteral("Front"));
+    Resource* front = makeResource(QStringLiteral("Front"));
     front->setWorkspace(&workspace);
     QVERIFY(db.updateResource(front));
     workspace.insertResource(0, front);
@@ -698,8 +723,8 @@ void TestZarvoDatabase::failedSaveChangesNothingOnDisk()
     Proxy unstored(QJsonObject(), nullptr);
     WorkspaceBase broken;
     broken.setProxy(&unstored);
-    QVERIFY(!db.storeWorkspaces(
-        {QVariant::fromValue(&stored), QVariant::fromValue(&fine), QVariant::fromValue(&broken)}));
+    QVERIFY(
+        !db.storeWorkspaces({QVariant::fromValue(&stored), QVariant::fromValue(&fine), QVariant::fromValue(&broken)}));
     QCOMPARE(fileBytes(dbPath()), before);
     {
         Inspector inspect(dbPath());
@@ -709,7 +734,7 @@ void TestZarvoDatabase::failedSaveChangesNothingOnDisk()
     }
     // A resource whose workspace is not stored fails alone, and nothing of it stays.
     WorkspaceBase unsaved;
-    Resource *orphan = makeResource("Orphan");
+    Resource* orphan = makeResource("Orphan");
     addHeader(orphan, "X-Orphan", "1");
     unsaved.addResource(orphan);
     QVERIFY(!db.updateResource(orphan));
@@ -741,7 +766,7 @@ void TestZarvoDatabase::nonSqliteFileIsRefusedUntouched()
 
 namespace {
 // An sqlite3 shell that takes the file's exclusive lock and keeps it for a while.
-std::unique_ptr<QProcess> lockFile(const QString &path, int seconds)
+std::unique_ptr<QProcess> lockFile(const QString& path, int seconds)
 {
     auto shell = std::make_unique<QProcess>();
     shell->start(QStringLiteral("sqlite3"), {path});
@@ -801,16 +826,16 @@ void TestZarvoDatabase::reloadKeepsObjectsInPlace()
 {
     ZarvoDatabase db(dbPath());
     WorkspaceBase workspace;
-    Resource *a = makeResource("A");
-    ObjectBase *header = addHeader(a, "X-Keep", "old");
-    ObjectBase *dropped = addHeader(a, "X-Drop", "x");
-    Resource *b = makeResource("B");
-    Resource *c = makeResource("C");
+    Resource* a = makeResource("A");
+    ObjectBase* header = addHeader(a, "X-Keep", "old");
+    ObjectBase* dropped = addHeader(a, "X-Drop", "x");
+    Resource* b = makeResource("B");
+    Resource* c = makeResource("C");
     workspace.addResource(a);
     workspace.addResource(b);
     workspace.addResource(c);
     QVERIFY(db.storeWorkspace(&workspace));
-    Resource *placeholder = resourceAt(&workspace, 0);
+    Resource* placeholder = resourceAt(&workspace, 0);
 
     // What a browser process does to the same file before it reports "workspace_update".
     {
@@ -832,7 +857,7 @@ void TestZarvoDatabase::reloadKeepsObjectsInPlace()
     QVERIFY(db.loadWorkspace(&workspace, {}, nullptr));
     QCOMPARE(workspace.name(), QStringLiteral("Changed"));
     QCOMPARE(removed.size(), 1);
-    QCOMPARE(removed[0][0].value<Resource *>(), c);
+    QCOMPARE(removed[0][0].value<Resource*>(), c);
     QCOMPARE(listChanged.size(), 1);
     // Vanished objects are still alive for holders that have not run yet.
     QVERIFY(gone);
@@ -843,7 +868,7 @@ void TestZarvoDatabase::reloadKeepsObjectsInPlace()
     QCOMPARE(resourceAt(&workspace, 2), a);
     QCOMPARE(a->name(), QStringLiteral("A renamed"));
     QCOMPARE(a->headers().size(), 1);
-    QCOMPARE(a->headers()[0].value<ObjectBase *>(), header);
+    QCOMPARE(a->headers()[0].value<ObjectBase*>(), header);
     QCOMPARE(header->value(), QStringLiteral("new"));
     QCOMPARE(resourceAt(&workspace, 3)->name(), QStringLiteral("D"));
     QCOMPARE(resourceAt(&workspace, 3)->workspace(), &workspace);
@@ -858,7 +883,7 @@ void TestZarvoDatabase::failedReloadKeepsTheList()
 {
     ZarvoDatabase db(dbPath());
     WorkspaceBase workspace;
-    Resource *a = makeResource("A");
+    Resource* a = makeResource("A");
     workspace.addResource(a);
     workspace.addResource(makeResource("B"));
     QVERIFY(db.storeWorkspace(&workspace));
@@ -895,15 +920,15 @@ void TestZarvoDatabase::editorTransaction()
 {
     ZarvoDatabase db(dbPath());
     WorkspaceBase workspace;
-    Resource *existing = makeResource("Existing");
-    ObjectBase *header = addHeader(existing, "X-Old", "1");
+    Resource* existing = makeResource("Existing");
+    ObjectBase* header = addHeader(existing, "X-Old", "1");
     workspace.addResource(existing);
     QVERIFY(db.storeWorkspace(&workspace));
     const QByteArray before = fileBytes(dbPath());
 
     QVERIFY(db.beginTransaction());
     QVERIFY(db.isInTransaction());
-    Resource *fresh = makeResource("Fresh");
+    Resource* fresh = makeResource("Fresh");
     addHeader(fresh, "X-New", "2");
     workspace.addResource(fresh);
     QVERIFY(db.updateResource(fresh));
@@ -945,8 +970,8 @@ void TestZarvoDatabase::loadResourceDiscardsUnsavedHeaders()
 {
     ZarvoDatabase db(dbPath());
     WorkspaceBase workspace;
-    Resource *resource = makeResource("Page");
-    ObjectBase *stored = addHeader(resource, "X-Stored", "1");
+    Resource* resource = makeResource("Page");
+    ObjectBase* stored = addHeader(resource, "X-Stored", "1");
     workspace.addResource(resource);
     QVERIFY(db.storeWorkspace(&workspace));
     resource->setName("Edited in the dialog");
@@ -954,7 +979,7 @@ void TestZarvoDatabase::loadResourceDiscardsUnsavedHeaders()
     QCOMPARE(db.loadResource(resource), workspace.id());
     QCOMPARE(resource->name(), QStringLiteral("Page"));
     QCOMPARE(resource->headers().size(), 1);
-    QCOMPARE(resource->headers()[0].value<ObjectBase *>(), stored);
+    QCOMPARE(resource->headers()[0].value<ObjectBase*>(), stored);
 
     Resource never;
     never.setName("Never stored");
@@ -994,14 +1019,14 @@ void TestZarvoDatabase::proxyPasswordsAreEnciphered()
     QObject owner;
     const QVariantList loaded = db.loadProxies(&owner);
     QCOMPARE(loaded.size(), 2);
-    auto *copy = loaded[0].value<Proxy *>();
+    auto* copy = loaded[0].value<Proxy*>();
     QCOMPARE(copy->id(), proxy.id());
     QCOMPARE(copy->password()->plainPassword(), secret);
     QCOMPARE(copy->port(), QStringLiteral("3128"));
     QCOMPARE(copy->userName(), QStringLiteral("agent"));
     QCOMPARE(copy->type(), QStringLiteral("HTTP"));
     QVERIFY(!copy->enabled());
-    QCOMPARE(loaded[1].value<Proxy *>()->type(), QStringLiteral("SOCKS"));
+    QCOMPARE(loaded[1].value<Proxy*>()->type(), QStringLiteral("SOCKS"));
 }
 
 void TestZarvoDatabase::builtInAndUserRegexesStayApart()
@@ -1038,39 +1063,39 @@ void TestZarvoDatabase::builtInAndUserRegexesStayApart()
     db.loadRegexes(&owner, users, builtIns);
     QCOMPARE(users.size(), 1);
     QCOMPARE(builtIns.size(), 1);
-    QCOMPARE(users[0].value<Regex *>()->value(), QStringLiteral("my-own-pattern"));
-    QVERIFY(!users[0].value<Regex *>()->buildIn());
-    QVERIFY(users[0].value<Regex *>()->checked());
-    QCOMPARE(builtIns[0].value<Regex *>()->value(), QStringLiteral("[a-z0-9]+@[a-z]+"));
-    QVERIFY(builtIns[0].value<Regex *>()->buildIn());
+    QCOMPARE(users[0].value<Regex*>()->value(), QStringLiteral("my-own-pattern"));
+    QVERIFY(!users[0].value<Regex*>()->buildIn());
+    QVERIFY(users[0].value<Regex*>()->checked());
+    QCOMPARE(builtIns[0].value<Regex*>()->value(), QStringLiteral("[a-z0-9]+@[a-z]+"));
+    QVERIFY(builtIns[0].value<Regex*>()->buildIn());
 }
 
 void TestZarvoDatabase::regexSortAndSync()
 {
     ZarvoDatabase db(dbPath());
     const QList<QPair<QString, bool>> rows = {{"b", false}, {"A", true}, {"a", false}, {"c", true}};
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         Regex regex;
         regex.setName(row.first);
         regex.setBuildIn(row.second);
         QVERIFY(db.updateRegex(&regex, false, false));
     }
     QObject owner;
-    auto *earlier = new Regex(&owner);
+    auto* earlier = new Regex(&owner);
     earlier->setName("0 first");
     QVariantList users{QVariant::fromValue(earlier)}, builtIns;
     db.loadRegexes(&owner, users, builtIns);
-    auto names = [](const QVariantList &list) {
+    auto names = [](const QVariantList& list) {
         QStringList result;
-        for (const QVariant &entry : list)
-            result << entry.value<Regex *>()->name();
+        for (const QVariant& entry : list)
+            result << entry.value<Regex*>()->name();
         return result;
     };
     QCOMPARE(names(users), (QStringList{"0 first", "a", "b"}));
     QCOMPARE(names(builtIns), (QStringList{"A", "c"}));
 
     // Editing a user expression by id renames its row.
-    Regex *a = users[1].value<Regex *>();
+    Regex* a = users[1].value<Regex*>();
     a->setName("renamed");
     QVERIFY(db.updateRegex(a, false, false));
     Inspector inspect(dbPath());

@@ -30,7 +30,8 @@ QStringList files(const QString& root)
 
 } // namespace
 
-class TestAcquisition : public QObject {
+class TestAcquisition : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -108,9 +109,12 @@ void TestAcquisition::duration_data()
     QTest::addColumn<qint64>("span");
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("text");
-    QTest::newRow("short") << qint64(3723004) << "01:02:03.004" << "01:02:03";
-    QTest::newRow("a day and an hour") << qint64(25) * 3600 * 1000 << "" << "25:00:00";
-    QTest::newRow("several days") << qint64(73) * 3600 * 1000 + 61000 << "" << "73:01:01";
+    QTest::newRow("short") << qint64(3723004) << "01:02:03.004"
+                           << "01:02:03";
+    QTest::newRow("a day and an hour") << qint64(25) * 3600 * 1000 << ""
+                                       << "25:00:00";
+    QTest::newRow("several days") << qint64(73) * 3600 * 1000 + 61000 << ""
+                                  << "73:01:01";
 }
 
 void TestAcquisition::duration()
@@ -136,10 +140,15 @@ void TestAcquisition::archiveLeavesImageOnly()
     writeFile(acqDir() + "/A-20240102-030405678UTC-DB.sqlite", "db");
 
     QVERIFY(Acquisition::CreateArchive(m_storage.data()));
-    QCOMPARE(files(acqDir() + "/Evidences"), QStringList({"E-20240102-030405678UTC", "E-20240102-030405678UTC/E-1-Screenshot.png"}));
+    QCOMPARE(files(acqDir() + "/Evidences"),
+             QStringList({"E-20240102-030405678UTC", "E-20240102-030405678UTC/E-1-Screenshot.png"}));
     const QString zip = m_storage->CaseDirecotry() + "/A-20240102-030405678UTC-archive.zip";
     QProcess p;
-    p.start("python3", {"-c", "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\nprint(z.testzip());print('\\n'.join(sorted(z.namelist())))", zip});
+    p.start("python3",
+            {"-c",
+             "import "
+             "zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\nprint(z.testzip());print('\\n'.join(sorted(z.namelist())))",
+             zip});
     QVERIFY(p.waitForFinished(30000));
     const QStringList names = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split('\n');
     QCOMPARE(names.first(), QString("None"));
@@ -218,13 +227,12 @@ void TestAcquisition::evidenceListsFromRows()
 {
     AcquisitionDatabase db(m_storage->AcquisitionDbFile(), m_session->acquisitionId());
     QSqlQuery q(db.connection());
-    const QList<QStringList> rows = {
-        {"E-20240102-030405678UTC", "Screenshot", "http://127.0.0.1:9/x"},
-        {"e-20240102-030405678utc", "Screenshot", ""},
-        {"E-20240102-030405679UTC", "Pageshot", ""},
-        {"E-20240102-030405680UTC", "PageSource", ""},
-        {"E-20240102-030405678UTC", "Archive", ""},
-        {"E-20240102-030405678UTC", "Archive", ""}};
+    const QList<QStringList> rows = {{"E-20240102-030405678UTC", "Screenshot", "http://127.0.0.1:9/x"},
+                                     {"e-20240102-030405678utc", "Screenshot", ""},
+                                     {"E-20240102-030405679UTC", "Pageshot", ""},
+                                     {"E-20240102-030405680UTC", "PageSource", ""},
+                                     {"E-20240102-030405678UTC", "Archive", ""},
+                                     {"E-20240102-030405678UTC", "Archive", ""}};
     for (const QStringList& r : rows) {
         q.prepare("INSERT INTO Evidence (Evidence_ID, Type, URL, TimeStamp_UTC) VALUES (?, ?, ?, 0)");
         q.addBindValue(r[0]);

@@ -19,7 +19,8 @@
 
 namespace {
 // Reads the file through a connection of the test's own.
-class Peek {
+class Peek
+{
 public:
     explicit Peek(const QString& path)
         : m_name(QStringLiteral("peek-%1").arg(quintptr(this)))
@@ -67,7 +68,8 @@ private:
 };
 } // namespace
 
-class TestAcquisitionDatabase : public QObject {
+class TestAcquisitionDatabase : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -110,27 +112,51 @@ void TestAcquisitionDatabase::cleanup()
 void TestAcquisitionDatabase::tablesAndColumns()
 {
     Peek peek(m_path);
-    QCOMPARE(peek.tables(), QStringList({"ChainOfCustody", "Domain", "History", "Evidence", "RequestResponse", "AcquisitionMeta"}));
+    QCOMPARE(peek.tables(),
+             QStringList({"ChainOfCustody", "Domain", "History", "Evidence", "RequestResponse", "AcquisitionMeta"}));
     QCOMPARE(peek.columns("ChainOfCustody"),
-             QStringList({"ID INTEGER", "TimeStamp_UTC INTEGER", "Event_Type TEXT", "Event_Description TEXT", "Source_IP TEXT",
-                          "Remote_IP TEXT", "URL TEXT", "Evidence_Filename TEXT", "Evidence_Hash_SHA2_256 TEXT"}));
-    QCOMPARE(peek.columns("Domain"), QStringList({"ID INTEGER", "URL TEXT", "Whois_Record_Raw TEXT", "Whois_Record_Query_TimeStamp_UTC TEXT"}));
-    QCOMPARE(peek.columns("History"), QStringList({"ID INTEGER", "User_Request_Url TEXT", "Domain_ID INTEGER", "URL_ErrorCode INTEGER",
-                                                   "URL_ErrorCode_Descrption TEXT"}));
+             QStringList({"ID INTEGER", "TimeStamp_UTC INTEGER", "Event_Type TEXT", "Event_Description TEXT",
+                          "Source_IP TEXT", "Remote_IP TEXT", "URL TEXT", "Evidence_Filename TEXT",
+                          "Evidence_Hash_SHA2_256 TEXT"}));
+    QCOMPARE(peek.columns("Domain"),
+             QStringList({"ID INTEGER", "URL TEXT", "Whois_Record_Raw TEXT", "Whois_Record_Query_TimeStamp_UTC TEXT"}));
+    QCOMPARE(peek.columns("History"), QStringList({"ID INTEGER", "User_Request_Url TEXT", "Domain_ID INTEGER",
+                                                   "URL_ErrorCode INTEGER", "URL_ErrorCode_Descrption TEXT"}));
     QCOMPARE(peek.columns("Evidence"),
              QStringList({"ID INTEGER", "Evidence_ID TEXT", "Case_ID TEXT", "Acquisition_ID TEXT", "Event_ID INTEGER",
-                          "TimeStamp_UTC INTEGER", "Type TEXT", "Description TEXT", "FileName TEXT", "FilePath TEXT", "MD5 TEXT",
-                          "SHA2_256 TEXT", "SHA3_256 TEXT", "URL TEXT", "Image BLOB", "Parent_Type TEXT", "URL2 TEXT", "UA TEXT",
-                          "UA2 TEXT"}));
+                          "TimeStamp_UTC INTEGER", "Type TEXT", "Description TEXT", "FileName TEXT", "FilePath TEXT",
+                          "MD5 TEXT", "SHA2_256 TEXT", "SHA3_256 TEXT", "URL TEXT", "Image BLOB", "Parent_Type TEXT",
+                          "URL2 TEXT", "UA TEXT", "UA2 TEXT"}));
     QCOMPARE(peek.columns("RequestResponse").size(), 13);
     QVERIFY(!peek.columns("RequestResponse").join(',').contains("Tab_ID"));
-    QCOMPARE(peek.columns("AcquisitionMeta"),
-             QStringList({"ID INTEGER", "AcquisitionID TEXT", "AppVersion TEXT", "AppName TEXT", "Operator TEXT",
-                          "CreationTime INTEGER", "ClosureTime INTEGER", "VideoFileName TEXT", "VideoFileSize INTEGER",
-                          "VideoDuration INTEGER", "VideoSHA2_256 TEXT", "VideoLog TEXT", "PublicIP TEXT", "Country TEXT",
-                          "ProxyIP TEXT", "DNSServer1 TEXT", "DNSServer2 TEXT", "PCAPFilename TEXT", "PCAPFilesize TEXT",
-                          "PCAPSha2_256 TEXT", "TsharkVersion TEXT", "TsharkExeSha2_256 TEXT", "SSLKeysFile TEXT",
-                          "SSLKeysFileFolder TEXT", "SSLKeysFileSha2_256 TEXT", "Name TEXT", "Comment TEXT", "UserAgent TEXT"}));
+    QCOMPARE(peek.columns("AcquisitionMeta"), QStringList({"ID INTEGER",
+                                                           "AcquisitionID TEXT",
+                                                           "AppVersion TEXT",
+                                                           "AppName TEXT",
+                                                           "Operator TEXT",
+                                                           "CreationTime INTEGER",
+                                                           "ClosureTime INTEGER",
+                                                           "VideoFileName TEXT",
+                                                           "VideoFileSize INTEGER",
+                                                           "VideoDuration INTEGER",
+                                                           "VideoSHA2_256 TEXT",
+                                                           "VideoLog TEXT",
+                                                           "PublicIP TEXT",
+                                                           "Country TEXT",
+                                                           "ProxyIP TEXT",
+                                                           "DNSServer1 TEXT",
+                                                           "DNSServer2 TEXT",
+                                                           "PCAPFilename TEXT",
+                                                           "PCAPFilesize TEXT",
+                                                           "PCAPSha2_256 TEXT",
+                                                           "TsharkVersion TEXT",
+                                                           "TsharkExeSha2_256 TEXT",
+                                                           "SSLKeysFile TEXT",
+                                                           "SSLKeysFileFolder TEXT",
+                                                           "SSLKeysFileSha2_256 TEXT",
+                                                           "Name TEXT",
+                                                           "Comment TEXT",
+                                                           "UserAgent TEXT"}));
 }
 
 void TestAcquisitionDatabase::reopenKeepsRows()
@@ -149,7 +175,8 @@ void TestAcquisitionDatabase::chainOfCustodyRows()
 {
     const QString png = m_dir->filePath("E-20240102-030405678UTC-Screenshot.png");
     QImage(4, 4, QImage::Format_RGB32).save(png);
-    auto file = QSharedPointer<EvidenceFile>::create(png, m_dir->path(), Enums::EvidenceType::Screenshot, "E-20240102-030405678UTC");
+    auto file = QSharedPointer<EvidenceFile>::create(png, m_dir->path(), Enums::EvidenceType::Screenshot,
+                                                     "E-20240102-030405678UTC");
     Event withFile(Enums::EventType::Enviromental, "shot", "http://127.0.0.1:8080/a/b?c=1", "", "UA", "", file,
                    Enums::EvidenceType::Screenshot);
     QCOMPARE(withFile.domain, QString("127.0.0.1"));
@@ -231,8 +258,10 @@ void TestAcquisitionDatabase::evidenceRows()
     f.write("<html/>");
     f.close();
 
-    auto shot = QSharedPointer<EvidenceFile>::create(png, m_dir->path(), Enums::EvidenceType::Screenshot, "E-20240102-030405678UTC");
-    auto page = QSharedPointer<EvidenceFile>::create(html, m_dir->path(), Enums::EvidenceType::PageSource, "E-20240102-030405679UTC");
+    auto shot = QSharedPointer<EvidenceFile>::create(png, m_dir->path(), Enums::EvidenceType::Screenshot,
+                                                     "E-20240102-030405678UTC");
+    auto page = QSharedPointer<EvidenceFile>::create(html, m_dir->path(), Enums::EvidenceType::PageSource,
+                                                     "E-20240102-030405679UTC");
     Event e1(Enums::EventType::User, "a shot", "http://127.0.0.1/x", "http://127.0.0.1/y", "ua1", "ua2", shot,
              Enums::EvidenceType::Pageshot);
     Event e2(Enums::EventType::User, "a page", page, Enums::EvidenceType::PageSource);
@@ -241,8 +270,9 @@ void TestAcquisitionDatabase::evidenceRows()
     m_db->AddEvidence(&e2, m_session);
 
     Peek peek(m_path);
-    const auto rows = peek.rows("SELECT Evidence_ID, Case_ID, Acquisition_ID, Event_ID, Type, Description, FileName, FilePath, "
-                                "MD5, SHA2_256, SHA3_256, URL, Image, Parent_Type, URL2, UA, UA2, TimeStamp_UTC FROM Evidence ORDER BY ID");
+    const auto rows = peek.rows(
+        "SELECT Evidence_ID, Case_ID, Acquisition_ID, Event_ID, Type, Description, FileName, FilePath, "
+        "MD5, SHA2_256, SHA3_256, URL, Image, Parent_Type, URL2, UA, UA2, TimeStamp_UTC FROM Evidence ORDER BY ID");
     QCOMPARE(rows.size(), 2);
     const QVariantList& r = rows[0];
     QCOMPARE(r[0].toString(), QString("E-20240102-030405678UTC"));
@@ -277,7 +307,8 @@ void TestAcquisitionDatabase::evidenceRows()
     QCOMPARE(found->Uid, QString("E-20240102-030405679UTC"));
     QCOMPARE(found->EventId, QString::number(e2.id));
     QCOMPARE(found->fileInfo()->hashInfo()->md5(), page->fileInfo()->hashInfo()->md5());
-    auto unknown = QSharedPointer<EvidenceFile>::create(m_dir->filePath("never.txt"), m_dir->path(), Enums::EvidenceType::Unknown, "");
+    auto unknown = QSharedPointer<EvidenceFile>::create(m_dir->filePath("never.txt"), m_dir->path(),
+                                                        Enums::EvidenceType::Unknown, "");
     QVERIFY(!m_db->EvidenceExist(unknown));
 
     // Reading back: images only on demand, Base64 of their PNG form.
@@ -292,7 +323,8 @@ void TestAcquisitionDatabase::evidenceRows()
     QCOMPARE(evidence->image().size(), QSize(3, 2));
     QVERIFY(!evidence->imageBase64().isEmpty());
     QCOMPARE(loaded.count(), 1);
-    QCOMPARE(QImage::fromData(QByteArray::fromBase64(evidence->imageBase64().toLatin1())).pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(QImage::fromData(QByteArray::fromBase64(evidence->imageBase64().toLatin1())).pixelColor(0, 0),
+             QColor(Qt::red));
 
     // Read through the acquisition's own database, which it then reopens:
     // the record outlives the connection it was read through.
@@ -315,7 +347,8 @@ void TestAcquisitionDatabase::evidenceTableMigration()
     }
     m_db.reset(new AcquisitionDatabase(m_path, m_session->acquisitionId()));
     Peek peek(m_path);
-    QCOMPARE(peek.columns("Evidence"), QStringList({"ID INTEGER", "Evidence_ID TEXT", "Type TEXT", "URL2 TEXT", "UA TEXT", "UA2 TEXT"}));
+    QCOMPARE(peek.columns("Evidence"),
+             QStringList({"ID INTEGER", "Evidence_ID TEXT", "Type TEXT", "URL2 TEXT", "UA TEXT", "UA2 TEXT"}));
 }
 
 void TestAcquisitionDatabase::requestResponseRow()
@@ -344,7 +377,8 @@ void TestAcquisitionDatabase::metadataRowNeverLostOrDoubled()
     meta.Add(map, db);
 
     Peek peek(m_path);
-    const auto rows = peek.rows("SELECT AcquisitionID, Operator, CreationTime, VideoDuration, VideoFileName FROM AcquisitionMeta");
+    const auto rows =
+        peek.rows("SELECT AcquisitionID, Operator, CreationTime, VideoDuration, VideoFileName FROM AcquisitionMeta");
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][1].toString(), QString("John Doe"));
     QCOMPARE(rows[0][2].typeId(), QMetaType::LongLong); // stored as a number by the column's affinity
@@ -370,8 +404,8 @@ void TestAcquisitionDatabase::twoDatabasesOfOneAcquisitionBothWork()
 void TestAcquisitionDatabase::fileIsTheUsersAlone()
 {
     // It keeps captured cookies and authorisations.
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                      | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QVERIFY(QFileInfo::exists(m_path));
     QCOMPARE(QFile::permissions(m_path) & others, QFile::Permissions());
 }

@@ -14,12 +14,14 @@
 using namespace evidencetest;
 
 namespace {
-const QByteArray Receipt = R"({"z":{"BlockchainName":"Ethereum","TransactionID":"0xe","ExplorerUrl":"https://e/x","SubmittedHash":"h1","Extra":1},)"
-                           R"("a":{"BlockchainName":"Bitcoin","TransactionID":"0xb","ExplorerUrl":"https://b/x","SubmittedHash":"h1"}})";
+const QByteArray Receipt =
+    R"({"z":{"BlockchainName":"Ethereum","TransactionID":"0xe","ExplorerUrl":"https://e/x","SubmittedHash":"h1","Extra":1},)"
+    R"("a":{"BlockchainName":"Bitcoin","TransactionID":"0xb","ExplorerUrl":"https://b/x","SubmittedHash":"h1"}})";
 
 } // namespace
 
-class TestBlockChain : public QObject {
+class TestBlockChain : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -181,10 +183,14 @@ void TestBlockChain::keysGoOnlyToTheDomain_data()
 {
     QTest::addColumn<QString>("domain");
     QTest::addColumn<QString>("url");
-    QTest::newRow("plain http elsewhere") << "zarvo.test" << "http://timestamp.zarvo.test/ts";
-    QTest::newRow("https elsewhere") << "zarvo.test" << "https://collector.example.invalid/ts";
-    QTest::newRow("https on a look-alike") << "zarvo.test" << "https://evilzarvo.test/ts";
-    QTest::newRow("https with no domain set") << "" << "https://timestamp.zarvo.test/ts";
+    QTest::newRow("plain http elsewhere") << "zarvo.test"
+                                          << "http://timestamp.zarvo.test/ts";
+    QTest::newRow("https elsewhere") << "zarvo.test"
+                                     << "https://collector.example.invalid/ts";
+    QTest::newRow("https on a look-alike") << "zarvo.test"
+                                           << "https://evilzarvo.test/ts";
+    QTest::newRow("https with no domain set") << ""
+                                              << "https://timestamp.zarvo.test/ts";
 }
 
 void TestBlockChain::keysGoOnlyToTheDomain()

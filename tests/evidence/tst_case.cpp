@@ -32,7 +32,8 @@ QList<QVariantList> rows(QSqlDatabase& db, const QString& sql)
 }
 } // namespace
 
-class TestCase : public QObject {
+class TestCase : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -108,9 +109,10 @@ void TestCase::casesTable()
     QStringList columns;
     while (q.next())
         columns << q.value(1).toString() + " " + q.value(2).toString();
-    QCOMPARE(columns, QStringList({"ID INTEGER", "Case_ID TEXT", "InternalName TEXT", "ExternalName TEXT", "ExternalId TEXT",
-                                   "CreationDate INTEGER", "ClosureDate INTEGER", "Status TEXT", "LastUpdate INTEGER",
-                                   "Owner TEXT", "Description TEXT", "AppVersion TEXT", "AppName TEXT"}));
+    QCOMPARE(columns,
+             QStringList({"ID INTEGER", "Case_ID TEXT", "InternalName TEXT", "ExternalName TEXT", "ExternalId TEXT",
+                          "CreationDate INTEGER", "ClosureDate INTEGER", "Status TEXT", "LastUpdate INTEGER",
+                          "Owner TEXT", "Description TEXT", "AppVersion TEXT", "AppName TEXT"}));
     QCOMPARE(c->database()->path(), m_storage->CaseDirecotry() + "/" + CaseId + "-DB.sqlite");
 }
 

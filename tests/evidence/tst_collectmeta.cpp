@@ -28,7 +28,8 @@ QString realTsharkVersion()
 }
 } // namespace
 
-class TestCollectMeta : public QObject {
+class TestCollectMeta : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -178,16 +179,34 @@ void TestCollectMeta::address_data()
     QTest::addColumn<QString>("ip");
     QTest::addColumn<QString>("country");
     QTest::addColumn<QString>("publicIp");
-    QTest::newRow("country and IPv4") << "DE : 203.0.113.9" << "DE" << "203.0.113.9";
-    QTest::newRow("country and IPv6") << "NL:2001:db8::1" << "NL" << "2001:db8::1";
+    QTest::newRow("country and IPv4") << "DE : 203.0.113.9"
+                                      << "DE"
+                                      << "203.0.113.9";
+    QTest::newRow("country and IPv6") << "NL:2001:db8::1"
+                                      << "NL"
+                                      << "2001:db8::1";
     // As an acquisition read back from its database holds it.
-    QTest::newRow("read back IPv6") << "2001:db8::1:US" << "US" << "2001:db8::1";
-    QTest::newRow("read back IPv4") << "203.0.113.9:DE" << "DE" << "203.0.113.9";
-    QTest::newRow("read back without address") << ":DE" << "DE" << "";
-    QTest::newRow("country without address") << "DE:" << "DE" << "";
-    QTest::newRow("address without country") << ":203.0.113.9" << "" << "203.0.113.9";
-    QTest::newRow("no colon") << "203.0.113.9" << "203.0.113.9" << "";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("read back IPv6") << "2001:db8::1:US"
+                                    << "US"
+                                    << "2001:db8::1";
+    QTest::newRow("read back IPv4") << "203.0.113.9:DE"
+                                    << "DE"
+                                    << "203.0.113.9";
+    QTest::newRow("read back without address") << ":DE"
+                                               << "DE"
+                                               << "";
+    QTest::newRow("country without address") << "DE:"
+                                             << "DE"
+                                             << "";
+    QTest::newRow("address without country") << ":203.0.113.9"
+                                             << ""
+                                             << "203.0.113.9";
+    QTest::newRow("no colon") << "203.0.113.9"
+                              << "203.0.113.9"
+                              << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestCollectMeta::address()
@@ -207,11 +226,16 @@ void TestCollectMeta::tsharkVersion_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("version");
-    QTest::newRow("missing program") << "" << "Unknown";
-    QTest::newRow("prints nothing") << "#!/bin/sh\nexit 0\n" << "Unknown";
-    QTest::newRow("paragraphs") << "#!/bin/sh\nprintf 'TShark 9.9\\nline two\\n\\nCopyright\\n'\n" << "TShark 9.9\nline two";
-    QTest::newRow("leading blank lines") << "#!/bin/sh\nprintf '\\n\\nTShark 1.0\\n\\nrest'\n" << "TShark 1.0";
-    QTest::newRow("still running") << "#!/bin/sh\nprintf 'TShark slow\\n'\nexec sleep 30\n" << "TShark slow\n";
+    QTest::newRow("missing program") << ""
+                                     << "Unknown";
+    QTest::newRow("prints nothing") << "#!/bin/sh\nexit 0\n"
+                                    << "Unknown";
+    QTest::newRow("paragraphs") << "#!/bin/sh\nprintf 'TShark 9.9\\nline two\\n\\nCopyright\\n'\n"
+                                << "TShark 9.9\nline two";
+    QTest::newRow("leading blank lines") << "#!/bin/sh\nprintf '\\n\\nTShark 1.0\\n\\nrest'\n"
+                                         << "TShark 1.0";
+    QTest::newRow("still running") << "#!/bin/sh\nprintf 'TShark slow\\n'\nexec sleep 30\n"
+                                   << "TShark slow\n";
 }
 
 void TestCollectMeta::tsharkVersion()
@@ -228,7 +252,8 @@ void TestCollectMeta::tsharkVersion()
     m_acquisition->database()->CollectMeta(m_session, m_storage, m_acquisition.data(), "", program, nullptr);
     QVERIFY(timer.elapsed() < 10000);
     QCOMPARE(m_acquisition->metadata()["TsharkVersion"], version);
-    QCOMPARE(m_acquisition->metadata()["TsharkExeSha2_256"], script.isEmpty() ? QString() : digestOf("sha256sum", program));
+    QCOMPARE(m_acquisition->metadata()["TsharkExeSha2_256"],
+             script.isEmpty() ? QString() : digestOf("sha256sum", program));
 }
 
 QTEST_GUILESS_MAIN(TestCollectMeta)

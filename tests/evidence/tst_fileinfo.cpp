@@ -30,7 +30,8 @@ QString tool(const QString& program, const QStringList& args)
 
 } // namespace
 
-class TestFileInfo : public QObject {
+class TestFileInfo : public QObject
+{
     Q_OBJECT
 private slots:
     void digestsMatchTools_data();
@@ -93,9 +94,12 @@ void TestFileInfo::truncatedDigest_data()
 {
     QTest::addColumn<QString>("digest");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("eight") << "abcdefgh" << "abcdefgh";
-    QTest::newRow("nine") << "abcdefghi" << "abcd...fghi";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("eight") << "abcdefgh"
+                           << "abcdefgh";
+    QTest::newRow("nine") << "abcdefghi"
+                          << "abcd...fghi";
 }
 
 void TestFileInfo::truncatedDigest()
@@ -120,20 +124,23 @@ void TestFileInfo::summaryLayout()
     const QByteArray text = f.readAll();
     const QString ms = QString::number(record.birthTimeUTC().toMSecsSinceEpoch());
     const QString shown = record.birthTimeUTC().toString("yyyy-MM-dd HH:mm:ss.zzz") + " UTC";
-    const QByteArray expected = QStringLiteral(
-        "{\n"
-        "    \"Contains\": {\n"
-        "    },\n"
-        "    \"File information\": {\n"
-        "        \"File Creation Date UTC\": \"%1\",\n"
-        "        \"File Creation TimeStamp\": \"%2\",\n"
-        "        \"File Name\": \"shot.png\",\n"
-        "        \"File Size (in bytes)\": \"3\",\n"
-        "        \"MD5 HASH\": \"900150983cd24fb0d6963f7d28e17f72\",\n"
-        "        \"SHA2_256 HASH\": \"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\",\n"
-        "        \"SHA3_256 HASH\": \"3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532\"\n"
-        "    }\n"
-        "}\n").arg(shown, ms).toUtf8();
+    const QByteArray expected =
+        QStringLiteral(
+            "{\n"
+            "    \"Contains\": {\n"
+            "    },\n"
+            "    \"File information\": {\n"
+            "        \"File Creation Date UTC\": \"%1\",\n"
+            "        \"File Creation TimeStamp\": \"%2\",\n"
+            "        \"File Name\": \"shot.png\",\n"
+            "        \"File Size (in bytes)\": \"3\",\n"
+            "        \"MD5 HASH\": \"900150983cd24fb0d6963f7d28e17f72\",\n"
+            "        \"SHA2_256 HASH\": \"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\",\n"
+            "        \"SHA3_256 HASH\": \"3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532\"\n"
+            "    }\n"
+            "}\n")
+            .arg(shown, ms)
+            .toUtf8();
     QCOMPARE(text, expected);
 }
 
@@ -146,12 +153,14 @@ void TestFileInfo::summaryWithWebAndReport()
     session.setEvidenceId("E-20240102-030405678UTC");
     session.setCaseId("C-20240102-030405678UTC");
     session.setAcquisitionId("A-20240102-030405678UTC");
-    record.saveSummaryJson(path, m_dir.filePath("no-report.pdf"), &session, true, "https://example.org/a", "example.org");
+    record.saveSummaryJson(path, m_dir.filePath("no-report.pdf"), &session, true, "https://example.org/a",
+                           "example.org");
 
     QFile f(path + "-summary.json");
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
-    QCOMPARE(doc.keys(), QStringList({"Case Information", "File information", "Report information", "Web Information"}));
+    QCOMPARE(doc.keys(),
+             QStringList({"Case Information", "File information", "Report information", "Web Information"}));
     const QJsonObject caseInfo = doc["Case Information"].toObject();
     QCOMPARE(caseInfo["Evidence made by"].toString(), QString(" "));
     QCOMPARE(caseInfo["Case ID"].toString(), session.caseId());
@@ -170,8 +179,9 @@ void TestFileInfo::rebuildFromSummary()
     writeFile(path, QByteArray(5000, 'z'));
     FileInfo measured(QFileInfo(path), nullptr);
     measured.saveSummaryJson(path, QString(), nullptr, false, QString(), QString());
-    writeFile(path + "-summary-json-timestamp.json",
-              R"({"b":{"BlockchainName":"Bitcoin","TransactionID":"t2"},"a":{"BlockchainName":"Ethereum","TransactionID":"t1"}})");
+    writeFile(
+        path + "-summary-json-timestamp.json",
+        R"({"b":{"BlockchainName":"Bitcoin","TransactionID":"t2"},"a":{"BlockchainName":"Ethereum","TransactionID":"t1"}})");
     QFile::remove(path); // the rebuilt record never reads the file itself
 
     FileInfo first(path, nullptr);

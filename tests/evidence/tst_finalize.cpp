@@ -33,7 +33,8 @@ QStringList tree(const QString& root)
     QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString p = it.next();
-        out << QDir(root).relativeFilePath(p) + (QFileInfo(p).isFile() ? ":" + QString::number(QFileInfo(p).size()) : "");
+        out << QDir(root).relativeFilePath(p)
+                   + (QFileInfo(p).isFile() ? ":" + QString::number(QFileInfo(p).size()) : "");
     }
     out.sort();
     return out;
@@ -41,7 +42,8 @@ QStringList tree(const QString& root)
 
 } // namespace
 
-class TestFinalize : public QObject {
+class TestFinalize : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -137,7 +139,8 @@ void TestFinalize::finalisesTheAcquisition()
     QVERIFY(m_acquisition->Finalize(m_session.data(), m_storage.data(), nullptr, exportDir));
 
     QCOMPARE(m_session->evidenceId(), QString("E-20991231-235959999UTC"));
-    QCOMPARE(tree(acqDir()), QStringList({"A-20240102-030405678UTC-DB.sqlite:" + QString::number(QFileInfo(m_storage->AcquisitionDbFile()).size()),
+    QCOMPARE(tree(acqDir()), QStringList({"A-20240102-030405678UTC-DB.sqlite:"
+                                              + QString::number(QFileInfo(m_storage->AcquisitionDbFile()).size()),
                                           "Evidences", "Evidences/" + E1, "Evidences/" + E1 + "-summary.json:23"}));
     QCOMPARE(readAll(exportDir + "/A-20240102-030405678UTC-archive.zip"), readAll(archive));
     QCOMPARE(archiveSet.count(), 1);
@@ -161,7 +164,8 @@ void TestFinalize::finalisesTheAcquisition()
     const QString summary = caseDir() + "/A-20240102-030405678UTC-summary.json";
     const QJsonObject doc = QJsonDocument::fromJson(readAll(summary)).object();
     QCOMPARE(doc["File information"].toObject()["SHA2_256 HASH"].toString(), record->hashInfo()->sha2_256());
-    QCOMPARE(doc["Report information"].toObject()["File Name"].toString(), QString("A-20240102-030405678UTC-report.pdf"));
+    QCOMPARE(doc["Report information"].toObject()["File Name"].toString(),
+             QString("A-20240102-030405678UTC-report.pdf"));
     QCOMPARE(doc["Report information"].toObject()["SHA2_256 HASH"].toString(), digestOf("sha256sum", pdf));
     QCOMPARE(m_acquisition->summary()->hashInfo()->sha2_256(), digestOf("sha256sum", summary));
 

@@ -28,7 +28,8 @@ QString python(const QString& code, const QStringList& args = {})
 QStringList everything(const QString& root)
 {
     QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         out << QDir(root).relativeFilePath(it.next());
     out.sort();
@@ -36,7 +37,8 @@ QStringList everything(const QString& root)
 }
 } // namespace
 
-class TestQuaZipWrapper : public QObject {
+class TestQuaZipWrapper : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -67,8 +69,7 @@ void TestQuaZipWrapper::init()
 void TestQuaZipWrapper::folderRoundTrip()
 {
     QVERIFY(QuaZipWrapper::compressDir(path("out/x.zip"), path("src"), true));
-    QCOMPARE(QuaZipWrapper::getFileList(path("out/x.zip")),
-             QStringList({"empty/", "sub/", "sub/b.bin", "a.txt"}));
+    QCOMPARE(QuaZipWrapper::getFileList(path("out/x.zip")), QStringList({"empty/", "sub/", "sub/b.bin", "a.txt"}));
     const QStringList written = QuaZipWrapper::extractDir(path("out/x.zip"), path("back"));
     QCOMPARE(written.size(), 4);
     QVERIFY(written.contains(QDir::cleanPath(path("back")) + "/empty/"));
@@ -155,21 +156,20 @@ void TestQuaZipWrapper::hostileEntriesStayInside()
 {
     const QString target = path("target");
     const QString outsideAbs = path("abs-outside.txt");
-    const QString made = python(
-        "import zipfile,sys,stat\n"
-        "z=zipfile.ZipFile(sys.argv[1],'w')\n"
-        "z.writestr('good.txt','good')\n"
-        "z.writestr('../climb.txt','bad')\n"
-        "z.writestr('sub/../../climb2.txt','bad')\n"
-        "z.writestr(sys.argv[2],'bad')\n"
-        "i=zipfile.ZipInfo('link')\n"
-        "i.create_system=3\n"
-        "i.external_attr=(stat.S_IFLNK|0o777)<<16\n"
-        "z.writestr(i,'..')\n"
-        "z.writestr('link/through.txt','bad')\n"
-        "z.writestr('sub/ok.txt','ok')\n"
-        "z.close()\nprint('made')",
-        {path("hostile.zip"), outsideAbs});
+    const QString made = python("import zipfile,sys,stat\n"
+                                "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                "z.writestr('good.txt','good')\n"
+                                "z.writestr('../climb.txt','bad')\n"
+                                "z.writestr('sub/../../climb2.txt','bad')\n"
+                                "z.writestr(sys.argv[2],'bad')\n"
+                                "i=zipfile.ZipInfo('link')\n"
+                                "i.create_system=3\n"
+                                "i.external_attr=(stat.S_IFLNK|0o777)<<16\n"
+                                "z.writestr(i,'..')\n"
+                                "z.writestr('link/through.txt','bad')\n"
+                                "z.writestr('sub/ok.txt','ok')\n"
+                                "z.close()\nprint('made')",
+                                {path("hostile.zip"), outsideAbs});
     QCOMPARE(made, QString("made"));
 
     const QStringList written = QuaZipWrapper::extractDir(path("hostile.zip"), target);

@@ -58,7 +58,8 @@ FileInfo* record(QObject* parent, const QString& name, const QString& sha, const
 }
 } // namespace
 
-class TestReport : public QObject {
+class TestReport : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -183,7 +184,8 @@ void TestReport::pageCount()
     Report report(nullptr, m_session.data());
     QVERIFY(report.CreateAcquisitionReport(pdf, a));
     QCOMPARE(pages(pdf), pageCount);
-    const QString last = run("pdftotext", {"-f", QString::number(pageCount), "-l", QString::number(pageCount), pdf, "-"});
+    const QString last =
+        run("pdftotext", {"-f", QString::number(pageCount), "-l", QString::number(pageCount), pdf, "-"});
     QVERIFY2(last.contains(QStringLiteral("Page %1 of %1").arg(pageCount)), qPrintable(last));
     QVERIFY(last.contains("LIST OF EVIDENCE PART OF THIS ACQUISITION SESSION:"));
 }
@@ -195,21 +197,21 @@ void TestReport::reportTexts()
     Report report(nullptr, m_session.data());
     QVERIFY(report.CreateAcquisitionReport(pdf, a));
     QString page1 = run("pdftotext", {"-f", "1", "-l", "1", pdf, "-"});
-    for (const QString& expected : {QStringLiteral("Acquisition Report"), QStringLiteral("Zarvo Forensics"),
-                                    QStringLiteral("https://www.example.org"), QStringLiteral("PARENTS DETAILS"),
-                                    QStringLiteral("C-20240102-030405678UTC"), QStringLiteral("A-20240102-030405678UTC"),
-                                    QStringLiteral("Night shift"), QStringLiteral("1970-01-01 00:00:00.000 UTC"),
-                                    QStringLiteral("2024-01-02 03:04:05.678 UTC"), QStringLiteral("25:01:01"),
-                                    QStringLiteral("Jane Roe"), QStringLiteral("A-20240102-030405678UTC-archive.zip"),
-                                    QStringLiteral("2024-01-02 03:04:05.678"), QStringLiteral("md5value"),
-                                    QStringLiteral("sha3value"), QStringLiteral("Page 1 of 4")})
+    for (const QString& expected :
+         {QStringLiteral("Acquisition Report"), QStringLiteral("Zarvo Forensics"),
+          QStringLiteral("https://www.example.org"), QStringLiteral("PARENTS DETAILS"),
+          QStringLiteral("C-20240102-030405678UTC"), QStringLiteral("A-20240102-030405678UTC"),
+          QStringLiteral("Night shift"), QStringLiteral("1970-01-01 00:00:00.000 UTC"),
+          QStringLiteral("2024-01-02 03:04:05.678 UTC"), QStringLiteral("25:01:01"), QStringLiteral("Jane Roe"),
+          QStringLiteral("A-20240102-030405678UTC-archive.zip"), QStringLiteral("2024-01-02 03:04:05.678"),
+          QStringLiteral("md5value"), QStringLiteral("sha3value"), QStringLiteral("Page 1 of 4")})
         QVERIFY2(page1.contains(expected), qPrintable(expected + " missing from:\n" + page1));
     QVERIFY(page1.remove('\n').remove(' ').contains(Sha));
 
     const QString page2 = run("pdftotext", {"-f", "2", "-l", "2", pdf, "-"});
-    for (const QString& expected : {QStringLiteral("Video for this acquisition is was disabled"), QStringLiteral("01:23:45"),
-                                    QStringLiteral("2001:db8::7"), QStringLiteral("TShark (Wireshark) 4.0.17"),
-                                    QStringLiteral("SSL/TLS Keys File:")})
+    for (const QString& expected : {QStringLiteral("Video for this acquisition is was disabled"),
+                                    QStringLiteral("01:23:45"), QStringLiteral("2001:db8::7"),
+                                    QStringLiteral("TShark (Wireshark) 4.0.17"), QStringLiteral("SSL/TLS Keys File:")})
         QVERIFY2(page2.contains(expected), qPrintable(expected + " missing from:\n" + page2));
 
     const QString page3 = run("pdftotext", {"-f", "3", "-l", "3", "-layout", pdf, "-"});
@@ -232,7 +234,8 @@ void TestReport::firstPagePicture()
     QVERIFY(report.CreateAcquisitionReport(pdf, a));
     run("pdftoppm", {"-png", "-r", "40", "-f", "1", "-l", "3", pdf, m_dir.filePath("page")});
     if (qEnvironmentVariableIsSet("ZARVO_KEEP_REPORT"))
-        QFile::copy(m_dir.filePath("page-1.png"), qEnvironmentVariable("ZARVO_KEEP_REPORT") + "-1.png"), QFile::copy(m_dir.filePath("page-3.png"), qEnvironmentVariable("ZARVO_KEEP_REPORT") + "-3.png");
+        QFile::copy(m_dir.filePath("page-1.png"), qEnvironmentVariable("ZARVO_KEEP_REPORT") + "-1.png"),
+            QFile::copy(m_dir.filePath("page-3.png"), qEnvironmentVariable("ZARVO_KEEP_REPORT") + "-3.png");
     const QImage first(m_dir.filePath("page-1.png"));
     QVERIFY(!first.isNull());
     QVERIFY(first.width() < first.height());
@@ -248,8 +251,7 @@ void TestReport::firstPagePicture()
     // The screenshot is drawn on the evidence page.
     const QImage third(m_dir.filePath("page-3.png"));
     bool green = false;
-    for (int y = 0; y < third.height() && !green; ++y)
-    {
+    for (int y = 0; y < third.height() && !green; ++y) {
         const QColor c = third.pixelColor(third.width() / 2, y);
         green = c.red() < 30 && qAbs(c.green() - 128) < 30 && c.blue() < 30;
     }
@@ -304,18 +306,28 @@ void TestReport::evidenceBody_data()
     QTest::addColumn<QString>("versionKey");
     QTest::addColumn<QString>("timestamp");
     const QString id = "E-20240102-030405678UTC";
-    QTest::newRow("screenshot") << int(Enums::EvidenceType::Screenshot) << int(Enums::ZarvoBrowser) << id
-                                << "The evidence contains a screenshot of the visible content taken by the user using Zarvo Browser"
-                                << "gadrellVersion" << "2024-01-02 03:04:05.678 UTC";
-    QTest::newRow("full page source") << int(Enums::EvidenceType::AutoScrollPageSource) << int(Enums::Norvalin) << id
-                                      << "The evidence contains the source code extracted from the page loaded inside the Zarvo Browser Tab."
-                                      << "norvalinVersion" << "2024-01-02 03:04:05.678 UTC";
-    QTest::newRow("log") << int(Enums::EvidenceType::Log) << int(Enums::Gadrell) << id << "Unknown" << "gadrellVersion"
+    QTest::newRow("screenshot")
+        << int(Enums::EvidenceType::Screenshot) << int(Enums::ZarvoBrowser) << id
+        << "The evidence contains a screenshot of the visible content taken by the user using Zarvo Browser"
+        << "gadrellVersion"
+        << "2024-01-02 03:04:05.678 UTC";
+    QTest::newRow("full page source")
+        << int(Enums::EvidenceType::AutoScrollPageSource) << int(Enums::Norvalin) << id
+        << "The evidence contains the source code extracted from the page loaded inside the Zarvo Browser Tab."
+        << "norvalinVersion"
+        << "2024-01-02 03:04:05.678 UTC";
+    QTest::newRow("log") << int(Enums::EvidenceType::Log) << int(Enums::Gadrell) << id << "Unknown"
+                         << "gadrellVersion"
                          << "2024-01-02 03:04:05.678 UTC";
-    QTest::newRow("malformed id") << int(Enums::EvidenceType::Unknown) << int(Enums::ZarvoBrowser) << "E-2024" << "Unknown"
-                                  << "gadrellVersion" << " UTC";
-    QTest::newRow("prefix inside the id") << int(Enums::EvidenceType::Unknown) << int(Enums::ZarvoBrowser)
-                                          << "X-E-20240102-030405678UTC" << "Unknown" << "gadrellVersion" << " UTC";
+    QTest::newRow("malformed id") << int(Enums::EvidenceType::Unknown) << int(Enums::ZarvoBrowser) << "E-2024"
+                                  << "Unknown"
+                                  << "gadrellVersion"
+                                  << " UTC";
+    QTest::newRow("prefix inside the id")
+        << int(Enums::EvidenceType::Unknown) << int(Enums::ZarvoBrowser) << "X-E-20240102-030405678UTC"
+        << "Unknown"
+        << "gadrellVersion"
+        << " UTC";
 }
 
 void TestReport::evidenceBody()
@@ -330,7 +342,8 @@ void TestReport::evidenceBody()
     m_session->setEvidenceId(evidenceId);
     FileInfo* file = record(m_owner.data(), "E-1.zip", Sha, "");
     Report report(nullptr, m_session.data());
-    const QJsonObject body = QJsonDocument::fromJson(report.evidenceReportBody(Enums::EvidenceType(type), file, true)).object();
+    const QJsonObject body =
+        QJsonDocument::fromJson(report.evidenceReportBody(Enums::EvidenceType(type), file, true)).object();
     QCOMPARE(body["url"].toString(), QString("https://reports.example.org/view/"));
     QCOMPARE(body["parentCaseId"].toString(), m_session->caseId());
     QCOMPARE(body["parentAcquisitionId"].toString(), m_session->acquisitionId());

@@ -29,7 +29,8 @@ QStringList tree(const QString& root)
 
 } // namespace
 
-class TestStorage : public QObject {
+class TestStorage : public QObject
+{
     Q_OBJECT
 private slots:
     void init();
@@ -70,21 +71,31 @@ void TestStorage::acquisitionTreeAndNote()
     Storage storage(m_session.data(), m_dir->path(), true);
     const QString user = Hash::crc("inv@example.com");
     const QString acq = user + "/" + CaseId + "/" + AcqId;
-    const QStringList expected = {
-        "Temp", user, user + "/" + CaseId, acq,
-        acq + "/Artifacts-Network", acq + "/Artifacts-Network/Local-TShark", acq + "/Artifacts-Session",
-        acq + "/Browser-Profile", acq + "/Http-Headers", acq + "/Http-Headers/readme.txt", acq + "/Pages-Source-Code"};
+    const QStringList expected = {"Temp",
+                                  user,
+                                  user + "/" + CaseId,
+                                  acq,
+                                  acq + "/Artifacts-Network",
+                                  acq + "/Artifacts-Network/Local-TShark",
+                                  acq + "/Artifacts-Session",
+                                  acq + "/Browser-Profile",
+                                  acq + "/Http-Headers",
+                                  acq + "/Http-Headers/readme.txt",
+                                  acq + "/Pages-Source-Code"};
     QStringList sorted = expected;
     sorted.sort();
     QCOMPARE(tree(m_dir->path()), sorted);
-    QCOMPARE(readAll(m_dir->path() + "/" + acq + "/Http-Headers/readme.txt"),
-             QByteArray("Headers can be found in ../A-20240102-030405678UTC-DB.sqlite database table named 'RequestResponse'"));
+    QCOMPARE(
+        readAll(m_dir->path() + "/" + acq + "/Http-Headers/readme.txt"),
+        QByteArray(
+            "Headers can be found in ../A-20240102-030405678UTC-DB.sqlite database table named 'RequestResponse'"));
     QCOMPARE(storage.AcquisitionDbFile(), m_dir->path() + "/" + acq + "/" + AcqId + "-DB.sqlite");
     QCOMPARE(storage.EvidenceRootDirectory(), m_dir->path() + "/" + acq + "/Evidences");
     QCOMPARE(storage.ReportFileName(), m_dir->path() + "/" + acq + "/" + AcqId + "-report.");
     QCOMPARE(storage.VideoPath(), m_dir->path() + "/" + acq + "/" + AcqId + "-Video.mp4");
     QCOMPARE(storage.VideoLog(), m_dir->path() + "/" + acq + "/" + AcqId + "-Video.log");
-    QCOMPARE(storage.ArtifactsBrowserSSLLog(), m_dir->path() + "/" + acq + "/Artifacts-Network/Browser-SSLTLS-Keys.log");
+    QCOMPARE(storage.ArtifactsBrowserSSLLog(),
+             m_dir->path() + "/" + acq + "/Artifacts-Network/Browser-SSLTLS-Keys.log");
     QCOMPARE(storage.TempDirectory(), m_dir->path() + "/Temp");
 }
 
@@ -105,10 +116,14 @@ void TestStorage::rootForms_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("base");
     // "T" stands for the test folder without its leading "/".
-    QTest::newRow("absolute") << "/T" << "/T";
-    QTest::newRow("no leading slash is taken from the root") << "T" << "/T";
-    QTest::newRow("two slashes lose one") << "//T" << "//T";
-    QTest::newRow("empty is the working folder") << "" << "/T/cwd";
+    QTest::newRow("absolute") << "/T"
+                              << "/T";
+    QTest::newRow("no leading slash is taken from the root") << "T"
+                                                             << "/T";
+    QTest::newRow("two slashes lose one") << "//T"
+                                          << "//T";
+    QTest::newRow("empty is the working folder") << ""
+                                                 << "/T/cwd";
 }
 
 void TestStorage::rootForms()
@@ -144,13 +159,19 @@ void TestStorage::evidencePath_data()
     QTest::addColumn<int>("side");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("suffix");
-    QTest::newRow("pageshot left") << int(Enums::EvidenceType::Pageshot) << int(Enums::Left) << 3 << "-Pageshot-Left-0003";
-    QTest::newRow("pageshot wide index") << int(Enums::EvidenceType::Pageshot) << int(Enums::NoSide) << 12345 << "-Pageshot-12345";
-    QTest::newRow("screenshot ignores side") << int(Enums::EvidenceType::Screenshot) << int(Enums::Right) << 1 << "-Screenshot";
-    QTest::newRow("page source right") << int(Enums::EvidenceType::PageSource) << int(Enums::Right) << 1 << "-PageSource-Right";
+    QTest::newRow("pageshot left") << int(Enums::EvidenceType::Pageshot) << int(Enums::Left) << 3
+                                   << "-Pageshot-Left-0003";
+    QTest::newRow("pageshot wide index") << int(Enums::EvidenceType::Pageshot) << int(Enums::NoSide) << 12345
+                                         << "-Pageshot-12345";
+    QTest::newRow("screenshot ignores side")
+        << int(Enums::EvidenceType::Screenshot) << int(Enums::Right) << 1 << "-Screenshot";
+    QTest::newRow("page source right") << int(Enums::EvidenceType::PageSource) << int(Enums::Right) << 1
+                                       << "-PageSource-Right";
     QTest::newRow("page source odd side") << int(Enums::EvidenceType::PageSource) << 5 << 1 << "-PageSource";
-    QTest::newRow("download ignores side") << int(Enums::EvidenceType::FileDownload) << int(Enums::Left) << 1 << "-FileDownload";
-    QTest::newRow("full page source") << int(Enums::EvidenceType::AutoScrollPageSource) << int(Enums::Left) << 1 << "-FullPageSource-Left";
+    QTest::newRow("download ignores side")
+        << int(Enums::EvidenceType::FileDownload) << int(Enums::Left) << 1 << "-FileDownload";
+    QTest::newRow("full page source") << int(Enums::EvidenceType::AutoScrollPageSource) << int(Enums::Left) << 1
+                                      << "-FullPageSource-Left";
     QTest::newRow("whois") << int(Enums::EvidenceType::WhoIs) << int(Enums::NoSide) << 1 << "-Uknown";
 }
 
@@ -239,7 +260,8 @@ void TestStorage::creationRefusesBadIds_data()
     QTest::addColumn<QString>("acquisitionId");
     QTest::newRow("case climbs out") << "../../escaped-case" << AcqId;
     QTest::newRow("acquisition climbs out") << CaseId << "../escaped-acq";
-    QTest::newRow("both climb out") << "../../escaped-case" << "../escaped-acq";
+    QTest::newRow("both climb out") << "../../escaped-case"
+                                    << "../escaped-acq";
 }
 
 void TestStorage::creationRefusesBadIds()

@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestLauncher : public QObject {
+class TestLauncher : public QObject
+{
     Q_OBJECT
 private slots:
     void scale_data()
@@ -64,8 +65,10 @@ private slots:
         const QString record = dir.filePath("record.txt");
         QFile fake(appDir + "/zarvo");
         QVERIFY(fake.open(QIODevice::WriteOnly));
-        fake.write("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + record.toUtf8() + ".part'\n"
-                   "mv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n");
+        fake.write("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '" + record.toUtf8()
+                   + ".part'\n"
+                     "mv '"
+                   + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n");
         fake.close();
         QVERIFY(fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         // A stray program in the current folder must not be the one started.

@@ -15,9 +15,10 @@
 #include <QSharedMemory>
 #include <QStringList>
 
-class ProgramCopy {
+class ProgramCopy
+{
 public:
-    static bool copyTree(const QString &from, const QString &to)
+    static bool copyTree(const QString& from, const QString& to)
     {
         QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -42,13 +43,14 @@ public:
 
     // Copies the installed files and those of the given programs that the
     // build has into `folder`.
-    bool create(const QString &folder, const QStringList &programs)
+    bool create(const QString& folder, const QStringList& programs)
     {
         const QString bin = QStringLiteral(ZARVO_BIN_DIR);
         m_folder = folder;
-        if (!copyTree(bin + "/jsons", m_folder + "/jsons") || !QFile::copy(bin + "/loader.gif", m_folder + "/loader.gif"))
+        if (!copyTree(bin + "/jsons", m_folder + "/jsons")
+            || !QFile::copy(bin + "/loader.gif", m_folder + "/loader.gif"))
             return false;
-        for (const QString &name : programs) {
+        for (const QString& name : programs) {
             if (!QFile::exists(bin + "/" + name))
                 continue;
             if (!QFile::copy(bin + "/" + name, m_folder + "/" + name))
@@ -59,7 +61,7 @@ public:
     }
 
     // Points the copy's config.json at the services; reads the domain.
-    bool pointAt(const ServicesProcess &services)
+    bool pointAt(const ServicesProcess& services)
     {
         QFile file(m_folder + "/jsons/config.json");
         if (!file.open(QIODevice::ReadOnly))
@@ -77,9 +79,9 @@ public:
 
     // Starts the program from the copy with debug lines on and boxes that
     // answer themselves.
-    QProcess *start(const QStringList &args = {})
+    QProcess* start(const QStringList& args = {})
     {
-        auto *p = new QProcess;
+        auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MOVAN_LOG", "1");
         env.insert("ZARVO_BOX_TIMEOUT_MS", "300");
@@ -95,7 +97,7 @@ public:
 
     void killAll()
     {
-        for (QProcess *p : m_running) {
+        for (QProcess* p : m_running) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
                 p->waitForFinished(10000);
@@ -114,5 +116,5 @@ public:
 private:
     QString m_folder;
     QString m_domain;
-    QList<QProcess *> m_running;
+    QList<QProcess*> m_running;
 };

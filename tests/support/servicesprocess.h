@@ -24,23 +24,24 @@
 #include <QUrl>
 #include <memory>
 
-class ServicesProcess {
+class ServicesProcess
+{
 public:
     ServicesProcess() = default;
-    ServicesProcess(const ServicesProcess &) = delete;
-    ServicesProcess &operator=(const ServicesProcess &) = delete;
+    ServicesProcess(const ServicesProcess&) = delete;
+    ServicesProcess& operator=(const ServicesProcess&) = delete;
     ~ServicesProcess() { stop(); }
 
     // options: "key=value" texts passed as --set. Waits at most 10 s for the port.
-    bool start(const QStringList &options = {}, const QString &program = defaultProgram())
+    bool start(const QStringList& options = {}, const QString& program = defaultProgram())
     {
         stop();
         m_dataDir = std::make_unique<QTemporaryDir>();
         if (!m_dataDir->isValid())
             return fail(QStringLiteral("no temporary folder"));
-        QStringList args{QStringLiteral("--port"), QStringLiteral("0"),
-                         QStringLiteral("--data-dir"), m_dataDir->path()};
-        for (const QString &o : options)
+        QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"),
+                         m_dataDir->path()};
+        for (const QString& o : options)
             args << QStringLiteral("--set") << o;
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -76,19 +77,19 @@ public:
     quint16 port() const { return m_port; }
     // "http://127.0.0.1:PORT", no trailing "/".
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    QString url(const QString &path) const { return baseUrl() + path; }
+    QString url(const QString& path) const { return baseUrl() + path; }
     QString dataDir() const { return m_dataDir ? m_dataDir->path() : QString(); }
-    QString logPath(const QString &area) const { return QDir(dataDir()).filePath(area + ".log"); }
+    QString logPath(const QString& area) const { return QDir(dataDir()).filePath(area + ".log"); }
     QString error() const { return m_error; }
 
     // Each logged request of an area as {"method","path","target","headers","body","time"}.
-    QList<QJsonObject> logEntries(const QString &area) const
+    QList<QJsonObject> logEntries(const QString& area) const
     {
         QList<QJsonObject> out;
         QFile f(logPath(area));
         if (!f.open(QIODevice::ReadOnly))
             return out;
-        for (const QByteArray &line : f.readAll().split('\n')) {
+        for (const QByteArray& line : f.readAll().split('\n')) {
             const QJsonDocument doc = QJsonDocument::fromJson(line);
             if (doc.isObject())
                 out.append(doc.object());
@@ -97,23 +98,23 @@ public:
     }
 
     // The headers of one logged request, in arrival order.
-    static QList<QPair<QString, QString>> headers(const QJsonObject &entry)
+    static QList<QPair<QString, QString>> headers(const QJsonObject& entry)
     {
         QList<QPair<QString, QString>> out;
-        for (const QJsonValue &h : entry.value("headers").toArray())
+        for (const QJsonValue& h : entry.value("headers").toArray())
             out.append({h.toArray().at(0).toString(), h.toArray().at(1).toString()});
         return out;
     }
 
     // Switches a behaviour of the running services (empty value removes it).
-    bool set(const QString &key, const QString &value) { return control(key + "=" + value); }
+    bool set(const QString& key, const QString& value) { return control(key + "=" + value); }
 
     // One POST /_control with "key=value" lines; a plain socket with no proxy,
     // so a test that set an application proxy still reaches the services.
-    bool control(const QString &pairs)
+    bool control(const QString& pairs)
     {
         QByteArray body;
-        for (const QString &p : pairs.split('\n', Qt::SkipEmptyParts)) {
+        for (const QString& p : pairs.split('\n', Qt::SkipEmptyParts)) {
             const int eq = p.indexOf('=');
             body += QUrl::toPercentEncoding(p.left(eq)) + "=" + QUrl::toPercentEncoding(p.mid(eq + 1)) + "\n";
         }
@@ -122,8 +123,8 @@ public:
         s.connectToHost(QStringLiteral("127.0.0.1"), m_port);
         if (!s.waitForConnected(5000))
             return fail(QStringLiteral("control: ") + s.errorString());
-        s.write("POST /_control HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
-                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        s.write("POST /_control HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size())
+                + "\r\nConnection: close\r\n\r\n" + body);
         QByteArray answer;
         QDeadlineTimer deadline(5000);
         while (s.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
@@ -148,7 +149,7 @@ public:
     }
 
 private:
-    bool fail(const QString &why)
+    bool fail(const QString& why)
     {
         m_error = why;
         return false;

@@ -8,7 +8,8 @@
 #include <memory>
 #include <unistd.h>
 
-class TestEnv {
+class TestEnv
+{
 public:
     TestEnv()
         : m_dir(std::make_unique<QTemporaryDir>())

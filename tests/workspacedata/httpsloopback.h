@@ -16,26 +16,29 @@
 #include <QUrl>
 #include <functional>
 
-struct HttpsAnswer {
+struct HttpsAnswer
+{
     int status = 200;
     QByteArray body;
     bool hang = false;
     int delayMs = 0;
 };
 
-class HttpsLoopback : public QObject {
+class HttpsLoopback : public QObject
+{
 public:
-    struct Seen {
+    struct Seen
+    {
         QString path; // decoded
         QByteArray rawTarget;
         QByteArray host;
         QByteArray userAgent;
     };
     // path, Host header -> answer
-    std::function<HttpsAnswer(const QString &, const QByteArray &)> handler;
+    std::function<HttpsAnswer(const QString&, const QByteArray&)> handler;
     QList<Seen> seen;
 
-    static QString dataFile(const char *name) { return QStringLiteral(ZARVO_TEST_DATA_DIR "/workspacedata/") + name; }
+    static QString dataFile(const char* name) { return QStringLiteral(ZARVO_TEST_DATA_DIR "/workspacedata/") + name; }
 
     static void trustTestCa()
     {
@@ -57,7 +60,7 @@ public:
         conf.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
         m_server.setSslConfiguration(conf);
         connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 s->setParent(this);
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { read(s); });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -69,14 +72,14 @@ public:
     void close()
     {
         m_server.close();
-        for (QTcpSocket *s : findChildren<QTcpSocket *>())
+        for (QTcpSocket* s : findChildren<QTcpSocket*>())
             s->abort();
     }
 
 private:
-    void read(QTcpSocket *s)
+    void read(QTcpSocket* s)
     {
-        QByteArray &buf = m_buffers[s];
+        QByteArray& buf = m_buffers[s];
         buf += s->readAll();
         const int end = buf.indexOf("\r\n\r\n");
         if (end < 0)
@@ -86,7 +89,7 @@ private:
         Seen req;
         req.rawTarget = first.value(1);
         req.path = QUrl::fromPercentEncoding(req.rawTarget);
-        for (const QByteArray &line : lines)
+        for (const QByteArray& line : lines)
             if (line.toLower().startsWith("host:"))
                 req.host = line.mid(5).trimmed();
             else if (line.toLower().startsWith("user-agent:"))
@@ -97,8 +100,10 @@ private:
         if (a.hang)
             return;
         auto answer = [s, a] {
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Type: text/plain\r\n"
-                             "Content-Length: " + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body;
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status)
+                             + " X\r\nContent-Type: text/plain\r\n"
+                               "Content-Length: "
+                             + QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body;
             s->write(out);
             s->flush();
             s->disconnectFromHost();
@@ -110,5 +115,5 @@ private:
     }
 
     QSslServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
 };

@@ -15,7 +15,8 @@
 
 using namespace wsfixture;
 
-class TestTableDocumentsFTS : public QObject {
+class TestTableDocumentsFTS : public QObject
+{
     Q_OBJECT
 
 private:
@@ -24,9 +25,9 @@ private:
     std::unique_ptr<WorkspaceDatabase> db;
     QString path;
 
-    TableDocumentsFTS *docs() { return db->documents(); }
+    TableDocumentsFTS* docs() { return db->documents(); }
 
-    void searchFor(const QString &query)
+    void searchFor(const QString& query)
     {
         if (docs()->query() == query)
             docs()->search(); // writing the same text starts nothing
@@ -38,7 +39,7 @@ private:
     }
 
     // Files many pages at once, straight into the table.
-    void fileMany(const QString &word, int count)
+    void fileMany(const QString& word, int count)
     {
         QSqlDatabase c = db->database();
         QVERIFY(c.transaction());
@@ -134,7 +135,7 @@ private slots:
         docs()->setCurrentId("E-1");
 
         QStringList order;
-        auto record = [this, &order](auto signal, const char *name) {
+        auto record = [this, &order](auto signal, const char* name) {
             connect(docs(), signal, this, [&order, name] { order << name; });
         };
         record(&TableDocumentsFTS::resultsIdsChanged, "results");

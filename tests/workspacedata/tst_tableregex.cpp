@@ -23,7 +23,8 @@
 
 using namespace wsfixture;
 
-class TestTableRegex : public QObject {
+class TestTableRegex : public QObject
+{
     Q_OBJECT
 
 private:
@@ -33,19 +34,19 @@ private:
 
     std::unique_ptr<WorkspaceDatabase> open() { return std::make_unique<WorkspaceDatabase>(path, settings.get()); }
 
-    static QStringList names(const QVariantList &entries, bool display = false)
+    static QStringList names(const QVariantList& entries, bool display = false)
     {
         QStringList out;
-        for (const QVariant &v : entries) {
-            auto *e = qobject_cast<RegexEntry *>(v.value<QObject *>());
+        for (const QVariant& v : entries) {
+            auto* e = qobject_cast<RegexEntry*>(v.value<QObject*>());
             out << (display ? e->displayName() : e->name());
         }
         return out;
     }
-    static RegexEntry *byName(const QVariantList &entries, const QString &name)
+    static RegexEntry* byName(const QVariantList& entries, const QString& name)
     {
-        for (const QVariant &v : entries)
-            if (auto *e = qobject_cast<RegexEntry *>(v.value<QObject *>()); e->name() == name)
+        for (const QVariant& v : entries)
+            if (auto* e = qobject_cast<RegexEntry*>(v.value<QObject*>()); e->name() == name)
                 return e;
         return nullptr;
     }
@@ -71,7 +72,7 @@ private slots:
     void syncFromSettings()
     {
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         // User rows first, then built-in ones, each by name; then the comment row.
         QCOMPARE(regexRows(), QString("a|1\nb|1\nA|1\nc|0\nMovan-Comments|1"));
         QCOMPARE(names(t->regexEntries()), QStringList({"a", "b", "A"}));
@@ -89,8 +90,8 @@ private slots:
         // Renamed, disabled and a pattern equal to the comment pattern.
         QVariantList user, builtIn;
         settings->loadRegexes(nullptr, user, builtIn);
-        for (const QVariant &v : user + builtIn) {
-            auto *r = qobject_cast<Regex *>(v.value<QObject *>());
+        for (const QVariant& v : user + builtIn) {
+            auto* r = qobject_cast<Regex*>(v.value<QObject*>());
             if (r->name() == "a")
                 r->setName("a2");
             if (r->name() == "b") {
@@ -119,7 +120,7 @@ private slots:
     void matchingCountsAndLists()
     {
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         t->setTab("tab-1");
         QSignalSpy countSpy(t, &TableRegex::matchesCountChanged);
         QSignalSpy loadingSpy(t, &TableRegex::isLoadingChanged);
@@ -138,8 +139,8 @@ private slots:
         QCOMPARE(idSpy.count(), 1);
         QCOMPARE(matchesSpy.count(), 1);
         QStringList values;
-        for (const QVariant &v : t->matches()) {
-            auto *m = qobject_cast<ObjectBase *>(v.value<QObject *>());
+        for (const QVariant& v : t->matches()) {
+            auto* m = qobject_cast<ObjectBase*>(v.value<QObject*>());
             QCOMPARE(m->name(), QString("https://one.example/"));
             QVERIFY(m->timeStampDateTime().isValid());
             values << m->value();
@@ -152,7 +153,8 @@ private slots:
         // A second page of the same tab replaces the first.
         t->AddPage("https://two.example/", "444 XYZ", "res-1", "tab-1", Enums::Common);
         QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Regex_Source"), 1);
-        QCOMPARE(sqlite(path, "SELECT Url, CAST(Source AS TEXT) FROM Regex_Source"), QString("https://two.example/|444 XYZ"));
+        QCOMPARE(sqlite(path, "SELECT Url, CAST(Source AS TEXT) FROM Regex_Source"),
+                 QString("https://two.example/|444 XYZ"));
         QCOMPARE(t->matchesCount(), 2);
         QCOMPARE(t->matches().size(), 1);
 
@@ -179,13 +181,13 @@ private slots:
         // Qt Quick may hold listed entries and matches: a relisting announces
         // the new lists while the old objects still live; they go afterwards.
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         t->setTab("tab-1");
         t->AddPage("https://one.example/", "111 ABC", "res-1", "tab-1", Enums::Common);
         t->setRegexID(byName(t->regexEntries(), "a")->id());
         QCOMPARE(t->matches().size(), 1);
-        QPointer<QObject> entry = t->regexEntries().first().value<QObject *>();
-        QPointer<QObject> match = t->matches().first().value<QObject *>();
+        QPointer<QObject> entry = t->regexEntries().first().value<QObject*>();
+        QPointer<QObject> match = t->matches().first().value<QObject*>();
         QPointer<QObject> comment = t->commentEntry();
         bool entryAlive = false;
         bool matchAlive = false;
@@ -202,7 +204,7 @@ private slots:
     void failedListingLogsItsOwnStatement()
     {
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         t->setTab("tab-1");
         t->AddPage("https://one.example/", "111", "res-1", "tab-1", Enums::Common);
         // The listing joins Regex_Source's Url; the count does not need it.
@@ -210,7 +212,7 @@ private slots:
         LogCatcher log;
         t->loadMaches();
         QString line;
-        for (const QString &l : log.lines())
+        for (const QString& l : log.lines())
             if (l.contains("TableRegex::entries"))
                 line = l;
         QVERIFY2(line.contains("Gone") || line.contains(".Url"), qPrintable(line));
@@ -221,7 +223,7 @@ private slots:
     {
         settings = std::make_unique<ZarvoDatabase>(env->root() + "/empty.sqlite");
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         QVERIFY(t->regexEntries().isEmpty());
         t->setTab("t");
         t->AddPage("u", "", "r", "t", Enums::Common);
@@ -232,7 +234,7 @@ private slots:
     void commentsOfOneLine()
     {
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         t->setTab("tab-c");
         t->AddPage("u", "111 222", "r", "tab-c", Enums::Common);
         QSignalSpy commentsSpy(t, &TableRegex::commentsChanged);
@@ -255,7 +257,7 @@ private slots:
     void waitingServesNoEvents()
     {
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         t->setTab("t");
         bool ran = false;
         QTimer::singleShot(0, this, [&ran] { ran = true; });
@@ -269,7 +271,7 @@ private slots:
     void failuresKeepPagesAndMatchesOutOfTheLog()
     {
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         t->setTab("t");
         sqlite(path, "CREATE TRIGGER nomatch BEFORE INSERT ON Regex_Match BEGIN SELECT RAISE(ABORT, 'refused'); END");
         LogCatcher log;
@@ -279,7 +281,7 @@ private slots:
         sqlite(path, "CREATE TRIGGER nopage BEFORE INSERT ON Regex_Source BEGIN SELECT RAISE(ABORT, 'refused'); END");
         t->AddPage("u", "secret-888 mark", "r", "t", Enums::Common);
         QVERIFY(log.contains("TableRegex::AddPage "));
-        for (const QString &line : log.lines()) {
+        for (const QString& line : log.lines()) {
             QVERIFY2(!line.contains("777") && !line.contains("888") && !line.contains("secret"), qPrintable(line));
         }
         // The task committed and let go of the lock: a later write goes through.
@@ -307,17 +309,18 @@ private slots:
         const QString page = numbers.join(' ') + " XYZ";
 
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         t->setTab("t");
         if (!refused.isEmpty())
             sqlite(path, QString("CREATE TRIGGER refuse BEFORE INSERT ON Regex_Match WHEN NEW.Match = '%1' "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(refused));
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                             .arg(refused));
         LogCatcher log;
         t->AddPage("u", page, "r", "t", Enums::Common);
         QCOMPARE(log.contains("TableRegex::AddPage::AddRegexMatch "), !refused.isEmpty());
         const QString a = QString::number(byName(t->regexEntries(), "a")->id());
-        QCOMPARE(sqlite(path, "SELECT group_concat(Match, ' ') FROM (SELECT Match FROM Regex_Match WHERE Regex_ID = " + a
-                                  + " ORDER BY ID)"),
+        QCOMPARE(sqlite(path, "SELECT group_concat(Match, ' ') FROM (SELECT Match FROM Regex_Match WHERE Regex_ID = "
+                                  + a + " ORDER BY ID)"),
                  numbers.mid(0, stored).join(' '));
         QCOMPARE(byName(t->regexEntries(), "a")->count(), stored);
         QCOMPARE(byName(t->regexEntries(), "A")->count(), 1);
@@ -327,20 +330,27 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ascii") << "see aGVsbG8gV29ybGQ= here" << "aGVsbG8gV29ybGQ= - hello World\n";
-        QTest::newRow("too short") << "QUI ab" << "";
-        QTest::newRow("no capital after the first") << "Zm9v d2lu" << "";
-        QTest::newRow("not utf-8") << "QUL/" << "";
-        QTest::newRow("line break joins") << "QUJD\nQUJD" << "QUJD\nQUJD - ABCABC\n";
-        QTest::newRow("twice") << "QUJD x QUJD" << "QUJD - ABC\nQUJD - ABC\n";
-        QTest::newRow("nothing") << "" << "";
+        QTest::newRow("ascii") << "see aGVsbG8gV29ybGQ= here"
+                               << "aGVsbG8gV29ybGQ= - hello World\n";
+        QTest::newRow("too short") << "QUI ab"
+                                   << "";
+        QTest::newRow("no capital after the first") << "Zm9v d2lu"
+                                                    << "";
+        QTest::newRow("not utf-8") << "QUL/"
+                                   << "";
+        QTest::newRow("line break joins") << "QUJD\nQUJD"
+                                          << "QUJD\nQUJD - ABCABC\n";
+        QTest::newRow("twice") << "QUJD x QUJD"
+                               << "QUJD - ABC\nQUJD - ABC\n";
+        QTest::newRow("nothing") << ""
+                                 << "";
     }
     void base64Collection()
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         auto db = open();
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         t->setTab("t");
         t->AddPage("u", "111", "r", "t", Enums::Common);
         QSignalSpy spy(t, &TableRegex::base64Changed);
@@ -365,7 +375,7 @@ private slots:
     void matchingOnASmallPool()
     {
         QFETCH(int, threads);
-        QThreadPool *pool = QThreadPool::globalInstance();
+        QThreadPool* pool = QThreadPool::globalInstance();
         const int previous = pool->maxThreadCount();
         pool->setMaxThreadCount(threads);
         auto restore = qScopeGuard([pool, previous] { pool->setMaxThreadCount(previous); });
@@ -385,11 +395,11 @@ private slots:
         const int expected = 302 + 301 + 1;
         const int pages = 3;
         std::atomic<int> matched{0};
-        QList<QThread *> workers;
+        QList<QThread*> workers;
         for (int i = 0; i < pages; ++i) {
-            auto *t = new TableRegex(settings.get(), db.get());
+            auto* t = new TableRegex(settings.get(), db.get());
             t->setParent(nullptr);
-            QThread *worker = QThread::create([t, i, page, expected, &matched] {
+            QThread* worker = QThread::create([t, i, page, expected, &matched] {
                 const QString tab = QString("tab-%1").arg(i);
                 t->setTab(tab);
                 t->AddPage("u", page, "r", tab, Enums::Common);
@@ -400,14 +410,14 @@ private slots:
             t->moveToThread(worker);
             workers << worker;
         }
-        for (QThread *worker : workers)
+        for (QThread* worker : workers)
             worker->start();
         for (int i = 0; i < 4; ++i)
             db->documents()->add(QString("<p>page %1</p>").arg(i), QString("page %1").arg(i), "u", "e");
-        TableRegex *t = db->regexMatches();
+        TableRegex* t = db->regexMatches();
         t->setTab("tab-main");
         t->AddPage("u", page, "r", "tab-main", Enums::Common);
-        for (QThread *worker : workers) {
+        for (QThread* worker : workers) {
             worker->wait();
             delete worker;
         }

@@ -15,7 +15,8 @@
 
 using namespace wsfixture;
 
-class TestTableRequestResponse : public QObject {
+class TestTableRequestResponse : public QObject
+{
     Q_OBJECT
 
 private:
@@ -24,8 +25,8 @@ private:
     std::unique_ptr<WorkspaceDatabase> db;
     QString path;
 
-    std::unique_ptr<RequestResponse> exchange(const QString &tab, const QString &resource, quint64 id,
-                                              const QString &url)
+    std::unique_ptr<RequestResponse> exchange(const QString& tab, const QString& resource, quint64 id,
+                                              const QString& url)
     {
         auto e = std::make_unique<RequestResponse>(id, "Accept: */*", "Document", "Link", "GET", url,
                                                    "https://first.example/", "https://init.example/");
@@ -36,7 +37,10 @@ private:
         e->responseRemoteEndpoint = "127.0.0.1:443";
         return e;
     }
-    static RequestResponse *at(const QVariantList &list, int i) { return qobject_cast<RequestResponse *>(list.at(i).value<QObject *>()); }
+    static RequestResponse* at(const QVariantList& list, int i)
+    {
+        return qobject_cast<RequestResponse*>(list.at(i).value<QObject*>());
+    }
 
 private slots:
     void init()
@@ -55,7 +59,7 @@ private slots:
 
     void storedAndListedPerTab()
     {
-        TableRequestResponse *t = db->requestResponse();
+        TableRequestResponse* t = db->requestResponse();
         auto a = exchange("tab-1", "res-1", 11, "https://a.example/1?q='x'");
         auto b = exchange("tab-1", "res-1", 12, "https://a.example/2");
         auto c = exchange("tab-2", "res-1", 13, "https://c.example/");
@@ -64,8 +68,11 @@ private slots:
         t->AddGadrell(c.get());
         QVERIFY(a->stored && b->stored && c->stored);
         QCOMPARE(sqliteInt(path, "SELECT COUNT(*) FROM Resource"), 1);
-        QCOMPARE(sqlite(path, "SELECT Tab.UID, Resource.UID FROM Tab JOIN Resource ON Tab.Resource_ID = Resource.ID ORDER BY Tab.ID"),
-                 QString("tab-1|res-1\ntab-2|res-1"));
+        QCOMPARE(
+            sqlite(
+                path,
+                "SELECT Tab.UID, Resource.UID FROM Tab JOIN Resource ON Tab.Resource_ID = Resource.ID ORDER BY Tab.ID"),
+            QString("tab-1|res-1\ntab-2|res-1"));
         const int tab1 = db->getTabId("tab-1", -1);
         QCOMPARE(sqlite(path, "SELECT ID, Tab_ID, Request_Id FROM RequestResponse ORDER BY ID"),
                  QString("1|%1|11\n2|%1|12\n3|%2|13").arg(tab1).arg(db->getTabId("tab-2", -1)));
@@ -78,7 +85,7 @@ private slots:
         QCOMPARE(loadingSpy.count(), 2);
         QVERIFY(!t->current());
         QCOMPARE(t->entries().size(), 2);
-        RequestResponse *first = at(t->entries(), 0);
+        RequestResponse* first = at(t->entries(), 0);
         QCOMPARE(first->parent(), t);
         QCOMPARE(first->requestId, quint64(11));
         QCOMPARE(first->requestTimeStamp(), a->requestTimeStamp());
@@ -109,7 +116,7 @@ private slots:
 
     void largeRequestIdsReadBackExactly()
     {
-        TableRequestResponse *t = db->requestResponse();
+        TableRequestResponse* t = db->requestResponse();
         const quint64 ids[] = {0, 1, quint64(1) << 63, 12345678901234567891ULL, ~quint64(0), (quint64(1) << 63) - 1};
         std::vector<std::unique_ptr<RequestResponse>> kept;
         for (quint64 id : ids) {
@@ -127,7 +134,7 @@ private slots:
     {
         // Qt Quick may hold the current exchange and the listed ones: each
         // change is announced while they still live, and they go afterwards.
-        TableRequestResponse *t = db->requestResponse();
+        TableRequestResponse* t = db->requestResponse();
         auto a = exchange("tab-1", "res-1", 1, "u");
         t->AddGadrell(a.get());
         t->load("tab-1");
@@ -158,7 +165,7 @@ private slots:
 
     void storedOnlyWhenTheRowLanded()
     {
-        TableRequestResponse *t = db->requestResponse();
+        TableRequestResponse* t = db->requestResponse();
         LogCatcher log;
         sqlite(path, "CREATE TRIGGER refuse BEFORE INSERT ON RequestResponse WHEN NEW.Request_Id = 99 "
                      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -183,7 +190,7 @@ private slots:
 
     void erase()
     {
-        TableRequestResponse *t = db->requestResponse();
+        TableRequestResponse* t = db->requestResponse();
         auto a = exchange("tab-1", "res-1", 1, "u");
         auto b = exchange("tab-2", "res-1", 2, "u");
         auto c = exchange("tab-3", "res-1", 3, "u");
@@ -229,8 +236,10 @@ private slots:
                  QString("ID,TimeStamp_UTC,Request_Id,Request_Raw_Headers,Request_Resource_Type,"
                          "Request_Navigation_Type,Request_Request_Method,Request_Url,Request_First_Party_Url,"
                          "Request_Initiator,Response_Raw_Headers,Response_Mime_Type,Response_Remote_Endpoint"));
-        QCOMPARE(sqlite(file, "SELECT Request_Id, Request_Url, Response_Mime_Type, Response_Remote_Endpoint FROM RequestResponse"),
-                 QString("77|https://acq.example/|text/html|127.0.0.1:443"));
+        QCOMPARE(
+            sqlite(file,
+                   "SELECT Request_Id, Request_Url, Response_Mime_Type, Response_Remote_Endpoint FROM RequestResponse"),
+            QString("77|https://acq.example/|text/html|127.0.0.1:443"));
     }
 
     void exchangeSetters()

@@ -25,7 +25,8 @@
 
 using namespace wsfixture;
 
-class TestTableSpecPages : public QObject {
+class TestTableSpecPages : public QObject
+{
     Q_OBJECT
 
 private:
@@ -36,7 +37,7 @@ private:
     QString path;
     QMap<QString, QByteArray> bodies; // path -> body served; missing: 404
 
-    bool startServices(const QStringList &options)
+    bool startServices(const QStringList& options)
     {
         services = std::make_unique<ServicesProcess>();
         if (!services->start(options)) {
@@ -48,11 +49,11 @@ private:
     }
     std::unique_ptr<WorkspaceDatabase> open() { return std::make_unique<WorkspaceDatabase>(path, settings.get()); }
 
-    static QStringList pageTexts(TableSpecPages *t)
+    static QStringList pageTexts(TableSpecPages* t)
     {
         QStringList out;
-        for (const QVariant &v : t->pages()) {
-            auto *p = qobject_cast<SpecPage *>(v.value<QObject *>());
+        for (const QVariant& v : t->pages()) {
+            auto* p = qobject_cast<SpecPage*>(v.value<QObject*>());
             out << p->name() + "=" + p->content();
         }
         out.sort();
@@ -61,7 +62,7 @@ private:
     QStringList seenPaths() const
     {
         QStringList out;
-        for (const auto &s : https->seen)
+        for (const auto& s : https->seen)
             out << s.path;
         out.sort();
         return out;
@@ -79,7 +80,7 @@ private slots:
         QVERIFY(https->listen());
         TableSpecPages::setHttpsPort(https->port());
         bodies = {{"/robots.txt", "User-agent: *"}, {"/a&b.txt", "amp"}, {"/empty.txt", ""}};
-        https->handler = [this](const QString &p, const QByteArray &) {
+        https->handler = [this](const QString& p, const QByteArray&) {
             if (!bodies.contains(p))
                 return HttpsAnswer{404, "missing"};
             return HttpsAnswer{200, bodies.value(p)};
@@ -101,7 +102,7 @@ private slots:
                                "../up,a/../../up,%252e%252e/up,..\\up",
                                "specialpages=mixed"}));
         auto db = open();
-        TableSpecPages *t = db->specPages();
+        TableSpecPages* t = db->specPages();
         QTRY_VERIFY(!t->listPending());
         // Names are kept once; entries with a scheme or host of their own, that
         // climb out of the site's root, or that are no text never.
@@ -115,7 +116,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!t->isLoading(), 20000);
         QCOMPARE(loading.count(), 2);
         QCOMPARE(seenPaths(), QStringList({"/a&b.txt", "/empty.txt", "/missing.txt", "/robots.txt"}));
-        for (const auto &s : https->seen)
+        for (const auto& s : https->seen)
             QCOMPARE(s.host, QByteArray("localhost:") + QByteArray::number(https->port()));
         QCOMPARE(pageTexts(t), QStringList({"a&amp;b.txt=amp", "empty.txt=", "robots.txt=User-agent: *"}));
 
@@ -158,13 +159,13 @@ private slots:
     void overlappingPassesKeepApart()
     {
         QVERIFY(startServices({"specialpages.names=one,two,three"}));
-        https->handler = [](const QString &p, const QByteArray &host) {
+        https->handler = [](const QString& p, const QByteArray& host) {
             // The slow domain answers last, so the passes overlap.
             const bool slow = host.startsWith("localhost");
             return HttpsAnswer{200, (slow ? "L" : "I") + p.toUtf8(), false, slow ? 400 : 0};
         };
         auto db = open();
-        TableSpecPages *t = db->specPages();
+        TableSpecPages* t = db->specPages();
         QTRY_VERIFY(!t->listPending());
         QList<bool> loadingAtListing;
         connect(t, &TableSpecPages::pagesChanged, this, [&] { loadingAtListing << t->isLoading(); });
@@ -184,13 +185,13 @@ private slots:
     {
         QVERIFY(startServices({"specialpages.names=one,two"}));
         int generation = 1;
-        https->handler = [&generation](const QString &p, const QByteArray &) {
+        https->handler = [&generation](const QString& p, const QByteArray&) {
             // The first pass answers slowly, the second at once.
             return generation == 1 ? HttpsAnswer{200, "old" + p.toUtf8(), false, 800}
                                    : HttpsAnswer{200, "new" + p.toUtf8()};
         };
         auto db = open();
-        TableSpecPages *t = db->specPages();
+        TableSpecPages* t = db->specPages();
         QTRY_VERIFY(!t->listPending());
         t->load("localhost", true);
         QTRY_COMPARE_WITH_TIMEOUT(https->seen.size(), 2, 10000);
@@ -212,7 +213,7 @@ private slots:
     {
         QVERIFY(startServices({"specialpages.names=robots.txt"}));
         auto db = open();
-        TableSpecPages *t = db->specPages();
+        TableSpecPages* t = db->specPages();
         QTRY_VERIFY(!t->listPending());
         // The workspace's user agent reaches the site.
         t->setRoute(QNetworkProxy(QNetworkProxy::NoProxy), "Persona/1.0 (test)");
@@ -226,7 +227,7 @@ private slots:
         QStringList proxied;
         QVERIFY(proxy.listen(QHostAddress::LocalHost));
         connect(&proxy, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket *s = proxy.nextPendingConnection()) {
+            while (QTcpSocket* s = proxy.nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, s, [s, &proxied] {
                     const QByteArray data = s->readAll();
                     proxied << QString::fromUtf8(data.left(data.indexOf('\r')));
@@ -258,7 +259,7 @@ private slots:
 
         services->set("specialpages", "500");
         auto db = open();
-        TableSpecPages *t = db->specPages();
+        TableSpecPages* t = db->specPages();
         QTRY_VERIFY(!t->listPending());
         t->load("localhost", true);
         QVERIFY(!t->isLoading());
@@ -269,7 +270,7 @@ private slots:
     void listingWithoutDownload()
     {
         auto db = open(); // no content base: no list fetch at all
-        TableSpecPages *t = db->specPages();
+        TableSpecPages* t = db->specPages();
         QVERIFY(!t->listPending());
         QSignalSpy pages(t, &TableSpecPages::pagesChanged);
         QSignalSpy loading(t, &TableSpecPages::isLoadingChanged);
@@ -320,13 +321,15 @@ private slots:
         StandInHttpServer http;
         QVERIFY(http.listen());
         const QString base = http.baseUrl();
-        http.route("/small", [](const StandInRequest &) { return StandInResponse::bytes("small body", "text/plain"); });
-        http.route("/big", [](const StandInRequest &) { return StandInResponse::bytes(QByteArray(5000, 'x'), "text/plain"); });
-        http.route("/gone", [](const StandInRequest &) { return StandInResponse::bytes("gone", "text/plain", 404); });
-        http.route("/hang", [](const StandInRequest &) { return StandInResponse::never(); });
-        http.route("/a&b", [](const StandInRequest &) { return StandInResponse::bytes("amp", "text/plain"); });
+        http.route("/small", [](const StandInRequest&) { return StandInResponse::bytes("small body", "text/plain"); });
+        http.route("/big",
+                   [](const StandInRequest&) { return StandInResponse::bytes(QByteArray(5000, 'x'), "text/plain"); });
+        http.route("/gone", [](const StandInRequest&) { return StandInResponse::bytes("gone", "text/plain", 404); });
+        http.route("/hang", [](const StandInRequest&) { return StandInResponse::never(); });
+        http.route("/a&b", [](const StandInRequest&) { return StandInResponse::bytes("amp", "text/plain"); });
 
-        struct Case {
+        struct Case
+        {
             QString target;
             qint64 maxBytes;
             bool ok;
@@ -338,7 +341,7 @@ private slots:
                               {"big", 1000, false, ""},
                               {"gone", 1000, false, ""},
                               {"hang", 1000, false, ""}};
-        for (const Case &c : cases) {
+        for (const Case& c : cases) {
             QtDownload d;
             const QString local = env->root() + "/local.bin";
             QFile::remove(local);
@@ -365,15 +368,15 @@ private slots:
         // Headers, then one byte every 100 ms: never silent, never done.
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
-        QList<QTcpSocket *> clients;
+        QList<QTcpSocket*> clients;
         QTimer drip;
         connect(&server, &QTcpServer::newConnection, this, [&] {
-            QTcpSocket *s = server.nextPendingConnection();
+            QTcpSocket* s = server.nextPendingConnection();
             s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
             clients << s;
         });
         connect(&drip, &QTimer::timeout, this, [&] {
-            for (QTcpSocket *s : std::as_const(clients))
+            for (QTcpSocket* s : std::as_const(clients))
                 s->write("x");
         });
         drip.start(100);

@@ -26,7 +26,8 @@
 
 using namespace wsfixture;
 
-class TestWorkspaceDatabase : public QObject {
+class TestWorkspaceDatabase : public QObject
+{
     Q_OBJECT
 
 private:
@@ -36,7 +37,10 @@ private:
 
     std::unique_ptr<WorkspaceDatabase> open() { return std::make_unique<WorkspaceDatabase>(path, settings.get()); }
 
-    static ObjectBase *entry(const QVariantList &list, int i) { return qobject_cast<ObjectBase *>(list.at(i).value<QObject *>()); }
+    static ObjectBase* entry(const QVariantList& list, int i)
+    {
+        return qobject_cast<ObjectBase*>(list.at(i).value<QObject*>());
+    }
 
 private slots:
     void init()
@@ -53,11 +57,28 @@ private slots:
 
     void newFileHasExactlyTheTables()
     {
-        { auto db = open(); }
-        const QStringList expected{"Diary", "DomainSpecPages", "Documents_FTS_0_1", "Documents_FTS_0_1_config",
-                                   "Documents_FTS_0_1_content", "Documents_FTS_0_1_data", "Documents_FTS_0_1_docsize",
-                                   "Documents_FTS_0_1_idx", "Domains", "History", "Notes", "Profile", "Regex",
-                                   "Regex_Match", "Regex_Source", "RequestResponse", "Resource", "SpecPages", "Tab",
+        {
+            auto db = open();
+        }
+        const QStringList expected{"Diary",
+                                   "DomainSpecPages",
+                                   "Documents_FTS_0_1",
+                                   "Documents_FTS_0_1_config",
+                                   "Documents_FTS_0_1_content",
+                                   "Documents_FTS_0_1_data",
+                                   "Documents_FTS_0_1_docsize",
+                                   "Documents_FTS_0_1_idx",
+                                   "Domains",
+                                   "History",
+                                   "Notes",
+                                   "Profile",
+                                   "Regex",
+                                   "Regex_Match",
+                                   "Regex_Source",
+                                   "RequestResponse",
+                                   "Resource",
+                                   "SpecPages",
+                                   "Tab",
                                    "ToDo"};
         QStringList tables = sqlite(path, "SELECT name FROM sqlite_master WHERE type='table'").split('\n');
         tables.sort();
@@ -70,16 +91,20 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("Resource") << "Resource" << "CREATE TABLE `Resource` (`ID` INTEGER PRIMARY KEY, `UID` text)";
+        QTest::newRow("Resource") << "Resource"
+                                  << "CREATE TABLE `Resource` (`ID` INTEGER PRIMARY KEY, `UID` text)";
         QTest::newRow("Tab") << "Tab"
                              << "CREATE TABLE `Tab` (`ID` INTEGER PRIMARY KEY, `UID` text, `Resource_ID` "
                                 "INTEGER,FOREIGN KEY(Resource_ID) REFERENCES Resource(ID) ON DELETE CASCADE)";
         QTest::newRow("Diary") << "Diary"
                                << "CREATE TABLE `Diary` (`ID` INTEGER PRIMARY KEY, `TimeStamp` INTEGER, `Entry` text)";
-        QTest::newRow("ToDo") << "ToDo" << "CREATE TABLE `ToDo` (`ID` INTEGER PRIMARY KEY, `IsDone` INTEGER, `Entry` text)";
-        QTest::newRow("History") << "History"
-                                 << "CREATE TABLE `History` (`ID` INTEGER PRIMARY KEY, `TimeStamp` INTEGER, `Entry` text)";
-        QTest::newRow("Notes") << "Notes" << "CREATE TABLE `Notes` (`ID` INTEGER PRIMARY KEY, `Note` text)";
+        QTest::newRow("ToDo") << "ToDo"
+                              << "CREATE TABLE `ToDo` (`ID` INTEGER PRIMARY KEY, `IsDone` INTEGER, `Entry` text)";
+        QTest::newRow("History")
+            << "History"
+            << "CREATE TABLE `History` (`ID` INTEGER PRIMARY KEY, `TimeStamp` INTEGER, `Entry` text)";
+        QTest::newRow("Notes") << "Notes"
+                               << "CREATE TABLE `Notes` (`ID` INTEGER PRIMARY KEY, `Note` text)";
         QTest::newRow("Profile") << "Profile"
                                  << "CREATE TABLE `Profile` (`ID` INTEGER PRIMARY KEY, `Gender` text, `Race` text, "
                                     "`Birthday` text, `Street` text, `CityStateZip` text, `Mobile` text, `Telephone` "
@@ -107,8 +132,10 @@ private slots:
                "`Request_Initiator` text, `Response_Raw_Headers` text, `Response_Mime_Type` text, "
                "`Response_Remote_Endpoint` text,`Tab_ID` INTEGER, FOREIGN KEY(Tab_ID) REFERENCES Tab(ID) ON DELETE "
                "CASCADE)";
-        QTest::newRow("Domains") << "Domains" << "CREATE TABLE `Domains` (`ID` INTEGER PRIMARY KEY, `UID` text)";
-        QTest::newRow("SpecPages") << "SpecPages" << "CREATE TABLE `SpecPages` (`ID` INTEGER PRIMARY KEY, `UID` text)";
+        QTest::newRow("Domains") << "Domains"
+                                 << "CREATE TABLE `Domains` (`ID` INTEGER PRIMARY KEY, `UID` text)";
+        QTest::newRow("SpecPages") << "SpecPages"
+                                   << "CREATE TABLE `SpecPages` (`ID` INTEGER PRIMARY KEY, `UID` text)";
         QTest::newRow("DomainSpecPages")
             << "DomainSpecPages"
             << "CREATE TABLE `DomainSpecPages` (`ID` INTEGER PRIMARY KEY, `Content` text,`SpecPage_ID` "
@@ -119,7 +146,9 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(QString, sql);
-        { auto db = open(); }
+        {
+            auto db = open();
+        }
         QCOMPARE(sqlite(path, QString("SELECT sql FROM sqlite_master WHERE name='%1'").arg(table)), sql);
     }
 
@@ -127,35 +156,52 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("columns");
-        QTest::newRow("Resource") << "Resource" << "ID,UID";
-        QTest::newRow("Tab") << "Tab" << "ID,UID,Resource_ID";
-        QTest::newRow("Diary") << "Diary" << "ID,TimeStamp,Entry";
-        QTest::newRow("ToDo") << "ToDo" << "ID,IsDone,Entry";
-        QTest::newRow("History") << "History" << "ID,TimeStamp,Entry";
-        QTest::newRow("Notes") << "Notes" << "ID,Note";
+        QTest::newRow("Resource") << "Resource"
+                                  << "ID,UID";
+        QTest::newRow("Tab") << "Tab"
+                             << "ID,UID,Resource_ID";
+        QTest::newRow("Diary") << "Diary"
+                               << "ID,TimeStamp,Entry";
+        QTest::newRow("ToDo") << "ToDo"
+                              << "ID,IsDone,Entry";
+        QTest::newRow("History") << "History"
+                                 << "ID,TimeStamp,Entry";
+        QTest::newRow("Notes") << "Notes"
+                               << "ID,Note";
         QTest::newRow("Profile") << "Profile"
                                  << "ID,Gender,Race,Birthday,Street,CityStateZip,Mobile,Telephone,TimeZone,Other,Name,"
                                     "Surname";
-        QTest::newRow("Documents") << "Documents_FTS_0_1" << "ContentHTML,Content,Source,EvidenceID";
-        QTest::newRow("Regex") << "Regex" << "ID,Name,Regex,Enabled";
-        QTest::newRow("Regex_Source") << "Regex_Source" << "ID,Url,Source,TimeStamp,Tab_ID";
-        QTest::newRow("Regex_Match") << "Regex_Match" << "ID,Match,Regex_ID,Page_ID";
+        QTest::newRow("Documents") << "Documents_FTS_0_1"
+                                   << "ContentHTML,Content,Source,EvidenceID";
+        QTest::newRow("Regex") << "Regex"
+                               << "ID,Name,Regex,Enabled";
+        QTest::newRow("Regex_Source") << "Regex_Source"
+                                      << "ID,Url,Source,TimeStamp,Tab_ID";
+        QTest::newRow("Regex_Match") << "Regex_Match"
+                                     << "ID,Match,Regex_ID,Page_ID";
         QTest::newRow("RequestResponse")
             << "RequestResponse"
             << "ID,TimeStamp_UTC,Request_Id,Request_Raw_Headers,Request_Resource_Type,Request_Navigation_Type,"
                "Request_Request_Method,Request_Url,Request_First_Party_Url,Request_Initiator,Response_Raw_Headers,"
                "Response_Mime_Type,Response_Remote_Endpoint,Tab_ID";
-        QTest::newRow("Domains") << "Domains" << "ID,UID";
-        QTest::newRow("SpecPages") << "SpecPages" << "ID,UID";
-        QTest::newRow("DomainSpecPages") << "DomainSpecPages" << "ID,Content,SpecPage_ID,Domain_ID";
+        QTest::newRow("Domains") << "Domains"
+                                 << "ID,UID";
+        QTest::newRow("SpecPages") << "SpecPages"
+                                   << "ID,UID";
+        QTest::newRow("DomainSpecPages") << "DomainSpecPages"
+                                         << "ID,Content,SpecPage_ID,Domain_ID";
     }
     void columnsOfEveryTable()
     {
         QFETCH(QString, table);
         QFETCH(QString, columns);
-        { auto db = open(); }
+        {
+            auto db = open();
+        }
         // Opening again must not add or change a column (the ALTER of Regex fails silently).
-        { auto db = open(); }
+        {
+            auto db = open();
+        }
         const QString out = sqlite(path, QString("SELECT name FROM pragma_table_info('%1')").arg(table));
         QCOMPARE(out.split('\n').join(','), columns);
     }
@@ -178,7 +224,8 @@ private slots:
         QCOMPARE(db->getTabId("tab-orphan", r1), t1 + 1); // nothing cached after the failure
         db.reset();
 
-        QCOMPARE(sqlite(path, "SELECT ID, UID FROM Resource ORDER BY ID"), QString("%1|res-a\n%2|").arg(r1).arg(r1 + 1));
+        QCOMPARE(sqlite(path, "SELECT ID, UID FROM Resource ORDER BY ID"),
+                 QString("%1|res-a\n%2|").arg(r1).arg(r1 + 1));
         QCOMPARE(sqlite(path, "SELECT UID, Resource_ID FROM Tab ORDER BY ID"),
                  QString("tab-1|%1\ntab-orphan|%1").arg(r1));
 
@@ -246,14 +293,18 @@ private slots:
         QVERIFY(!db->mutexedTransaction());
         QVERIFY(db->database().rollback());
         QAtomicInt got;
-        QtConcurrent::run([&] { got = db->mutexedTransaction() ? 1 : 0; if (got) db->mutexedTransactionCommit(); })
-            .waitForFinished();
+        QtConcurrent::run([&] {
+            got = db->mutexedTransaction() ? 1 : 0;
+            if (got)
+                db->mutexedTransactionCommit();
+        }).waitForFinished();
         QCOMPARE(got.loadRelaxed(), 1);
 
         // A commit that fails (a deferred foreign key broken) is rolled back,
         // so the row never lands and a later writer is not stuck behind it.
         QSqlQuery(db->database()).exec("CREATE TABLE Parent (id INTEGER PRIMARY KEY)");
-        QSqlQuery(db->database()).exec("CREATE TABLE Child (p INTEGER REFERENCES Parent(id) DEFERRABLE INITIALLY DEFERRED)");
+        QSqlQuery(db->database())
+            .exec("CREATE TABLE Child (p INTEGER REFERENCES Parent(id) DEFERRABLE INITIALLY DEFERRED)");
         LogCatcher log;
         QVERIFY(db->mutexedTransaction());
         QVERIFY(QSqlQuery(db->database()).exec("INSERT INTO Child VALUES (42)"));
@@ -327,10 +378,14 @@ private slots:
 
     void diaryTimeStampsAreUtcMilliseconds()
     {
-        { auto db = open(); }
+        {
+            auto db = open();
+        }
         const qint64 ms = QDateTime(QDate(2024, 5, 6), QTime(12, 0, 0, 123), Qt::UTC).toMSecsSinceEpoch();
-        sqlite(path, QString("INSERT INTO Diary VALUES (NULL, %1, 'noon'); INSERT INTO Diary VALUES (NULL, NULL, 'null'); "
-                             "INSERT INTO History VALUES (NULL, 'abc', 'text')").arg(ms));
+        sqlite(path,
+               QString("INSERT INTO Diary VALUES (NULL, %1, 'noon'); INSERT INTO Diary VALUES (NULL, NULL, 'null'); "
+                       "INSERT INTO History VALUES (NULL, 'abc', 'text')")
+                   .arg(ms));
         auto db = open();
         QCOMPARE(entry(db->diary()->entries(), 0)->timeStamp(), QString("2024-05-06 12:00:00.123"));
         QCOMPARE(entry(db->diary()->entries(), 0)->timeStampLocal(),
@@ -362,14 +417,16 @@ private slots:
         QCOMPARE(sqlite(path, "SELECT Name, Surname, Birthday, quote(Gender) FROM Profile"),
                  QString("Jane|Doe|not a date|NULL"));
 
-        struct Field {
-            const char *property;
-            const char *column;
+        struct Field
+        {
+            const char* property;
+            const char* column;
         };
-        const Field fields[] = {{"timeZone", "TimeZone"}, {"telephone", "Telephone"}, {"mobile", "Mobile"},
-                                {"cityStateZip", "CityStateZip"}, {"street", "Street"}, {"race", "Race"},
-                                {"other", "Other"}, {"gender", "Gender"}};
-        for (const Field &f : fields) {
+        const Field fields[] = {{"timeZone", "TimeZone"}, {"telephone", "Telephone"},
+                                {"mobile", "Mobile"},     {"cityStateZip", "CityStateZip"},
+                                {"street", "Street"},     {"race", "Race"},
+                                {"other", "Other"},       {"gender", "Gender"}};
+        for (const Field& f : fields) {
             QVERIFY(db->profile()->setProperty(f.property, QString("v-%1").arg(f.column)));
             QCOMPARE(sqlite(path, QString("SELECT %1 FROM Profile").arg(f.column)), QString("v-%1").arg(f.column));
         }
@@ -416,7 +473,8 @@ private slots:
         auto db = open();
         const int kept = db->getResourceId("res-before");
         QSqlQuery(db->database()).exec("CREATE TABLE Parent (id INTEGER PRIMARY KEY)");
-        QSqlQuery(db->database()).exec("CREATE TABLE Child (p INTEGER REFERENCES Parent(id) DEFERRABLE INITIALLY DEFERRED)");
+        QSqlQuery(db->database())
+            .exec("CREATE TABLE Child (p INTEGER REFERENCES Parent(id) DEFERRABLE INITIALLY DEFERRED)");
         QVERIFY(db->mutexedTransaction());
         const int r = db->getResourceId("res-tx");
         QVERIFY(r > 0);
@@ -466,7 +524,9 @@ private slots:
 
     void fileIsTheUsersAlone()
     {
-        { auto db = open(); }
+        {
+            auto db = open();
+        }
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                                           | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());

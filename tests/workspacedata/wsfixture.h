@@ -14,14 +14,15 @@
 
 namespace wsfixture {
 
-struct RegexRow {
+struct RegexRow
+{
     QString name;
     QString pattern;
     bool enabled;
     bool builtIn;
 };
 
-inline void addRegex(ZarvoDatabase &settings, const RegexRow &row)
+inline void addRegex(ZarvoDatabase& settings, const RegexRow& row)
 {
     Regex regex;
     regex.setName(row.name);
@@ -33,7 +34,7 @@ inline void addRegex(ZarvoDatabase &settings, const RegexRow &row)
 
 // Output of one statement run by the sqlite3 program on the file; rows are
 // lines, columns are separated by "|".
-inline QString sqlite(const QString &file, const QString &sql)
+inline QString sqlite(const QString& file, const QString& sql)
 {
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {file, sql});
@@ -42,13 +43,14 @@ inline QString sqlite(const QString &file, const QString &sql)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-inline int sqliteInt(const QString &file, const QString &sql)
+inline int sqliteInt(const QString& file, const QString& sql)
 {
     return sqlite(file, sql).toInt();
 }
 
 // Collects every log line while it lives (and still prints them).
-class LogCatcher {
+class LogCatcher
+{
 public:
     LogCatcher()
     {
@@ -65,10 +67,10 @@ public:
         QMutexLocker l(&m_mutex);
         return m_lines;
     }
-    bool contains(const QString &text) const
+    bool contains(const QString& text) const
     {
         const QStringList all = lines();
-        for (const QString &line : all)
+        for (const QString& line : all)
             if (line.contains(text))
                 return true;
         return false;
@@ -80,14 +82,14 @@ public:
     }
 
 private:
-    static LogCatcher *&instance()
+    static LogCatcher*& instance()
     {
-        static LogCatcher *current = nullptr;
+        static LogCatcher* current = nullptr;
         return current;
     }
-    static void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+    static void handler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
     {
-        if (LogCatcher *c = instance()) {
+        if (LogCatcher* c = instance()) {
             {
                 QMutexLocker l(&c->m_mutex);
                 c->m_lines.append(msg);

@@ -55,22 +55,42 @@ const QList<QPair<QString, QString>> kSets = {
 
 // Role name and theme key of every colour the interface reads.
 const QList<QPair<QString, QString>> kRoles = {
-    {"normal", "icon.normal"}, {"hover", "icon.hover"}, {"normalInverse", "icon.normalinverse"},
-    {"pressed", "icon.pressed"}, {"active", "icon.active"}, {"arrowNormal", "arrow.normal"},
-    {"arrowHover", "arrow.hover"}, {"arrowNormalInverse", "arrow.normalinverse"},
-    {"arrowPressed", "arrow.pressed"}, {"toolTipBackground", "tooltip.background"},
-    {"toolTipText", "tooltip.text"}, {"background", "background"}, {"foreground", "foreground"},
-    {"backgroundText", "background.text"}, {"foregroundText", "foreground.text"},
-    {"buttonBorder", "button.border"}, {"tileBackground", "tile.background"},
-    {"tileForeground", "tile.foreground"}, {"tileBorder", "tile.border"},
-    {"tileButtonBackground", "tile.button.background"}, {"tileButtonText", "tile.button.text"},
-    {"tileButtonBorder", "tile.button.border"}, {"tileForegroundText", "tile.foreground.text"},
-    {"tileBackgroundText", "tile.background.text"}, {"tileDrop", "tile.drop"},
-    {"popupBackground", "popup.background"}, {"popupText", "popup.text"},
-    {"popupButtonBackground", "popup.button.background"}, {"popupButtonBorder", "popup.button.border"},
-    {"radioOn", "radio.on"}, {"radioOff", "radio.off"}, {"inputBackground", "input.background"},
-    {"inputText", "input.text"}, {"inputDisabledBackground", "input.disabled.background"},
-    {"inputDisabledText", "input.disabled.text"}, {"placeholder", "placeholder"},
+    {"normal", "icon.normal"},
+    {"hover", "icon.hover"},
+    {"normalInverse", "icon.normalinverse"},
+    {"pressed", "icon.pressed"},
+    {"active", "icon.active"},
+    {"arrowNormal", "arrow.normal"},
+    {"arrowHover", "arrow.hover"},
+    {"arrowNormalInverse", "arrow.normalinverse"},
+    {"arrowPressed", "arrow.pressed"},
+    {"toolTipBackground", "tooltip.background"},
+    {"toolTipText", "tooltip.text"},
+    {"background", "background"},
+    {"foreground", "foreground"},
+    {"backgroundText", "background.text"},
+    {"foregroundText", "foreground.text"},
+    {"buttonBorder", "button.border"},
+    {"tileBackground", "tile.background"},
+    {"tileForeground", "tile.foreground"},
+    {"tileBorder", "tile.border"},
+    {"tileButtonBackground", "tile.button.background"},
+    {"tileButtonText", "tile.button.text"},
+    {"tileButtonBorder", "tile.button.border"},
+    {"tileForegroundText", "tile.foreground.text"},
+    {"tileBackgroundText", "tile.background.text"},
+    {"tileDrop", "tile.drop"},
+    {"popupBackground", "popup.background"},
+    {"popupText", "popup.text"},
+    {"popupButtonBackground", "popup.button.background"},
+    {"popupButtonBorder", "popup.button.border"},
+    {"radioOn", "radio.on"},
+    {"radioOff", "radio.off"},
+    {"inputBackground", "input.background"},
+    {"inputText", "input.text"},
+    {"inputDisabledBackground", "input.disabled.background"},
+    {"inputDisabledText", "input.disabled.text"},
+    {"placeholder", "placeholder"},
     {"activeBorder", "active.border"},
 };
 
@@ -111,7 +131,8 @@ QByteArray tinyPdf()
 
 QByteArray tinyPng()
 {
-    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    return QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
 }
 
 QMutex g_warningsMutex;
@@ -138,8 +159,7 @@ bool isSqlIdentifier(const QString& name)
 
 // Opens a database file read-only under its own connection name, hands it to
 // `use` and drops the connection again, so a test never holds the file open.
-template <typename Use>
-void withReadOnlyDatabase(const QString& path, const QString& connection, Use use)
+template<typename Use> void withReadOnlyDatabase(const QString& path, const QString& connection, Use use)
 {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -301,9 +321,8 @@ int QuickHarness::startServer()
                    [](const StandInRequest&) { return StandInResponse::bytes(tinyPdf(), "application/pdf"); });
     m_server.route(QStringLiteral("/pic.png"),
                    [](const StandInRequest&) { return StandInResponse::bytes(tinyPng(), "image/png"); });
-    m_server.setFallback([](const StandInRequest&) {
-        return StandInResponse::bytes("<html><body>page</body></html>", "text/html");
-    });
+    m_server.setFallback(
+        [](const StandInRequest&) { return StandInResponse::bytes("<html><body>page</body></html>", "text/html"); });
     return m_server.listen() ? m_server.port() : 0;
 }
 
@@ -534,11 +553,11 @@ QVariantList QuickHarness::iconReferences() const
 QStringList QuickHarness::unresolvedPointerTypes() const
 {
     const QList<const QMetaObject*> classes = {
-        &Controller::staticMetaObject, &DatabaseWrapper::staticMetaObject, &ExportImport::staticMetaObject,
-        &Design::staticMetaObject,     &DesignColor::staticMetaObject,     &Workspace::staticMetaObject,
-        &WorkspaceBase::staticMetaObject, &Resource::staticMetaObject,     &Screen::staticMetaObject,
-        &Proxy::staticMetaObject,      &Password::staticMetaObject,        &Regex::staticMetaObject,
-        &ObjectBase::staticMetaObject, &SessionInfo::staticMetaObject,
+        &Controller::staticMetaObject,    &DatabaseWrapper::staticMetaObject, &ExportImport::staticMetaObject,
+        &Design::staticMetaObject,        &DesignColor::staticMetaObject,     &Workspace::staticMetaObject,
+        &WorkspaceBase::staticMetaObject, &Resource::staticMetaObject,        &Screen::staticMetaObject,
+        &Proxy::staticMetaObject,         &Password::staticMetaObject,        &Regex::staticMetaObject,
+        &ObjectBase::staticMetaObject,    &SessionInfo::staticMetaObject,
     };
     QStringList out;
     for (const QMetaObject* mo : classes) {
