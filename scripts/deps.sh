@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qtquick-dialogs qml6-module-qtwebengine qml6-module-qttest
   libqt6sql6-sqlite libsqlite3-dev libqt6svg6 fonts-crosextra-carlito
   xvfb xauth libgl1-mesa-dri x11-utils imagemagick sqlite3 microsocks tinyproxy
-  poppler-utils tshark zip unzip python3 openssl
+  poppler-utils tshark zip unzip python3 openssl clang-format
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
