@@ -12,6 +12,7 @@
 //   controllersettings.cpp    proxies, regular expressions, scripts, settings
 #include "browserprocess.h"
 #include "exportimport.h"
+#include "modelhost.h"
 #include "proxy.h"
 
 #include <QFileSystemModel>
@@ -44,9 +45,10 @@ class Telemetry;
 class Workspace;
 class WorkspaceBase;
 
-class Controller : public QObject
+class Controller : public QObject, public ModelHost
 {
     Q_OBJECT
+    Q_INTERFACES(ModelHost)
     Q_PROPERTY(QString loader READ loader CONSTANT)
     Q_PROPERTY(double x READ x CONSTANT)
     Q_PROPERTY(double y READ y CONSTANT)
@@ -107,13 +109,23 @@ public:
     // ---- Members for the other parts of the application core.
     DatabaseWrapper* database() const { return m_database; }
     QObject* databaseObject() const;
-    Telemetry* telemetry() const { return m_telemetry; }
+    Telemetry* telemetry() const override { return m_telemetry; }
     QQmlApplicationEngine* engine() const { return m_engine; }
     QWindow* mainWindow() const { return m_mainWindow; }
-    Design* designObject() const { return m_design.data(); }
+    Design* designObject() const override { return m_design.data(); }
     // Puts another colour theme in place, as a theme switch does, without
     // touching the user configuration (the interface tests' fixture theme).
     void replaceDesign(Design* design);
+
+    // ---- What the workspaces, screens and their browsers ask (ModelHost).
+    Workspace* findWorkspace(const QString& id) const override;
+    Resource* findResource(const QString& id) const override;
+    QObject* controllerObject() override { return this; }
+    void workspaceRated(Workspace* workspace) override;
+    void screenRated(Screen* screen) override;
+    void raiseMainWindow() override { showMainScreen(); }
+    void sleepWorkspaceOf(Workspace* workspace) override;
+    void reloadWorkspace(Workspace* workspace) override;
 
     void addWorkspaces(const QVariantList& list);
     void addScreens(const QVariantList& list);

@@ -172,8 +172,10 @@ int main(int argc, char** argv)
 
     // The domain information loads on a pool thread while this thread keeps the
     // spinner turning and serves the loader's calls (its failure box).
-    QFuture<void> domainTask = QtConcurrent::run(
-        [vars, domain, spinner] { vars->Load(domain, Enums::AppTypes::ZarvoBrowser, false, spinner); });
+    QFuture<void> domainTask = QtConcurrent::run([vars, domain, spinner] {
+        vars->Load(domain, Enums::AppTypes::ZarvoBrowser, false, spinner,
+                   [](const QString& message) { Application::critical(QStringLiteral("Error"), message); });
+    });
     {
         QFutureWatcher<void> watcher;
         QEventLoop wait;

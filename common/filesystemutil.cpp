@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -306,13 +305,17 @@ bool FileSystemUtil::writeToFile(const QString& path, const QString& text, bool 
     return writeWhole(path, text.toUtf8());
 }
 
-QString FileSystemUtil::getSaveFileName(const QString&, const QString& fileName)
+QString FileSystemUtil::getSaveFileName(const QString&, const QString& fileName, const SaveDialog& dialog)
 {
+    if (!dialog) {
+        qCWarning(lcCommon) << "FileSystemUtil::getSaveFileName no dialog to ask with";
+        return QString();
+    }
     const QString suffix = QFileInfo(fileName).suffix();
     const QString filter = suffix.isEmpty() ? QString() : QStringLiteral("%1 (*.%2)").arg(suffix.toUpper(), suffix);
     const QString start = QStringLiteral("%1%2%3").arg(
         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), Slash, fileName);
-    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Select File"), start, filter);
+    return dialog(QStringLiteral("Select File"), start, filter);
 }
 
 void FileSystemUtil::copyAndReplaceFolderContents(const QString& source, const QString& target, bool deleteSource)

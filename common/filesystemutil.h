@@ -7,6 +7,7 @@
 #include <QString>
 #include <QSysInfo>
 #include <QtGlobal>
+#include <functional>
 
 class QSaveFile;
 
@@ -72,7 +73,13 @@ public:
     static QString machineUniqueId(const QByteArray& systemId = QSysInfo::machineUniqueId());
     static bool writeToFile(const QString& path, const QString& text, bool append = false);
 
-    static QString getSaveFileName(const QString& unused, const QString& fileName);
+    // Asks the user where to save: the caller shows its save dialog (no
+    // parent) with the title, the starting path and the filter it is given,
+    // and returns the chosen path or an empty text.
+    using SaveDialog = std::function<QString(const QString& title, const QString& start, const QString& filter)>;
+    // Title "Select File", start at Downloads/fileName, the filter from the
+    // file name's suffix ("JSON (*.json)"; none without a suffix).
+    static QString getSaveFileName(const QString& unused, const QString& fileName, const SaveDialog& dialog);
     static void copyAndReplaceFolderContents(const QString& source, const QString& target, bool deleteSource);
 
 private:

@@ -4,17 +4,14 @@
 #include "filesystemutil.h"
 #include "networkutil.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QProcessEnvironment>
 #include <QThread>
-#include <QTimer>
 #include <QtDebug>
 #include <cstdio>
 #include <cstdlib>
@@ -212,26 +209,22 @@ void SystemVars::applyDomainInfo(const QJsonObject& info)
         ipEndpoints.append(v.toString());
 }
 
-void SystemVars::Load(const QString& domain, const Enums::AppTypes& appType, const bool& fromFile, QObject* window)
+void SystemVars::Load(const QString& domain, const Enums::AppTypes& appType, const bool& fromFile, QObject* window,
+                      const FailureReport& showFailure)
 {
     QString message;
     if (tryLoad(domain, appType, fromFile, &message))
         return;
 
     qCCritical(lcCommon).noquote() << "SystemVars::Load" << message;
-    // The spinner is closed only when the download failed; the box and the exit
-    // belong to the GUI thread, and this thread never goes on.
+    // The spinner is closed only when the download failed; the report and the
+    // exit belong to the GUI thread, and this thread never goes on.
     const bool closeSpinner = !fromFile;
-    auto report = [window, closeSpinner, message] {
+    auto report = [window, closeSpinner, message, showFailure] {
         if (closeSpinner && window)
             QMetaObject::invokeMethod(window, "closeWindow");
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok);
-            const int timeoutMs = boxTimeoutMs();
-            if (timeoutMs >= 0)
-                QTimer::singleShot(timeoutMs, &box, [&box] { box.done(QMessageBox::Ok); });
-            box.exec();
-        }
+        if (showFailure)
+            showFailure(message);
         endProcess();
     };
     QCoreApplication* app = QCoreApplication::instance();

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QObject;
 
@@ -68,9 +69,15 @@ public:
     // False when the file is missing or not a JSON object (defaults stay).
     bool loadSettings(const QString& configPath = QString());
 
-    // Fills the singleton from the domain information; on failure shows the
-    // error on the GUI thread and ends the process with status 0.
-    void Load(const QString& domain, const Enums::AppTypes& appType, const bool& fromFile, QObject* window);
+    // Tells the user why the domain information could not be loaded; the
+    // program passes its critical box ("Error", the message, Ok).
+    using FailureReport = std::function<void(const QString& message)>;
+
+    // Fills the singleton from the domain information. On failure it closes
+    // the spinner (download failures only), hands the message to showFailure
+    // on the GUI thread and ends the process with status 1; it never returns.
+    void Load(const QString& domain, const Enums::AppTypes& appType, const bool& fromFile, QObject* window,
+              const FailureReport& showFailure);
     // The work of Load without the user-facing failure: false and the message.
     bool tryLoad(const QString& domain, const Enums::AppTypes& appType, const bool& fromFile, QString* errorText);
 

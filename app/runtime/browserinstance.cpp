@@ -1,18 +1,16 @@
 #include "browserinstance.h"
 #include "logruntime.h"
 
-#include "controller.h"
-#include "databasewrapper.h"
-#include "util.h"
+#include "modelhost.h"
 #include "workspace.h"
 
 #include <QDebug>
 #include <QLocalSocket>
 #include <QPointer>
 
-BrowserInstance::BrowserInstance(Controller* controller, BrowserInstanceBase* owner)
+BrowserInstance::BrowserInstance(ModelHost* host, BrowserInstanceBase* owner)
     : BrowserProcess(owner)
-    , m_controller(controller)
+    , m_host(host)
 {
 }
 
@@ -37,9 +35,9 @@ void BrowserInstance::proceessData()
 
 Workspace* BrowserInstance::findWorkspace(const QString& id) const
 {
-    if (!m_controller || id.isEmpty())
+    if (!m_host || id.isEmpty())
         return nullptr;
-    return qobject_cast<Workspace*>(Util::findObjectById(id, m_controller->workspaces()));
+    return m_host->findWorkspace(id);
 }
 
 void BrowserInstance::dispatch(QLocalSocket*, const Unit& unit)
@@ -56,8 +54,8 @@ void BrowserInstance::dispatch(QLocalSocket*, const Unit& unit)
         return;
     }
     if (action == QLatin1String("show_main_screen")) {
-        if (m_controller)
-            m_controller->showMainScreen();
+        if (m_host)
+            m_host->raiseMainWindow();
         return;
     }
     if (action != QLatin1String("start_evidence") && action != QLatin1String("end_evidence")
@@ -92,9 +90,8 @@ void BrowserInstance::dispatch(QLocalSocket*, const Unit& unit)
     } else if (action == QLatin1String("end_evidence")) {
         workspace->setIsAcquiring(false);
     } else if (action == QLatin1String("close_workspace")) {
-        m_controller->sleepWorkspace(QVariant::fromValue(workspace));
+        m_host->sleepWorkspaceOf(workspace);
     } else if (action == QLatin1String("workspace_update")) {
-        if (m_controller->database())
-            m_controller->database()->loadWorkspace(workspace, m_controller->proxies(), m_controller);
+        m_host->reloadWorkspace(workspace);
     }
 }

@@ -2,18 +2,16 @@
 
 #include "browserprocess.h"
 
-class Controller;
+class ModelHost;
 class Workspace;
 
-// The browser process of one workspace or screen pane as the controller sees
+// The browser process of one workspace or screen pane as the program sees
 // it: reads the child's notification bytes and messages and acts on them.
 class BrowserInstance : public BrowserProcess
 {
     Q_OBJECT
 public:
-    BrowserInstance(Controller* controller, BrowserInstanceBase* owner);
-
-    Controller* controller() const { return m_controller; }
+    BrowserInstance(ModelHost* host, BrowserInstanceBase* owner);
 
 public slots:
     void proceessData() override;
@@ -22,5 +20,5 @@ private:
     void dispatch(QLocalSocket* sender, const Unit& unit);
     Workspace* findWorkspace(const QString& id) const;
 
-    Controller* m_controller = nullptr;
+    ModelHost* m_host = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "systemvars.h"
 #include "resource.h"
 #include "workspacebase.h"
-#include "controller.h"
 #include "screen.h"
 #include "screenview.h"
 #include "workspace.h"
@@ -260,8 +259,8 @@ QWidget* ProcessUtil::CreateWidgetFromWindowId(const qlonglong& wid)
     return QWidget::createWindowContainer(window);
 }
 
-QWidget* ProcessUtil::CreateWidgetFromQml(const QString& url, Controller* controller, Screen* screen,
-                                          Workspace* workspace, QWidget* parent)
+QWidget* ProcessUtil::CreateWidgetFromQml(const QString& url, QObject* controller, Screen* screen, Workspace* workspace,
+                                          QWidget* parent)
 {
     auto* widget = new QQuickWidget(parent);
     QQmlContext* ctx = widget->rootContext();

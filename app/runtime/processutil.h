@@ -9,7 +9,6 @@
 #include <QString>
 
 class BrowserInstance;
-class Controller;
 class QWidget;
 class Resource;
 class Screen;
@@ -61,8 +60,8 @@ public:
     static bool ManageState(const Enum::ManageStateAction& action, const QString& crc, const bool& isWorkspace);
     static void lazyDelete(const QString& path);
     static QWidget* CreateWidgetFromWindowId(const qlonglong& wid);
-    static QWidget* CreateWidgetFromQml(const QString& url, Controller* controller, Screen* screen,
-                                        Workspace* workspace, QWidget* parent);
+    static QWidget* CreateWidgetFromQml(const QString& url, QObject* controller, Screen* screen, Workspace* workspace,
+                                        QWidget* parent);
 
     // Next free loopback port above the last one handed out.
     static int nextDebugPort();

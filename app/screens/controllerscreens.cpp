@@ -85,3 +85,10 @@ void Controller::deleteScreen(QVariant object)
     emit screensChanged();
     screen->deleteLater();
 }
+
+void Controller::screenRated(Screen* screen)
+{
+    sortScreensByRating();
+    if (m_database)
+        m_database->updateScreenRating(screen);
+}

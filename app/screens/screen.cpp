@@ -4,9 +4,9 @@
 #include "browserinstance.h"
 #include <QWindow>
 
-#include "controller.h"
 #include "databasewrapper.h"
 #include "filesystemutil.h"
+#include "modelhost.h"
 #include "processutil.h"
 #include "screenlayout.h"
 #include "screenview.h"
@@ -26,10 +26,10 @@ const char* const kCellLayouts[] = {"single",   "four",        "twoh",       "tw
                                     "threetop", "threebottom", "threeright", "threeleft"};
 } // namespace
 
-Screen::Screen(Controller* controller, QObject* parent)
+Screen::Screen(ModelHost* host, QObject* parent)
     : BrowserInstanceBase(parent)
     , m_currentLayout(QStringLiteral("single"))
-    , m_controller(controller)
+    , m_host(host)
 {
     for (const char* name : kCellLayouts) {
         const QString layout = QString::fromLatin1(name);
@@ -189,8 +189,8 @@ BrowserInstance* Screen::browserInstance(int pane) const
 void Screen::setCell(int index, QString id)
 {
     Resource* resource = nullptr;
-    if (!id.isEmpty() && m_controller)
-        resource = Util::findResourceById(id, m_controller->workspaces());
+    if (!id.isEmpty() && m_host)
+        resource = m_host->findResource(id);
     setResourceAt(index < 0 ? 3 : index, resource);
     auto it = m_cells.find(m_currentLayout);
     if (it == m_cells.end())
@@ -214,14 +214,14 @@ bool Screen::Validate() const
     return true;
 }
 
-void Screen::Show(Controller* controller, Screen* from)
+void Screen::Show(ModelHost* host, Screen* from)
 {
-    if (controller)
-        m_controller = controller;
+    if (host)
+        m_host = host;
     ++m_showGeneration;
     setHasSavedState(ProcessUtil::ManageState(Enum::Create, crc(), false));
     if (!m_window)
-        m_window = new ScreenView(m_controller, this, nullptr);
+        m_window = new ScreenView(m_host, this, nullptr);
     ScreenView* view = m_window.data();
     if (from && from->window()) {
         ScreenView* other = from->window();
@@ -317,7 +317,7 @@ void Screen::initBrowserInstances()
     else if (m_currentLayout == QLatin1String("twoh") || m_currentLayout == QLatin1String("twov"))
         panes = 2;
     for (int i = 0; i < panes; ++i)
-        m_instances.append(new BrowserInstance(m_controller, this));
+        m_instances.append(new BrowserInstance(m_host, this));
     const QString domain = SystemVars::GetInstance() ? SystemVars::GetInstance()->domain : QString();
     for (int i = 0; i < m_instances.size(); ++i) {
         m_instances.at(i)->setInstanceName(QStringLiteral("%1-%2").arg(crc()).arg(i + 1));

@@ -15,7 +15,7 @@
 #include <functional>
 
 class BrowserInstance;
-class Controller;
+class ModelHost;
 class ScreenView;
 
 // A named arrangement of one to four browser panes. Holds the cells of all
@@ -36,7 +36,7 @@ class Screen : public BrowserInstanceBase
     Q_PROPERTY(Resource* resource3 READ resource3 WRITE setResource3 NOTIFY resource3Changed)
 
 public:
-    explicit Screen(Controller* controller, QObject* parent = nullptr);
+    explicit Screen(ModelHost* host, QObject* parent = nullptr);
     ~Screen() override;
 
     // The eight layout key names, and the cell count of one (0 for a name
@@ -71,7 +71,7 @@ public:
     Resource* cellResource(const QString& layout, int index) const;
     void setCellResource(const QString& layout, int index, Resource* resource);
 
-    void Show(Controller* controller, Screen* from);
+    void Show(ModelHost* host, Screen* from);
     void hide();
     void Destroy(Enum::ManageStateAction action);
     // Every cell of the current layout holds a resource. Invokable: the screen
@@ -87,7 +87,6 @@ public:
     void resourceDeleted(Resource* resource);
     void markWorkspacesForExport();
 
-    Controller* controller() const { return m_controller; }
     ScreenView* window() const;
     QList<BrowserInstance*> browserInstances() const { return m_instances; }
     BrowserInstance* browserInstance(int pane) const;
@@ -134,7 +133,7 @@ private:
     // Where each instance's window goes on its latest start; its report is
     // connected once, so a restarted pane embeds once per report.
     QHash<BrowserInstance*, PaneTarget> m_targets;
-    Controller* m_controller = nullptr;
+    ModelHost* m_host = nullptr;
     QPointer<ScreenView> m_window;
     // Counts the shows: a pane start that waited for an earlier close is
     // dropped when the screen was closed and shown again meanwhile.

@@ -3,8 +3,7 @@
 
 #include <QWindow>
 
-#include "controller.h"
-#include "databasewrapper.h"
+#include "modelhost.h"
 #include "design.h"
 #include "designcolor.h"
 #include "enums.h"
@@ -28,7 +27,7 @@ namespace {
 const char* const kLoaderUrl = "qrc:/Loader.qml";
 }
 
-ScreenView::ScreenView(Controller* controller, Screen* screen, QWidget* parent)
+ScreenView::ScreenView(ModelHost* host, Screen* screen, QWidget* parent)
     : QMainWindow(parent)
 {
     if (objectName().isEmpty())
@@ -41,21 +40,18 @@ ScreenView::ScreenView(Controller* controller, Screen* screen, QWidget* parent)
     setWindowTitle(QStringLiteral("sc: %1").arg(screen ? screen->name() : QString()));
 
     this->screen = screen;
-    this->controller = controller;
+    modelHost = host;
     closed = false;
 
     if (screen) {
         screen->setRating(screen->rating() + 1);
-        if (controller) {
-            controller->sortScreensByRating();
-            if (controller->database())
-                controller->database()->updateScreenRating(screen);
-        }
+        if (host)
+            host->screenRated(screen);
     }
 
     QString handle;
-    if (controller && controller->designObject() && controller->designObject()->screenColors())
-        handle = controller->designObject()->screenColors()->foreground();
+    if (host && host->designObject() && host->designObject()->screenColors())
+        handle = host->designObject()->screenColors()->foreground();
     setStyleSheet(QStringLiteral("QSplitter::handle{background: %1;}").arg(handle));
 
     setMinimumHeight(700);
@@ -73,12 +69,12 @@ ScreenView::ScreenView(Controller* controller, Screen* screen, QWidget* parent)
     box->setSpacing(0);
     setCentralWidget(newCentral);
 
-    QWidget* title =
-        ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenView.qml"), controller, screen, nullptr, this);
+    QWidget* title = ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenView.qml"), pagesController(), screen,
+                                                      nullptr, this);
     title->setMinimumHeight(titleBarHeight);
     title->setMaximumHeight(titleBarHeight);
-    footer = ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenViewFooter.qml"), controller, screen, nullptr,
-                                              this);
+    footer = ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenViewFooter.qml"), pagesController(), screen,
+                                              nullptr, this);
     footer->setMinimumHeight(footerHeight);
     footer->setMaximumHeight(footerHeight);
     box->addWidget(title, 0, Qt::AlignTop);
@@ -127,9 +123,14 @@ ScreenView::~ScreenView()
     closed = true;
 }
 
+QObject* ScreenView::pagesController() const
+{
+    return modelHost ? modelHost->controllerObject() : nullptr;
+}
+
 QWidget* ScreenView::createPlaceholder()
 {
-    return ProcessUtil::CreateWidgetFromQml(QString::fromLatin1(kLoaderUrl), controller, nullptr, nullptr, this);
+    return ProcessUtil::CreateWidgetFromQml(QString::fromLatin1(kLoaderUrl), pagesController(), nullptr, nullptr, this);
 }
 
 bool ScreenView::isRestoring(int pane) const
@@ -232,7 +233,7 @@ void ScreenView::submitPane(int pane, int restored)
     const int position = p.position;
     // The crash report goes out from this thread and does not wait: the
     // telemetry client and its network manager live here.
-    Telemetry* telemetry = controller ? controller->telemetry() : nullptr;
+    Telemetry* telemetry = modelHost ? modelHost->telemetry() : nullptr;
     if (restored != 0 && telemetry)
         telemetry->send(Enums::TabCrash, QString(), QStringLiteral("resource"), QString(), true);
     // The waiting runs on the pool; the start itself comes back to the GUI
@@ -515,7 +516,7 @@ void ScreenView::changeEvent(QEvent* event)
 
 void ScreenView::swapFooter(const QString& url, int height)
 {
-    QWidget* fresh = ProcessUtil::CreateWidgetFromQml(url, controller, screen, nullptr, this);
+    QWidget* fresh = ProcessUtil::CreateWidgetFromQml(url, pagesController(), screen, nullptr, this);
     QWidget* old = footer;
     if (old) {
         QLayoutItem* item = box->replaceWidget(old, fresh, Qt::FindChildrenRecursively);

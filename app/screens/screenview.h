@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-class Controller;
+class ModelHost;
 class QCloseEvent;
 class QEvent;
 class QSplitter;
@@ -29,7 +29,7 @@ public:
         qlonglong window = 0;
     };
 
-    ScreenView(Controller* controller, Screen* screen, QWidget* parent = nullptr);
+    ScreenView(ModelHost* host, Screen* screen, QWidget* parent = nullptr);
     ~ScreenView() override;
 
     void showFooter();
@@ -85,6 +85,8 @@ private:
     static constexpr int MaxQuickRestarts = 3;
     static constexpr int QuickRestartWindowMs = 60000;
 
+    // The object the window's pages see as "controller".
+    QObject* pagesController() const;
     QWidget* createPlaceholder();
     void placePane(int pane, QSplitter* splitter, int position);
     void recreatePane(int pane);
@@ -102,7 +104,7 @@ private:
     const int expandedFooterHeight = 130;
     const int footerHeight = 20;
     const int titleBarHeight = 60;
-    Controller* controller = nullptr;
+    ModelHost* modelHost = nullptr;
     QWidget* singlePlaceholder = nullptr;
     QList<browserInfo> browserList;
     QVBoxLayout* box = nullptr;

@@ -1,7 +1,7 @@
 #include "databasewrapper.h"
 #include "logsettings.h"
 
-#include "controller.h"
+#include "modelhost.h"
 #include "enum.h"
 #include "processutil.h"
 #include "resource.h"
@@ -93,7 +93,7 @@ bool DatabaseWrapper::updateScreen(Screen* screen)
     return exec(query);
 }
 
-QVariantList DatabaseWrapper::loadScreens(Controller* controller, const QVariantList& workspaces)
+QVariantList DatabaseWrapper::loadScreens(ModelHost* host, const QVariantList& workspaces)
 {
     QVariantList screens;
     if (!isValid()) {
@@ -145,7 +145,7 @@ QVariantList DatabaseWrapper::loadScreens(Controller* controller, const QVariant
     QSqlQuery query = createQuery(tableScreen);
     while (query.next()) {
         const QSqlRecord row = query.record();
-        auto* screen = new Screen(controller, nullptr);
+        auto* screen = new Screen(host, nullptr);
         screen->setId(row.value(colUid).toString());
         screen->setName(row.value(colName).toString());
         screen->setRating(row.value(colRating).toInt());
@@ -165,7 +165,7 @@ QVariantList DatabaseWrapper::loadScreens(Controller* controller, const QVariant
 QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList& proxies)
 {
     QVariantList workspaces;
-    Controller* controller = qobject_cast<Controller*>(parent);
+    ModelHost* host = qobject_cast<ModelHost*>(parent);
     if (!isValid()) {
         failInvalid("loadWorkspaces");
         return workspaces;
@@ -176,7 +176,7 @@ QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList
     QSqlQuery query = createQuery(tableWorkspace);
     const WorkspaceColumns columns(*this, query.record());
     while (query.next()) {
-        auto* workspace = new Workspace(controller);
+        auto* workspace = new Workspace(host, host ? parent : nullptr);
         loadWorkspaceFromQuery(workspace, query, columns, proxies);
         workspace->setHasSavedState(ProcessUtil::ManageState(Enum::Check, workspace->crc(), true));
         workspaces.append(QVariant::fromValue(workspace));

@@ -7,11 +7,11 @@
 
 Q_MOC_INCLUDE("screen.h")
 
-class Controller;
+class ModelHost;
 class Screen;
 
 // The settings database as the application core uses it: stores and loads
-// screens, and loads workspaces as the controller's own workspace objects.
+// screens, and loads workspaces as the program's own workspace objects.
 class DatabaseWrapper : public ZarvoDatabase
 {
     Q_OBJECT
@@ -20,8 +20,9 @@ public:
 
     // One new parentless screen per row, cells resolved against the resources
     // of the given workspaces; the caller owns them.
-    QVariantList loadScreens(Controller* controller, const QVariantList& workspaces);
-    // One new workspace per row, child of parent when that is the controller.
+    QVariantList loadScreens(ModelHost* host, const QVariantList& workspaces);
+    // One new workspace per row, child of parent when that is their host
+    // (the controller), else without parent.
     QVariantList loadWorkspaces(QObject* parent, const QVariantList& proxies) override;
 
 public slots:

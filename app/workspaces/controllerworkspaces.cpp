@@ -128,7 +128,7 @@ void Controller::addWorkspace(QString name, bool proxyEnabled, QVariant proxy, Q
                               bool overrideLocation, double lat, double lon, bool isCustomPasswordManager,
                               QString passwordManager)
 {
-    auto* workspace = new Workspace(this);
+    auto* workspace = new Workspace(this, this);
     workspace->setProxy(objectOf<Proxy>(proxy));
     workspace->setProxyEnabled(proxyEnabled);
     workspace->setName(name);
@@ -491,4 +491,34 @@ bool Controller::hasDuplicateResource(QVariant regroupObject, QVariant resource)
         }
     }
     return Util::hasDuplicate(target->resourceGroups(), dragged->name()) != nullptr;
+}
+
+// ---- What workspaces and their browsers ask of the controller
+
+Workspace* Controller::findWorkspace(const QString& id) const
+{
+    return qobject_cast<Workspace*>(Util::findObjectById(id, m_workspaces));
+}
+
+Resource* Controller::findResource(const QString& id) const
+{
+    return Util::findResourceById(id, m_workspaces);
+}
+
+void Controller::workspaceRated(Workspace* workspace)
+{
+    if (m_database)
+        m_database->updateWorkspaceRating(workspace);
+    sortWspacesByRating();
+}
+
+void Controller::sleepWorkspaceOf(Workspace* workspace)
+{
+    sleepWorkspace(QVariant::fromValue(workspace));
+}
+
+void Controller::reloadWorkspace(Workspace* workspace)
+{
+    if (m_database)
+        m_database->loadWorkspace(workspace, m_proxies, this);
 }

@@ -1,7 +1,6 @@
 #include "workspace.h"
 
 #include "browserinstance.h"
-#include "controller.h"
 #include "filesystemutil.h"
 #include "processutil.h"
 #include "systemvars.h"
@@ -12,11 +11,11 @@
 #include <QThread>
 #include <QThreadPool>
 
-Workspace::Workspace(Controller* controller)
-    : WorkspaceBase(controller)
-    , m_controller(controller)
+Workspace::Workspace(ModelHost* host, QObject* parent)
+    : WorkspaceBase(parent)
+    , m_host(host)
 {
-    m_browserInstance = new BrowserInstance(controller, this);
+    m_browserInstance = new BrowserInstance(host, this);
     setHasSavedState(ProcessUtil::ManageState(Enum::Check, crc(), true));
 }
 
@@ -39,7 +38,7 @@ void Workspace::Show(const int& x, const int& y, const int& width, const int& he
     setHasSavedState(ProcessUtil::ManageState(Enum::Create, crc(), true));
     delete m_view;
     m_view = nullptr;
-    m_view = new WorkspaceView(m_controller, this, x, y, width, height, footExpanded != 0);
+    m_view = new WorkspaceView(m_host, this, x, y, width, height, footExpanded != 0);
     setIsRunning(true);
 }
 

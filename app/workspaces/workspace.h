@@ -5,7 +5,7 @@
 #include "workspacebase.h"
 
 class BrowserInstance;
-class Controller;
+class ModelHost;
 class WorkspaceView;
 
 // The runtime of one stored workspace: its fields plus the one browser
@@ -14,7 +14,8 @@ class Workspace : public WorkspaceBase
 {
     Q_OBJECT
 public:
-    explicit Workspace(Controller* controller);
+    // The host answers its browser and view; the parent owns the object.
+    Workspace(ModelHost* host, QObject* parent);
     ~Workspace() override;
 
     void Show(const int& x, const int& y, const int& width, const int& height, const int& footExpanded);
@@ -26,7 +27,6 @@ public:
     void getStorageUsage();
 
     BrowserInstance* browserInstance() const { return m_browserInstance; }
-    Controller* controller() const { return m_controller; }
     WorkspaceView* view() const { return m_view; }
     // The view's constructor already starts the browser, which reads the
     // view's geometry: it announces itself before that.
@@ -34,7 +34,7 @@ public:
 
 private:
     BrowserInstance* m_browserInstance = nullptr;
-    Controller* m_controller = nullptr;
+    ModelHost* m_host = nullptr;
     WorkspaceView* m_view = nullptr;
     // Counts the shows: a clean-up that waits for an old browser to end is
     // dropped when the workspace was shown again meanwhile.

@@ -2,8 +2,7 @@
 #include "logworkspaces.h"
 
 #include "browserinstance.h"
-#include "controller.h"
-#include "databasewrapper.h"
+#include "modelhost.h"
 #include "telemetry.h"
 #include "workspace.h"
 
@@ -11,23 +10,20 @@
 #include <QPointer>
 #include <QTimer>
 
-WorkspaceView::WorkspaceView(Controller* controller, Workspace* workspace, const int& x, const int& y, const int& width,
+WorkspaceView::WorkspaceView(ModelHost* host, Workspace* workspace, const int& x, const int& y, const int& width,
                              const int& height, const bool& footExpanded)
     : QObject(nullptr)
     , m_x(x)
     , m_y(y)
     , m_width(width)
     , m_height(height)
-    , m_controller(controller)
+    , m_host(host)
     , m_workspace(workspace)
     , m_footExpanded(footExpanded)
 {
     m_workspace->setRating(m_workspace->rating() + 1);
-    if (m_controller) {
-        if (m_controller->database())
-            m_controller->database()->updateWorkspaceRating(m_workspace);
-        m_controller->sortWspacesByRating();
-    }
+    if (m_host)
+        m_host->workspaceRated(m_workspace);
     m_workspace->attachView(this);
     m_workspace->initBrowserInstance();
     addBrowser(false);
@@ -35,11 +31,11 @@ WorkspaceView::WorkspaceView(Controller* controller, Workspace* workspace, const
 
 void WorkspaceView::addBrowser(const bool& restart)
 {
-    if (restart && m_controller && m_controller->telemetry()) {
+    if (restart && m_host && m_host->telemetry()) {
         // The reply is awaited in a local event loop: this view may be gone
         // by the time it returns.
         QPointer<WorkspaceView> self(this);
-        m_controller->telemetry()->send(Enums::TabCrash, QString(), QStringLiteral("workspace"), QString(), false);
+        m_host->telemetry()->send(Enums::TabCrash, QString(), QStringLiteral("workspace"), QString(), false);
         if (!self)
             return;
     }

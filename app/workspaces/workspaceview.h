@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 
-class Controller;
+class ModelHost;
 class Workspace;
 
 // Exists while a workspace is shown: the geometry and footer flag its browser
@@ -12,7 +12,7 @@ class WorkspaceView : public QObject
 {
     Q_OBJECT
 public:
-    WorkspaceView(Controller* controller, Workspace* workspace, const int& x, const int& y, const int& width,
+    WorkspaceView(ModelHost* host, Workspace* workspace, const int& x, const int& y, const int& width,
                   const int& height, const bool& footExpanded);
 
     void addBrowser(const bool& restart);
@@ -38,7 +38,7 @@ private:
     int m_y = 0;
     int m_width = 0;
     int m_height = 0;
-    Controller* m_controller = nullptr;
+    ModelHost* m_host = nullptr;
     Workspace* m_workspace = nullptr;
     bool m_footExpanded = false;
 

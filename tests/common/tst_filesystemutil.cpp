@@ -79,6 +79,8 @@ private slots:
     void fullFileSystemKeepsOldFile();
     void privateModes();
     void machineIdWithoutSystemId();
+    void saveDialogIsTheCallers_data();
+    void saveDialogIsTheCallers();
 
 private:
     TestEnv m_env;
@@ -376,6 +378,49 @@ void TestFileSystemUtil::machineIdWithoutSystemId()
     QVERIFY(!QUuid::fromString(again).isNull());
     QVERIFY(again != made);
     QCOMPARE(FileSystemUtil::machineUniqueId(QByteArray()), again);
+}
+
+void TestFileSystemUtil::saveDialogIsTheCallers_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("json") << "export.json"
+                          << "JSON (*.json)"
+                          << "/chosen/export.json";
+    QTest::newRow("suffix kept as written") << "notes.TxT"
+                                            << "TXT (*.TxT)"
+                                            << "/chosen/notes.txt";
+    QTest::newRow("last suffix only") << "a.tar.gz"
+                                      << "GZ (*.gz)"
+                                      << "/chosen/a.tar.gz";
+    QTest::newRow("no suffix, no filter") << "export"
+                                          << ""
+                                          << "/chosen/export";
+    QTest::newRow("cancelled") << "export.json"
+                               << "JSON (*.json)"
+                               << "";
+}
+
+// The dialog is the caller's: it gets the title, the starting path in the
+// Downloads folder and the filter, and its answer is the result.
+void TestFileSystemUtil::saveDialogIsTheCallers()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, filter);
+    QFETCH(QString, answer);
+    QStringList asked;
+    const QString chosen = FileSystemUtil::getSaveFileName(
+        "ignored", fileName, [&asked, &answer](const QString& title, const QString& start, const QString& offered) {
+            asked << title << start << offered;
+            return answer;
+        });
+    QCOMPARE(chosen, answer);
+    QCOMPARE(asked, QStringList({"Select File", m_env.home() + "/Downloads/" + fileName, filter}));
+
+    // Without a dialog nothing is chosen.
+    QTest::ignoreMessage(QtWarningMsg, "FileSystemUtil::getSaveFileName no dialog to ask with");
+    QCOMPARE(FileSystemUtil::getSaveFileName("ignored", fileName, FileSystemUtil::SaveDialog()), QString());
 }
 
 QTEST_GUILESS_MAIN(TestFileSystemUtil)

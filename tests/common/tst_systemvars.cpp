@@ -10,7 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QThread>
 #include <QtTest>
+#include <cstdio>
 
 namespace {
 // A fresh singleton, as at process start.
@@ -43,6 +46,57 @@ QJsonObject domainInfo()
 }
 } // namespace
 
+// Stands in for the start-up spinner window: says when it is closed.
+class SpinnerStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void closeWindow()
+    {
+        std::printf("closeWindow\n");
+        std::fflush(stdout);
+    }
+};
+
+namespace {
+// The failure path of SystemVars::Load ends the process, so a child copy of
+// this program runs it (ZARVO_LOAD_FAILURE_CHILD = "download", "file" or
+// "download-gui") and prints what the caller got; the test reads that.
+int runLoadFailureChild(const QString& mode)
+{
+    TestEnv env;
+    FileSystemUtil::UserDataDir = env.documents();
+    FileSystemUtil::AppDataDir = env.home();
+    StandInHttpServer server;
+    if (!server.listen())
+        return 3;
+    server.route("/domain_info.json", [](const StandInRequest&) { return StandInResponse::json("{}", 404); });
+    SystemVars* vars = freshVars();
+    vars->contentHost = server.baseUrl();
+    SpinnerStandIn spinner;
+    const bool fromFile = mode == "file";
+    auto load = [vars, &spinner, fromFile] {
+        vars->Load("c.example", Enums::ZarvoBrowser, fromFile, &spinner, [](const QString& message) {
+            const bool guiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            std::printf("report on %s: %s\n", guiThread ? "GUI thread" : "other thread", qPrintable(message));
+            std::fflush(stdout);
+        });
+    };
+    if (mode == "download-gui") {
+        load();
+    } else {
+        // As at start-up: a pool thread loads while the GUI thread runs events.
+        std::unique_ptr<QThread> loader(QThread::create(load));
+        loader->start();
+        QTimer::singleShot(60000, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        loader->wait(5000);
+    }
+    std::printf("Load returned\n");
+    return 2;
+}
+} // namespace
+
 class TestSystemVars : public QObject
 {
     Q_OBJECT
@@ -62,6 +116,8 @@ private slots:
     void readIcon_data();
     void readIcon();
     void icon();
+    void loadFailureGoesToTheCaller_data();
+    void loadFailureGoesToTheCaller();
 
 private:
     TestEnv m_env;
@@ -367,5 +423,44 @@ void TestSystemVars::icon()
     QVERIFY(vars->getQIcon().isNull());
 }
 
-QTEST_MAIN(TestSystemVars)
+void TestSystemVars::loadFailureGoesToTheCaller_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("seen");
+    const QString download = "report on GUI thread: Domain c.example not found, please check internet connection! "
+                             "(error: ContentNotFoundError)";
+    QTest::newRow("download fails on a pool thread") << "download" << QStringList{"closeWindow", download};
+    QTest::newRow("download fails on the GUI thread") << "download-gui" << QStringList{"closeWindow", download};
+    QTest::newRow("no cached file: the spinner stays")
+        << "file" << QStringList{"report on GUI thread: Domain c.example not found!"};
+}
+
+// Load hands the failure to the function its caller gave, once, on the GUI
+// thread and after closing the spinner, then ends the process with status 1.
+void TestSystemVars::loadFailureGoesToTheCaller()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, seen);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZARVO_LOAD_FAILURE_CHILD", mode);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(90000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 1, qPrintable(out + child.readAllStandardError()));
+    QCOMPARE(out.split('\n', Qt::SkipEmptyParts), seen);
+}
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("ZARVO_LOAD_FAILURE_CHILD"))
+        return runLoadFailureChild(qEnvironmentVariable("ZARVO_LOAD_FAILURE_CHILD"));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSystemVars tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_systemvars.moc"
