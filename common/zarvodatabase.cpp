@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace {
 // How long a statement waits for a browser process that holds the file.
@@ -63,6 +64,7 @@ ZarvoDatabase::~ZarvoDatabase()
     m_cache.clear();
     for (auto& query : m_prepared)
         query.reset();
+    sqlite3_finalize(m_resourcesOfWorkspace);
     if (m_db.isValid()) {
         m_db.close();
         m_db = QSqlDatabase();

@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <memory>
 
+struct sqlite3_stmt;
 class BrowserInstanceBase;
 class ObjectBase;
 class Proxy;
@@ -290,4 +291,6 @@ private:
     QHash<QString, QList<HeaderRow>> m_bulkHeaders;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_cache;
     std::shared_ptr<QSqlQuery> m_prepared[StatementCount];
+    // The direct read of one workspace's resource rows, prepared once.
+    sqlite3_stmt* m_resourcesOfWorkspace = nullptr;
 };

@@ -516,12 +516,15 @@ bool ZarvoDatabase::readResourcesDirect(const QString& workspaceId, QList<Resour
     sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
     if (!connection)
         return false;
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray sql = composeStatement(SelectResourcesOfWorkspace).toUtf8();
+    int rc = SQLITE_OK;
+    if (!m_resourcesOfWorkspace) {
+        const QByteArray sql = composeStatement(SelectResourcesOfWorkspace).toUtf8();
+        rc = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &m_resourcesOfWorkspace, nullptr);
+    }
+    sqlite3_stmt* stmt = m_resourcesOfWorkspace;
     const QByteArray id = workspaceId.toUtf8();
-    int rc = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &stmt, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_bind_text(stmt, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(stmt, 1, id.constData(), int(id.size()), SQLITE_STATIC);
     if (rc == SQLITE_OK) {
         // Columns in the order the statement names them.
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -543,7 +546,11 @@ bool ZarvoDatabase::readResourcesDirect(const QString& workspaceId, QList<Resour
         qCCritical(lcCommon) << "ZarvoDatabase::loadWorkspaceResources" << sqlite3_errmsg(connection);
         rows.clear();
     }
-    sqlite3_finalize(stmt);
+    // Reset at once: a statement left open would keep its read going.
+    if (stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
     return true;
 }
 

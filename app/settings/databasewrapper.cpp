@@ -124,38 +124,52 @@ QVariantList DatabaseWrapper::loadScreens(ModelHost* host, const QVariantList& w
     for (const QVariant& entry : workspaces)
         if (WorkspaceBase* workspace = entry.value<WorkspaceBase*>(); workspace && !workspace->resourcesPending())
             index(workspace);
-    QSqlQuery owner = createQuery(QString());
-    owner.setForwardOnly(true);
-    owner.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :%3").arg(colWorkspaceId, tableResource, colUid));
+    // The workspace of every resource a cell names, in one select.
+    QHash<QString, QString> owners;
+    {
+        QStringList cells;
+        for (const QString& column : screenCellColumns)
+            cells << QStringLiteral("SELECT %1 FROM %2").arg(column, tableScreen);
+        QSqlQuery owner = createQuery(QString());
+        owner.setForwardOnly(true);
+        if (owner.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                           .arg(colUid, colWorkspaceId, tableResource, cells.join(QStringLiteral(" UNION "))))) {
+            while (owner.next())
+                owners.insert(owner.value(0).toString(), owner.value(1).toString());
+        } else {
+            qCWarning(lcSettings) << "DatabaseWrapper::loadScreens" << owner.lastError().text();
+        }
+    }
     auto resolve = [&](const QString& id) -> Resource* {
         if (id.isEmpty())
             return nullptr;
         if (Resource* found = resourcesById.value(id, nullptr))
             return found;
-        owner.bindValue(QLatin1Char(':') + colUid, id);
-        if (owner.exec() && owner.next()) {
-            WorkspaceBase* workspace = workspacesById.value(owner.value(0).toString(), nullptr);
-            owner.finish();
-            index(workspace);
-        } else {
-            owner.finish();
-        }
+        const auto owner = owners.constFind(id);
+        if (owner != owners.constEnd())
+            index(workspacesById.value(*owner, nullptr));
         return resourcesById.value(id, nullptr);
     };
     QSqlQuery query = createQuery(tableScreen);
+    // Column positions once, not by name on every row.
+    const QSqlRecord record = query.record();
+    const int uid = record.indexOf(colUid), name = record.indexOf(colName), rating = record.indexOf(colRating),
+              logoType = record.indexOf(colLogoType), logo = record.indexOf(colLogo), type = record.indexOf(colType);
+    QList<int> cellPositions;
+    for (const QString& column : screenCellColumns)
+        cellPositions << record.indexOf(column);
     while (query.next()) {
-        const QSqlRecord row = query.record();
         auto* screen = new Screen(host, nullptr);
-        screen->setId(row.value(colUid).toString());
-        screen->setName(row.value(colName).toString());
-        screen->setRating(row.value(colRating).toInt());
-        screen->setLogoType(row.value(colLogoType).toInt());
-        screen->setImageByteArray(row.value(colLogo).toByteArray());
+        screen->setId(query.value(uid).toString());
+        screen->setName(query.value(name).toString());
+        screen->setRating(query.value(rating).toInt());
+        screen->setLogoType(query.value(logoType).toInt());
+        screen->setImageByteArray(query.value(logo).toByteArray());
         for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i) {
-            const QString id = row.value(screenCellColumns.at(i)).toString();
+            const QString id = query.value(cellPositions.at(i)).toString();
             screen->setCellResource(QString::fromLatin1(kCells[i].layout), kCells[i].index, resolve(id));
         }
-        screen->setCurrentLayout(row.value(colType).toString());
+        screen->setCurrentLayout(query.value(type).toString());
         screen->setHasSavedState(ProcessUtil::ManageState(Enum::Check, screen->crc(), false));
         screens.append(QVariant::fromValue(screen));
     }

@@ -15,8 +15,9 @@ Workspace::Workspace(ModelHost* host, QObject* parent)
     : WorkspaceBase(parent)
     , m_host(host)
 {
+    // No saved-state check here: a fresh id has no state yet, and a stored
+    // workspace is checked once its row has given it its id.
     m_browserInstance = new BrowserInstance(host, this);
-    setHasSavedState(ProcessUtil::ManageState(Enum::Check, crc(), true));
 }
 
 Workspace::~Workspace()
