@@ -53,11 +53,18 @@ BrowserInstanceBase* instanceOf(const QVariant& v)
 
 void sortByRating(QVariantList& list)
 {
-    std::sort(list.begin(), list.end(), [](const QVariant& a, const QVariant& b) {
-        const BrowserInstanceBase* x = instanceOf(a);
-        const BrowserInstanceBase* y = instanceOf(b);
-        return (x ? x->rating() : 0) > (y ? y->rating() : 0);
-    });
+    // Each rating is read once, not twice per comparison; the same sort on
+    // the same keys leaves equal ratings in the order they had before.
+    QVector<QPair<int, QVariant>> keyed;
+    keyed.reserve(list.size());
+    for (const QVariant& entry : qAsConst(list)) {
+        const BrowserInstanceBase* instance = instanceOf(entry);
+        keyed.append({instance ? instance->rating() : 0, entry});
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const QPair<int, QVariant>& a, const QPair<int, QVariant>& b) { return a.first > b.first; });
+    for (int i = 0; i < keyed.size(); ++i)
+        list[i] = keyed.at(i).second;
 }
 
 bool sameList(const QVariantList& a, const QVariantList& b)

@@ -74,14 +74,50 @@ void Resource::setWorkspace(WorkspaceBase* workspace)
     emit workspaceChanged();
 }
 
+QVariantList Resource::headers() const
+{
+    ensureHeaders();
+    return m_headers;
+}
+
+void Resource::setHeaderSource(std::shared_ptr<ResourceHeaderSource> source)
+{
+    m_headerSource = std::move(source);
+}
+
+void Resource::ensureHeaders() const
+{
+    if (!m_headerSource)
+        return;
+    // Taken out first: the source fills the list through setLoadedHeaders,
+    // and a failed read is not retried on every access.
+    const std::shared_ptr<ResourceHeaderSource> source = std::move(m_headerSource);
+    m_headerSource.reset();
+    source->loadHeaders(const_cast<Resource*>(this));
+}
+
+void Resource::setLoadedHeaders(const QList<ObjectBase*>& headers)
+{
+    m_headerSource.reset();
+    for (ObjectBase* header : headers) {
+        if (!header)
+            continue;
+        if (header->parent() != this)
+            header->setParent(this);
+        m_headers.append(QVariant::fromValue(header));
+    }
+}
+
 void Resource::addHeader(ObjectBase* header)
 {
+    ensureHeaders();
     if (header)
         m_headers.append(QVariant::fromValue(header));
 }
 
 bool Resource::takeHeader(ObjectBase* header)
 {
+    ensureHeaders();
     for (int i = 0; i < m_headers.size(); ++i) {
         if (m_headers.at(i).value<ObjectBase*>() == header) {
             m_headers.removeAt(i);
@@ -93,6 +129,7 @@ bool Resource::takeHeader(ObjectBase* header)
 
 QVariant Resource::getHeaderByName(const QString& name) const
 {
+    ensureHeaders();
     for (const QVariant& entry : m_headers) {
         const ObjectBase* header = entry.value<ObjectBase*>();
         if (header && header->name() == name)
@@ -103,6 +140,8 @@ QVariant Resource::getHeaderByName(const QString& name) const
 
 void Resource::freeHeaders()
 {
+    // Headers never read are not made just to be freed.
+    m_headerSource.reset();
     QVariantList headers;
     headers.swap(m_headers);
     for (const QVariant& entry : headers)
@@ -111,6 +150,9 @@ void Resource::freeHeaders()
 
 void Resource::replaceHeaders(const QList<ObjectBase*>& headers)
 {
+    // The list becomes exactly these: stored headers not read yet have no
+    // objects to give up.
+    m_headerSource.reset();
     QVariantList list;
     for (ObjectBase* header : headers) {
         if (!header)
@@ -138,6 +180,7 @@ void Resource::removeLocationHeaders(QObject*) {}
 
 void Resource::addHeader()
 {
+    ensureHeaders();
     m_headers.append(QVariant::fromValue(new ObjectBase(this)));
     emitHeadersChangedLater();
 }

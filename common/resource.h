@@ -3,8 +3,21 @@
 // request headers, start-up script) or, with isGroup set, a group heading.
 #include "notificationbase.h"
 
+#include <memory>
+
+class Resource;
 class WorkspaceBase;
 Q_MOC_INCLUDE("workspacebase.h")
+
+// Where the stored headers of resources come from when they are first asked
+// for. One source may serve many resources (a workspace's list read at once):
+// it fills the lists of all those still waiting in one read.
+class ResourceHeaderSource
+{
+public:
+    virtual ~ResourceHeaderSource() = default;
+    virtual void loadHeaders(Resource* resource) = 0;
+};
 
 class Resource : public NotificationBase
 {
@@ -40,8 +53,17 @@ public:
     WorkspaceBase* workspace() const { return m_workspace; }
     void setWorkspace(WorkspaceBase* workspace);
 
-    QVariantList headers() const { return m_headers; }
+    QVariantList headers() const;
     void setHeaders(const QVariantList&) {}
+    // The headers are read when something first asks for them (the list,
+    // an edit, a store): a start with thousands of resources reads no
+    // header rows. The first read fills the list once, without a change
+    // signal, as the list was never anything else to a caller.
+    void setHeaderSource(std::shared_ptr<ResourceHeaderSource> source);
+    bool headersPending() const { return bool(m_headerSource); }
+    // For a source: the stored headers, made children of this resource; ends the wait.
+    void setLoadedHeaders(const QList<ObjectBase*>& headers);
+    const ResourceHeaderSource* headerSource() const { return m_headerSource.get(); }
     // Appends as is, without a signal (used while loading).
     void addHeader(ObjectBase* header);
     // Takes a header out of the list without deleting it; false when it is not ours.
@@ -72,8 +94,10 @@ signals:
 
 private:
     void emitHeadersChangedLater();
+    void ensureHeaders() const;
 
     QVariantList m_headers;
+    mutable std::shared_ptr<ResourceHeaderSource> m_headerSource;
     bool m_isGroup = false;
     bool m_addLocatioHeaders = false;
     bool m_initialScriptExecuted = false;

@@ -187,6 +187,17 @@ public slots:
     bool updateWorkspace(WorkspaceBase* workspace);
 
 protected:
+    // Column positions of a select on the workspace table, read once per
+    // select instead of by name on every row.
+    struct WorkspaceColumns
+    {
+        explicit WorkspaceColumns(const ZarvoDatabase& db, const QSqlRecord& record);
+        int uid, name, autoRegex, isLocalPasswordManager, passwordManager, proxyEnabled, addLocationFingerprint,
+            overrideFingerprint, overrideFingerprintSeed, overrideLat, overrideLon, overrideLocation, rating, logoType,
+            logo, proxyId;
+    };
+    bool loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQuery& row, const WorkspaceColumns& columns,
+                                const QVariantList& proxies);
     // While a bulk load is open, loadWorkspaceFromQuery takes the resources
     // and headers from two whole-table reads made here instead of two
     // selects per workspace (loading every workspace at start).
@@ -233,8 +244,8 @@ private:
         SelectResourcesOfWorkspace,
         SelectAllResources,
         SelectAllHeaders,
-        SelectHeadersOfWorkspace,
         SelectHeadersOfResource,
+        SelectHeadersOfResources,
         UpdateSequence,
         SelectSequencesOfWorkspace,
         ShiftSequence,
@@ -252,8 +263,18 @@ private:
     bool readBulkDirect(bool& ok);
     void sortBulkResources();
     void fillResource(Resource* resource, const ResourceRow& row, const QList<HeaderRow>& headers);
+    static void fillResourceFields(Resource* resource, const ResourceRow& row);
     void reconcileHeaders(Resource* resource, const QList<HeaderRow>& headers);
     QList<HeaderRow> readHeaders(const QString& resourceId);
+    // The stored headers of these resources by resource id, each list in
+    // table order, in one select; false when they cannot be read.
+    bool readHeadersOf(const QStringList& resourceIds, QHash<QString, QList<HeaderRow>>& headers);
+    // The resource rows of one workspace in list order; false when they cannot be read.
+    bool readResourcesOf(const QString& workspaceId, QList<ResourceRow>& rows);
+    bool readResourcesDirect(const QString& workspaceId, QList<ResourceRow>& rows, bool& ok);
+    // Headers read when first asked for: one source per workspace read.
+    class HeaderBatch;
+    void loadBatchHeaders(HeaderBatch* batch, Resource* asking);
 
     QSqlDatabase m_db;
     bool m_transaction = false;

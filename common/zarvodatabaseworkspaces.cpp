@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <algorithm>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QVector>
 #include <QSqlError>
@@ -125,12 +127,10 @@ QString ZarvoDatabase::composeStatement(Statement statement) const
     case SelectAllHeaders:
         return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5")
             .arg(colUid, colName, colHeader, colResourceId, tableHeader);
-    case SelectHeadersOfWorkspace:
-        // Walks the resource index, then the header index, whose entries of one
-        // resource are in insertion order: no sort is needed.
-        return QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM %6 r JOIN %5 h ON h.%4 = r.%1 "
-                              "WHERE r.%7 = :%7")
-            .arg(colUid, colName, colHeader, colResourceId, tableHeader, tableResource, colWorkspaceId);
+    case SelectHeadersOfResources:
+        return QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %4 IN (SELECT value FROM json_each(:ids)) "
+                              "ORDER BY rowid")
+            .arg(colUid, colName, colHeader, colResourceId, tableHeader);
     case SelectHeadersOfResource:
         return QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = :%5 ORDER BY rowid")
             .arg(colUid, colName, colHeader, tableHeader, colResourceId);
@@ -198,9 +198,10 @@ QVariantList ZarvoDatabase::loadWorkspaces(QObject* parent, const QVariantList& 
         return result;
     const bool bulk = !m_deferResources && beginBulkLoad();
     QSqlQuery query = createQuery(tableWorkspace);
+    const WorkspaceColumns columns(*this, query.record());
     while (query.next()) {
         auto* workspace = new WorkspaceBase(parent);
-        loadWorkspaceFromQuery(workspace, query, proxies, parent);
+        loadWorkspaceFromQuery(workspace, query, columns, proxies);
         result.append(QVariant::fromValue(workspace));
     }
     if (bulk)
@@ -324,29 +325,55 @@ void ZarvoDatabase::endBulkLoad()
     m_bulkHeaders.clear();
 }
 
+ZarvoDatabase::WorkspaceColumns::WorkspaceColumns(const ZarvoDatabase& db, const QSqlRecord& record)
+    : uid(record.indexOf(db.colUid))
+    , name(record.indexOf(db.colName))
+    , autoRegex(record.indexOf(db.colAutoRegex))
+    , isLocalPasswordManager(record.indexOf(db.colIsLocalPasswordManager))
+    , passwordManager(record.indexOf(db.colPasswordManager))
+    , proxyEnabled(record.indexOf(db.colProxyEnabled))
+    , addLocationFingerprint(record.indexOf(db.colAddLocationFingerprint))
+    , overrideFingerprint(record.indexOf(db.colOverrideFingerprint))
+    , overrideFingerprintSeed(record.indexOf(db.colOverrideFingerprintSeed))
+    , overrideLat(record.indexOf(db.colOverrideLat))
+    , overrideLon(record.indexOf(db.colOverrideLon))
+    , overrideLocation(record.indexOf(db.colOverrideLocation))
+    , rating(record.indexOf(db.colRating))
+    , logoType(record.indexOf(db.colLogoType))
+    , logo(record.indexOf(db.colLogo))
+    , proxyId(record.indexOf(db.colProxyId))
+{
+}
+
 bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQuery& row, const QVariantList& proxies,
-                                           QObject* parent)
+                                           QObject*)
 {
     if (!workspace || failInvalid("loadWorkspaceFromQuery"))
         return false;
-    const QSqlRecord record = row.record();
-    auto value = [&row, &record](const QString& column) { return row.value(record.indexOf(column)); };
-    workspace->setId(value(colUid).toString());
-    workspace->setName(value(colName).toString());
-    workspace->setAutoRegex(readBool(value(colAutoRegex)));
-    workspace->setIsLocalPasswordManager(readBool(value(colIsLocalPasswordManager)));
-    workspace->setPasswordManager(value(colPasswordManager).toString());
-    workspace->setProxyEnabled(readBool(value(colProxyEnabled)));
-    workspace->setAddLocationFingerprint(readBool(value(colAddLocationFingerprint)));
-    workspace->setOverrideFingerprint(readBool(value(colOverrideFingerprint)));
-    workspace->setOverrideFingerprintSeed(value(colOverrideFingerprintSeed).toDouble());
-    workspace->setOverrideLat(value(colOverrideLat).toDouble());
-    workspace->setOverrideLon(value(colOverrideLon).toDouble());
-    workspace->setOverrideLocation(readBool(value(colOverrideLocation)));
-    workspace->setRating(value(colRating).toInt());
-    workspace->setLogoType(value(colLogoType).toInt());
-    workspace->setImageByteArray(value(colLogo).toByteArray());
-    workspace->setProxy(ObjectBase::find(proxies, value(colProxyId).toString()).value<Proxy*>());
+    return loadWorkspaceFromQuery(workspace, row, WorkspaceColumns(*this, row.record()), proxies);
+}
+
+bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQuery& row,
+                                           const WorkspaceColumns& columns, const QVariantList& proxies)
+{
+    if (!workspace || failInvalid("loadWorkspaceFromQuery"))
+        return false;
+    workspace->setId(row.value(columns.uid).toString());
+    workspace->setName(row.value(columns.name).toString());
+    workspace->setAutoRegex(readBool(row.value(columns.autoRegex)));
+    workspace->setIsLocalPasswordManager(readBool(row.value(columns.isLocalPasswordManager)));
+    workspace->setPasswordManager(row.value(columns.passwordManager).toString());
+    workspace->setProxyEnabled(readBool(row.value(columns.proxyEnabled)));
+    workspace->setAddLocationFingerprint(readBool(row.value(columns.addLocationFingerprint)));
+    workspace->setOverrideFingerprint(readBool(row.value(columns.overrideFingerprint)));
+    workspace->setOverrideFingerprintSeed(row.value(columns.overrideFingerprintSeed).toDouble());
+    workspace->setOverrideLat(row.value(columns.overrideLat).toDouble());
+    workspace->setOverrideLon(row.value(columns.overrideLon).toDouble());
+    workspace->setOverrideLocation(readBool(row.value(columns.overrideLocation)));
+    workspace->setRating(row.value(columns.rating).toInt());
+    workspace->setLogoType(row.value(columns.logoType).toInt());
+    workspace->setImageByteArray(row.value(columns.logo).toByteArray());
+    workspace->setProxy(ObjectBase::find(proxies, row.value(columns.proxyId).toString()).value<Proxy*>());
 
     if (m_deferResources && !m_bulkLoad) {
         QPointer<ZarvoDatabase> database(this);
@@ -361,52 +388,68 @@ bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQ
     return loadWorkspaceResources(workspace);
 }
 
+// The resources of one workspace read: their headers are read together, by
+// the ids the rows had, when the first of them is asked for.
+class ZarvoDatabase::HeaderBatch : public ResourceHeaderSource
+{
+public:
+    explicit HeaderBatch(ZarvoDatabase* database)
+        : m_database(database)
+    {
+    }
+    void add(Resource* resource) { m_members.append({resource, resource->id()}); }
+    void loadHeaders(Resource* resource) override
+    {
+        // Without the database nothing stored can be read: the list stays empty.
+        if (m_database)
+            m_database->loadBatchHeaders(this, resource);
+        else
+            resource->setLoadedHeaders({});
+    }
+
+    struct Member
+    {
+        QPointer<Resource> resource;
+        QString storedId;
+    };
+    QPointer<ZarvoDatabase> m_database;
+    QList<Member> m_members;
+};
+
 bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase* workspace)
 {
     if (!workspace || failInvalid("loadWorkspaceResources"))
         return false;
+    // Read on demand, the headers wait too until something asks for them.
+    const bool deferHeaders = m_deferResources && !m_bulkLoad;
     QList<ResourceRow> rows;
     QHash<QString, QList<HeaderRow>> headers;
-    if (m_bulkLoad) {
-        rows = m_bulkResources.take(workspace->id());
-    } else {
-        // Every header of the workspace in one select, handed out per resource.
-        QSqlQuery& headerQuery = prepared(SelectHeadersOfWorkspace);
-        headerQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
-        // A list that cannot be read is not an empty one: the workspace keeps
-        // what it holds.
-        if (!headerQuery.exec()) {
-            qCWarning(lcCommon) << "ZarvoDatabase::loadWorkspaceResources" << headerQuery.lastError().text();
-            headerQuery.finish();
-            return false;
-        } else {
-            while (headerQuery.next())
-                headers[headerQuery.value(3).toString()].append({headerQuery.value(0).toString(),
-                                                                 headerQuery.value(1).toString(),
-                                                                 headerQuery.value(2).toString()});
-        }
-        headerQuery.finish();
-
-        QSqlQuery& resQuery = prepared(SelectResourcesOfWorkspace);
-        resQuery.bindValue(QLatin1Char(':') + colWorkspaceId, workspace->id());
-        if (!resQuery.exec()) {
-            qCCritical(lcCommon) << "loadWorkspaces resQuery " << resQuery.lastError().text();
-            resQuery.finish();
-            return false;
-        } else {
-            const ResourceColumns columns(*this, resQuery.record());
-            while (resQuery.next())
-                rows.append(readResourceRow(resQuery, columns));
-        }
-        resQuery.finish();
-    }
-
     QHash<QString, Resource*> existing;
     for (const QVariant& entry : workspace->resources()) {
         Resource* resource = entry.value<Resource*>();
         if (resource && !resource->id().isEmpty())
             existing.insert(resource->id(), resource);
     }
+    if (m_bulkLoad) {
+        rows = m_bulkResources.take(workspace->id());
+    } else {
+        // A list that cannot be read is not an empty one: the workspace keeps
+        // what it holds.
+        if (!readResourcesOf(workspace->id(), rows))
+            return false;
+        // Header lists already read are brought up to date now (an open
+        // editor may show them); the others are read when first asked for.
+        QStringList shown;
+        for (const ResourceRow& row : qAsConst(rows)) {
+            const Resource* resource = existing.value(row.uid, nullptr);
+            if (!deferHeaders || (resource && !resource->headersPending()))
+                shown << row.uid;
+        }
+        if (!shown.isEmpty() && !readHeadersOf(shown, headers))
+            return false;
+    }
+
+    std::shared_ptr<HeaderBatch> batch;
     QList<Resource*> entries;
     entries.reserve(rows.size());
     for (const ResourceRow& row : qAsConst(rows)) {
@@ -414,9 +457,23 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase* workspace)
         // Made under the workspace that owns it from here on: made under a
         // parent with thousands of children, the move to the workspace
         // would search that parent's whole child list every time.
-        if (!resource)
+        const bool fresh = !resource;
+        if (fresh)
             resource = new Resource(row.uid, workspace);
-        fillResource(resource, row, m_bulkLoad ? m_bulkHeaders.take(row.uid) : headers.value(row.uid));
+        if (m_bulkLoad) {
+            fillResource(resource, row, m_bulkHeaders.take(row.uid));
+        } else if (!deferHeaders || (!fresh && !resource->headersPending())) {
+            fillResource(resource, row, headers.value(row.uid));
+        } else {
+            fillResourceFields(resource, row);
+            // A list still waiting keeps its source: it reads by the stored id.
+            if (!resource->headersPending()) {
+                if (!batch)
+                    batch = std::make_shared<HeaderBatch>(this);
+                batch->add(resource);
+                resource->setHeaderSource(batch);
+            }
+        }
         entries.append(resource);
     }
 
@@ -426,6 +483,121 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase* workspace)
     workspace->replaceResources(entries);
     if (!wasImporting)
         workspace->setIsImporting(false);
+    return true;
+}
+
+bool ZarvoDatabase::readResourcesOf(const QString& workspaceId, QList<ResourceRow>& rows)
+{
+    bool ok = false;
+    if (readResourcesDirect(workspaceId, rows, ok))
+        return ok;
+    QSqlQuery& query = prepared(SelectResourcesOfWorkspace);
+    query.bindValue(QLatin1Char(':') + colWorkspaceId, workspaceId);
+    if (!query.exec()) {
+        qCCritical(lcCommon) << "ZarvoDatabase::loadWorkspaceResources" << query.lastError().text();
+        query.finish();
+        return false;
+    }
+    const ResourceColumns columns(*this, query.record());
+    while (query.next())
+        rows.append(readResourceRow(query, columns));
+    query.finish();
+    return true;
+}
+
+bool ZarvoDatabase::readResourcesDirect(const QString& workspaceId, QList<ResourceRow>& rows, bool& ok)
+{
+    // Straight from the SQLite handle, as the bulk load: the Qt driver makes
+    // a variant of every column of every row first.
+    ok = false;
+    const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    if (!connection)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = composeStatement(SelectResourcesOfWorkspace).toUtf8();
+    const QByteArray id = workspaceId.toUtf8();
+    int rc = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(stmt, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) {
+        // Columns in the order the statement names them.
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ResourceRow row;
+            row.uid = columnString(stmt, 0);
+            row.name = columnString(stmt, 1);
+            row.url = columnString(stmt, 2);
+            row.userAgent = columnString(stmt, 3);
+            row.isGroup = readBool(columnVariant(stmt, 4));
+            row.initialScript = columnString(stmt, 5);
+            row.executeInitialScript = readBool(columnVariant(stmt, 6));
+            row.addLocationHeads = readBool(columnVariant(stmt, 7));
+            row.workspaceId = columnString(stmt, 8);
+            rows.append(row);
+        }
+    }
+    ok = rc == SQLITE_DONE;
+    if (!ok) {
+        qCCritical(lcCommon) << "ZarvoDatabase::loadWorkspaceResources" << sqlite3_errmsg(connection);
+        rows.clear();
+    }
+    sqlite3_finalize(stmt);
+    return true;
+}
+
+void ZarvoDatabase::loadBatchHeaders(HeaderBatch* batch, Resource* asking)
+{
+    QList<QPair<Resource*, QString>> waiting;
+    QStringList ids;
+    for (const HeaderBatch::Member& member : qAsConst(batch->m_members)) {
+        // Gone, read already, or given another source by a reload: not ours to fill.
+        Resource* resource = member.resource.data();
+        if (!resource || (resource != asking && resource->headerSource() != batch))
+            continue;
+        waiting.append({resource, member.storedId});
+        ids << member.storedId;
+    }
+    QHash<QString, QList<HeaderRow>> rows;
+    if (!readHeadersOf(ids, rows)) {
+        // The others wait on and try again when asked.
+        asking->setLoadedHeaders({});
+        return;
+    }
+    batch->m_members.clear();
+    for (const auto& [resource, storedId] : qAsConst(waiting)) {
+        QList<ObjectBase*> list;
+        for (const HeaderRow& row : rows.value(storedId)) {
+            // The plain-row constructor: no fresh UUID that setId would replace at once.
+            auto* header = new ObjectBase(QString(), QString(), QDateTime(), QString(), resource);
+            header->setId(row.uid);
+            header->setName(row.name);
+            header->setValue(row.value);
+            list.append(header);
+        }
+        resource->setLoadedHeaders(list);
+    }
+}
+
+bool ZarvoDatabase::readHeadersOf(const QStringList& resourceIds, QHash<QString, QList<HeaderRow>>& headers)
+{
+    if (resourceIds.isEmpty())
+        return true;
+    QSqlQuery& query = prepared(SelectHeadersOfResources);
+    // The ids go in as one bound JSON array.
+    query.bindValue(
+        QStringLiteral(":ids"),
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(resourceIds)).toJson(QJsonDocument::Compact)));
+    if (!query.exec()) {
+        qCWarning(lcCommon) << "ZarvoDatabase::readHeadersOf" << query.lastError().text();
+        query.finish();
+        return false;
+    }
+    while (query.next())
+        headers[query.value(3).toString()].append(
+            {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+    query.finish();
     return true;
 }
 
@@ -521,6 +693,12 @@ ZarvoDatabase::ResourceRow ZarvoDatabase::readResourceRow(const QSqlQuery& row, 
 
 void ZarvoDatabase::fillResource(Resource* resource, const ResourceRow& row, const QList<HeaderRow>& headers)
 {
+    fillResourceFields(resource, row);
+    reconcileHeaders(resource, headers);
+}
+
+void ZarvoDatabase::fillResourceFields(Resource* resource, const ResourceRow& row)
+{
     resource->setId(row.uid);
     resource->setName(row.name);
     resource->setValue(row.url);
@@ -529,7 +707,6 @@ void ZarvoDatabase::fillResource(Resource* resource, const ResourceRow& row, con
     resource->setUserAgent(row.userAgent);
     resource->setIsGroup(row.isGroup);
     resource->setAddLocatioHeaders(row.addLocationHeads);
-    reconcileHeaders(resource, headers);
 }
 
 QString ZarvoDatabase::loadResourceFromQuery(Resource* resource, const QSqlQuery& row)

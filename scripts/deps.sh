@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the program and the tests need.
+# Installs every Debian 12 package the build, the checks, the program, the
+# tests and the benchmarks need.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -13,7 +14,7 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform
   qml6-module-qtquick-dialogs qml6-module-qtwebengine qml6-module-qttest
   libqt6sql6-sqlite libsqlite3-dev libqt6svg6 fonts-crosextra-carlito
-  xvfb xauth libgl1-mesa-dri x11-utils imagemagick sqlite3 microsocks tinyproxy
+  xvfb xauth libgl1-mesa-dri sqlite3 microsocks tinyproxy
   poppler-utils tshark zip unzip python3 openssl clang-format
 )
 missing=()

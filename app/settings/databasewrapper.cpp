@@ -174,9 +174,10 @@ QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList
     // per workspace; or, deferred, per workspace when first needed.
     const bool bulk = !defersResources() && beginBulkLoad();
     QSqlQuery query = createQuery(tableWorkspace);
+    const WorkspaceColumns columns(*this, query.record());
     while (query.next()) {
         auto* workspace = new Workspace(host, host ? parent : nullptr);
-        loadWorkspaceFromQuery(workspace, query, proxies, parent);
+        loadWorkspaceFromQuery(workspace, query, columns, proxies);
         workspace->setHasSavedState(ProcessUtil::ManageState(Enum::Check, workspace->crc(), true));
         workspaces.append(QVariant::fromValue(workspace));
     }

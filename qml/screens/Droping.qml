@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 
 // One cell of a layout preview in the screen editor: shows the resource the
 // selected screen holds there and takes a resource dragged from the

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 
 // Expanded footer of a screen window: the strip of every screen, this one
 // highlighted; a click opens the clicked screen in this window's place.

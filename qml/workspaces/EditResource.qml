@@ -94,7 +94,7 @@ Popup {
         }
         var fields = { name: editName, value: editUrl, userAgent: editUserAgent,
                        initialScript: editScript, executeInitialScript: editExecute }
-        var headers = headersLoader.item ? headersLoader.item.currentEntries() : undefined
+        var headers = headersLoader.block ? headersLoader.block.currentEntries() : undefined
         if (headers === undefined) {
             // Without the headers block the stored headers stay as they are.
             headers = []
@@ -135,7 +135,7 @@ Popup {
         var popup = component.createObject(root.parent, {
             caller: root.caller, testUrl: textUrl.text, jscript: initialScript.text,
             workspace: root.workspace, userAgent: editUserAgent,
-            headers: headersLoader.item ? headersLoader.item.currentEntries() : [],
+            headers: headersLoader.block ? headersLoader.block.currentEntries() : [],
             objectName: "jsTest" })
         popup.closed.connect(function() { popup.destroy() })
         popup.open()
@@ -285,6 +285,8 @@ Popup {
         Loader {
             id: headersLoader
             objectName: "headersLoader"
+            // The loaded Headers block: the Loader only knows its item as an object.
+            property var block: item
             Layout.fillWidth: true
             Layout.preferredHeight: active ? 200 : 0
             active: controller.isGadrell

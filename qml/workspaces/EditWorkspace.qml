@@ -429,6 +429,6 @@ Popup {
         title: qsTr("Open File")
         isImage: true
         fileMode: Platform.FileDialog.OpenFile
-        onAccepted: root.imagePath = file.toString()
+        onAccepted: root.imagePath = String(file)
     }
 }

@@ -17,7 +17,7 @@ Item {
 
     // The list as it should be stored: maps of id (empty for a new entry), name and value.
     function currentEntries() {
-        var out = []
+        var out = new Array()
         for (var i = 0; i < entries.count; ++i) {
             var e = entries.get(i)
             out.push({ id: e.hid, name: e.name, value: e.value })

@@ -334,7 +334,7 @@ RowLayout {
         title: qsTr("Save File")
         fileMode: Platform.FileDialog.SaveFile
         nameFilters: [qsTr("export files (*.json)")]
-        onAccepted: controller.exportImport.doExportCsv(file.toString(), workspace)
+        onAccepted: controller.exportImport.doExportCsv(String(file), workspace)
     }
 
     ZarvoFileDialog {
@@ -344,7 +344,7 @@ RowLayout {
         title: qsTr("Open File")
         fileMode: Platform.FileDialog.OpenFile
         nameFilters: [qsTr("export files (*.json)")]
-        onAccepted: container.importFile(file.toString(), workspace)
+        onAccepted: container.importFile(String(file), workspace)
     }
 
     Confirmation {

@@ -130,6 +130,11 @@ private slots:
     void cascades();
     void workspacesRoundTrip_data();
     void workspacesRoundTrip();
+    void headersReadOnFirstAccess();
+    void headerChangesAroundFirstAccessPersist_data();
+    void headerChangesAroundFirstAccessPersist();
+    void reloadUpdatesReadHeadersInPlace();
+    void waitingHeadersOfMovedAndFreedResources();
     void unsequencedResourceLoadsFirst();
     void sequenceFollowsAMove();
     void sequenceAfterInsertions_data();
@@ -153,6 +158,9 @@ private slots:
 
 private:
     QString dbPath() const { return m_env->root() + QStringLiteral("/db.sqlite"); }
+    // A stored workspace "Lazy": A with three headers, B with none, C with one,
+    // and a group; read back deferred from a fresh connection.
+    WorkspaceBase* storeAndReadDeferred(ZarvoDatabase& db, QObject* owner);
     std::unique_ptr<TestEnv> m_env;
 };
 
@@ -475,6 +483,201 @@ void TestZarvoDatabase::workspacesRoundTrip()
     QCOMPARE(copyB->headers()[0].value<ObjectBase*>()->name(), QStringLiteral("X-First"));
     QCOMPARE(copyB->headers()[1].value<ObjectBase*>()->value(), QStringLiteral("2"));
     QCOMPARE(copy->collectResourcesOfGroup(resourceAt(copy, 2)), QList<Resource*>{copyB});
+}
+
+namespace {
+Resource* resourceNamed(WorkspaceBase* workspace, const QString& name)
+{
+    for (const QVariant& entry : workspace->resources())
+        if (auto* resource = entry.value<Resource*>(); resource && resource->name() == name)
+            return resource;
+    return nullptr;
+}
+
+// name=value of each header, in list order.
+QStringList headerTexts(const Resource* resource)
+{
+    QStringList texts;
+    for (const QVariant& entry : resource->headers())
+        texts << entry.value<ObjectBase*>()->name() + QLatin1Char('=') + entry.value<ObjectBase*>()->value();
+    return texts;
+}
+
+// The header texts of one resource as a fresh connection reads them at once.
+QStringList storedHeaderTexts(const QString& path, const QString& resourceName)
+{
+    ZarvoDatabase db(path);
+    QObject owner;
+    for (const QVariant& entry : db.loadWorkspaces(&owner, {}))
+        if (Resource* resource = resourceNamed(entry.value<WorkspaceBase*>(), resourceName))
+            return headerTexts(resource);
+    return {QStringLiteral("no resource %1").arg(resourceName)};
+}
+} // namespace
+
+WorkspaceBase* TestZarvoDatabase::storeAndReadDeferred(ZarvoDatabase& db, QObject* owner)
+{
+    {
+        WorkspaceBase workspace;
+        workspace.setName("Lazy");
+        Resource* a = makeResource("A");
+        addHeader(a, "X-1", "1");
+        addHeader(a, "X-2", "2");
+        addHeader(a, "X-3", "3");
+        Resource* c = makeResource("C");
+        addHeader(c, "X-C", "c");
+        workspace.addResource(a);
+        workspace.addResource(makeResource("B"));
+        workspace.addResource(makeResource("G", true));
+        workspace.addResource(c);
+        ZarvoDatabase writer(dbPath());
+        if (!writer.storeWorkspace(&workspace))
+            return nullptr;
+    }
+    db.setDeferResources(true);
+    const QVariantList loaded = db.loadWorkspaces(owner, {});
+    return loaded.size() == 1 ? loaded.first().value<WorkspaceBase*>() : nullptr;
+}
+
+// Reading a deferred list reads no header rows; the first ask for one list
+// reads those of the whole list exactly as they are stored then, without a
+// change signal, and later asks give the same objects.
+void TestZarvoDatabase::headersReadOnFirstAccess()
+{
+    ZarvoDatabase db(dbPath());
+    QObject owner;
+    WorkspaceBase* copy = storeAndReadDeferred(db, &owner);
+    QVERIFY(copy);
+    QCOMPARE(copy->resources().size(), 5);
+    Resource* a = resourceNamed(copy, "A");
+    Resource* c = resourceNamed(copy, "C");
+    QVERIFY(a && c);
+    QVERIFY(a->headersPending());
+    QVERIFY(c->headersPending());
+    // Changed on disk after the list was read: the first ask sees the change.
+    Inspector inspect(dbPath());
+    QVERIFY(inspect.run("UPDATE header SET header = 'changed' WHERE name = 'X-C'"));
+
+    QSignalSpy aChanged(a, &Resource::headersChanged);
+    QSignalSpy cChanged(c, &Resource::headersChanged);
+    QCOMPARE(headerTexts(a), (QStringList{"X-1=1", "X-2=2", "X-3=3"}));
+    QVERIFY(!c->headersPending());
+    QCOMPARE(headerTexts(c), QStringList{"X-C=changed"});
+    QVERIFY(resourceNamed(copy, "B")->headers().isEmpty());
+    const QVariantList first = a->headers();
+    QCOMPARE(a->headers(), first);
+    QCOMPARE(first[0].value<ObjectBase*>()->id(), inspect.one("SELECT uid FROM header WHERE name = 'X-1'").toString());
+    QCOMPARE(first[0].value<ObjectBase*>()->parent(), a);
+    QCoreApplication::processEvents();
+    QCOMPARE(aChanged.count(), 0);
+    QCOMPARE(cChanged.count(), 0);
+}
+
+// Edits and stores before or after the first read keep every stored header.
+void TestZarvoDatabase::headerChangesAroundFirstAccessPersist_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("add before the first read") << "add" << QStringList{"X-1=1", "X-2=2", "X-3=3", "X-New=n"};
+    QTest::newRow("add after the first read") << "read,add" << QStringList{"X-1=1", "X-2=2", "X-3=3", "X-New=n"};
+    QTest::newRow("remove after the first read") << "read,remove" << QStringList{"X-1=1", "X-3=3"};
+    QTest::newRow("store never read") << "store" << QStringList{"X-1=1", "X-2=2", "X-3=3"};
+    QTest::newRow("export never read") << "export" << QStringList{"X-1=1", "X-2=2", "X-3=3"};
+    // Freeing the objects is no deletion: the rows stay.
+    QTest::newRow("free never read, store") << "free,store" << QStringList{"X-1=1", "X-2=2", "X-3=3"};
+}
+
+void TestZarvoDatabase::headerChangesAroundFirstAccessPersist()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, expected);
+    const QString exportPath = m_env->root() + QStringLiteral("/export.sqlite");
+    {
+        ZarvoDatabase db(dbPath());
+        QObject owner;
+        WorkspaceBase* copy = storeAndReadDeferred(db, &owner);
+        QVERIFY(copy);
+        Resource* a = resourceNamed(copy, "A");
+        QVERIFY(a && a->headersPending());
+        for (const QString& step : action.split(QLatin1Char(','))) {
+            if (step == "read") {
+                QCOMPARE(a->headers().size(), 3);
+            } else if (step == "add") {
+                a->addHeader();
+                auto* header = a->headers().last().value<ObjectBase*>();
+                header->setName("X-New");
+                header->setValue("n");
+                QVERIFY(db.updateResource(a));
+            } else if (step == "remove") {
+                a->removeHeader(a->headers().at(1), &db, false);
+            } else if (step == "store") {
+                QVERIFY(db.storeWorkspace(copy));
+            } else if (step == "export") {
+                ZarvoDatabase target(exportPath);
+                QVERIFY(target.storeWorkspace(copy));
+            } else if (step == "free") {
+                a->freeHeaders();
+                QVERIFY(!a->headersPending());
+                QVERIFY(a->headers().isEmpty());
+            }
+        }
+    }
+    QCOMPARE(storedHeaderTexts(action == "export" ? exportPath : dbPath(), "A"), expected);
+    if (action == "export")
+        QCOMPARE(storedHeaderTexts(dbPath(), "A"), expected);
+}
+
+// A reload brings headers already read up to date in place (an editor may
+// show them) and leaves the lists of new rows waiting for their first ask.
+void TestZarvoDatabase::reloadUpdatesReadHeadersInPlace()
+{
+    ZarvoDatabase db(dbPath());
+    QObject owner;
+    WorkspaceBase* copy = storeAndReadDeferred(db, &owner);
+    QVERIFY(copy);
+    Resource* a = resourceNamed(copy, "A");
+    const QVariantList before = a->headers();
+    QCOMPARE(before.size(), 3);
+    {
+        Inspector inspect(dbPath());
+        QVERIFY(inspect.run("UPDATE header SET header = 'new' WHERE name = 'X-2'"));
+        QVERIFY(inspect.run("DELETE FROM header WHERE name = 'X-3'"));
+        QVERIFY(inspect.run("INSERT INTO resource (uid, workspace_id, name, url, sequence) VALUES ('{d}', ?, 'D', "
+                            "'https://d.example/', 9)",
+                            {copy->id()}));
+        QVERIFY(inspect.run("INSERT INTO header (uid, resource_id, name, header) VALUES ('{hd}', '{d}', 'X-D', 'd')"));
+    }
+    QSignalSpy aChanged(a, &Resource::headersChanged);
+    QVERIFY(db.loadWorkspace(copy, {}, &owner));
+    QCOMPARE(resourceNamed(copy, "A"), a);
+    QCOMPARE(aChanged.count(), 1);
+    QCOMPARE(headerTexts(a), (QStringList{"X-1=1", "X-2=new"}));
+    QCOMPARE(a->headers().at(0), before.at(0));
+    QCOMPARE(a->headers().at(1), before.at(1));
+    Resource* d = resourceNamed(copy, "D");
+    QVERIFY(d);
+    QVERIFY(d->headersPending());
+    QCOMPARE(headerTexts(d), QStringList{"X-D=d"});
+}
+
+// Headers still waiting follow their resource: one moved to another list
+// reads its own rows, and one freed meanwhile is skipped by the shared read.
+void TestZarvoDatabase::waitingHeadersOfMovedAndFreedResources()
+{
+    ZarvoDatabase db(dbPath());
+    QObject owner;
+    WorkspaceBase* copy = storeAndReadDeferred(db, &owner);
+    QVERIFY(copy);
+    Resource* a = resourceNamed(copy, "A");
+    QPointer<Resource> c = resourceNamed(copy, "C");
+    WorkspaceBase other;
+    other.addResource(a);
+    QCOMPARE(a->workspace(), &other);
+    copy->removeResource(c);
+    delete c.data();
+    QVERIFY(a->headersPending());
+    QCOMPARE(headerTexts(a), (QStringList{"X-1=1", "X-2=2", "X-3=3"}));
+    QVERIFY(resourceNamed(copy, "B")->headers().isEmpty());
 }
 
 void TestZarvoDatabase::unsequencedResourceLoadsFirst()
