@@ -1,6 +1,7 @@
 #include "controller.h"
 #include "logapp.h"
 
+#include "contentsync.h"
 #include "databasewrapper.h"
 #include "design.h"
 #include "enum.h"
@@ -10,8 +11,9 @@
 #include "screen.h"
 #include "systemvars.h"
 #include "telemetry.h"
+#include "usagecounters.h"
+#include "userconfig.h"
 #include "util.h"
-#include "ziparchive.h"
 #include "workspace.h"
 
 #include <QClipboard>
@@ -20,63 +22,28 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDomDocument>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QMetaEnum>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QQmlApplicationEngine>
 #include <QScreen>
 #include <QSysInfo>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
 const QString Controller::versionText = QStringLiteral("2.1.0.6");
 const int Controller::delayedSignalMs = 100;
-const int Controller::memoryTickMs = 1000;
-const int Controller::storageTickMs = 60000;
 const int Controller::closePromptDelayMs = 500;
-const int Controller::updateCheckTimeoutMs = 30000;
 
 namespace {
 const QString kSlash = QStringLiteral("/");
 
-QString userFolder()
-{
-    return QStringLiteral("%1%2%3").arg(FileSystemUtil::UserDataDir, kSlash, SystemVars::GetInstance()->domain);
-}
-
 QString appDataFolder()
 {
     return QStringLiteral("%1%2%3").arg(FileSystemUtil::AppDataDir, kSlash, SystemVars::GetInstance()->domain);
-}
-
-QByteArray download(const QString& name)
-{
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    return NetworkUtil::GetResponse(SystemVars::GetInstance()->contentUrl + name, error);
-}
-
-// A downloaded settings document is only taken when it is JSON of the
-// expected shape: an error page must not replace the user's copy.
-bool isJsonDocument(const QByteArray& body, bool arrayOnly, bool objectOnly)
-{
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError)
-        return false;
-    if (arrayOnly)
-        return doc.isArray();
-    if (objectOnly)
-        return doc.isObject();
-    return doc.isArray() || doc.isObject();
 }
 
 BrowserInstanceBase* instanceOf(const QVariant& v)
@@ -100,12 +67,6 @@ void sortByRating(QVariantList& list)
         list[i] = keyed.at(i).second;
 }
 
-QString memoryText(const QString& head, quint64 used, quint64 total)
-{
-    const int percent = total == 0 ? 0 : int(double(used) / double(total) * 100.0);
-    return QStringLiteral("%1 OCCUPIED MEMORY %2MB/%3%").arg(head).arg(used).arg(percent);
-}
-
 bool sameList(const QVariantList& a, const QVariantList& b)
 {
     if (a.size() != b.size())
@@ -121,25 +82,14 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
     : QObject(parent)
     , m_telemetry(telemetry)
 {
-    // The content downloads that only replace files.
-    runContentDownloads();
-
-    // The user configuration and its merge with the downloaded one.
-    const QString configPath = FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName);
-    QJsonObject config = readUserConfig();
-    const QJsonValue fromCloud = config.value(QStringLiteral("update.from.cloud"));
-    if (!fromCloud.isBool() || fromCloud.toBool()) {
-        const QByteArray body = download(FileSystemUtil::ConfigFileName);
-        if (!body.isEmpty()) {
-            if (isJsonDocument(body, false, true)) {
-                writeUserConfig(mergeConfiguration(config, QJsonDocument::fromJson(body).object()));
-                config = readUserConfig();
-            } else {
-                qCWarning(lcApp) << "Controller::Controller the downloaded configuration is not a JSON object; kept"
-                                 << configPath;
-            }
-        }
-    }
+    // The content downloads and the configuration merge.
+    const QJsonObject config = ContentSync::syncFiles();
+    m_counters = new UsageCounters([this] { return m_workspaces; }, [this] { return m_screens; }, this);
+    connect(m_counters, &UsageCounters::memoryCounted, this, [this](const QString& workspaces, const QString& screens) {
+        emit timeNowChanged();
+        setWorkspaceMemoryStatus(workspaces);
+        setScreenMemoryStatus(screens);
+    });
 
     // What the pages read of the configuration.
     setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
@@ -155,10 +105,7 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
     // its resources when first shown, exported or stored.
     m_database->setDeferResources(true);
 
-    // The built-in regular expressions.
-    const QByteArray regexBody = download(QStringLiteral("scripts/regex.json"));
-    if (!regexBody.isEmpty())
-        storeDownloadedRegexes(regexBody);
+    ContentSync::syncRegexes(m_database, [this](bool ok, const QString& what) { return checkStored(ok, what); });
 
     // The script models.
     const QString userScripts = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir);
@@ -171,103 +118,6 @@ Controller::~Controller()
 {
     // Screens have no QObject parent: the list owns them.
     Util::freeVariantList(m_screens);
-}
-
-void Controller::runContentDownloads()
-{
-    const QString domainsPath = FileSystemUtil::getUserFileName(FileSystemUtil::NRVDomainFileName);
-    const QString osintPath = FileSystemUtil::getUserFileName(FileSystemUtil::NRVOsintFileName);
-    const QString builtInDir = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir);
-    const QString archivePath = builtInDir + QStringLiteral(".zip");
-
-    const QByteArray domains = download(QStringLiteral("desktop_domains_settings.json"));
-    if (!domains.isEmpty()) {
-        if (isJsonDocument(domains, false, false))
-            FileSystemUtil::writeToBinFile(domainsPath, domains);
-        else
-            qCWarning(lcApp) << "Controller::runContentDownloads the domain settings are not JSON; kept" << domainsPath;
-    }
-
-    const QByteArray scripts = download(QStringLiteral("scripts/LatestScripts.zip"));
-    if (!scripts.isEmpty()) {
-        // Extract from a private copy first: the user's archive and folder are
-        // only replaced by an archive that extracted completely.
-        QTemporaryDir work(userFolder() + QStringLiteral("/.scripts-XXXXXX"));
-        const QString candidate = work.filePath(QStringLiteral("LatestScripts.zip"));
-        if (work.isValid() && FileSystemUtil::writeToBinFile(candidate, scripts)
-            && extractArchiveSafely(candidate, builtInDir)) {
-            FileSystemUtil::writeToBinFile(archivePath, scripts);
-        } else {
-            qCWarning(lcApp) << "Controller::runContentDownloads the script archive did not extract; kept"
-                             << builtInDir;
-        }
-    }
-
-    const QByteArray osint = download(QStringLiteral("desktop_config_osint.json"));
-    if (!osint.isEmpty()) {
-        if (isJsonDocument(osint, false, false))
-            FileSystemUtil::writeToBinFile(osintPath, osint);
-        else
-            qCWarning(lcApp) << "Controller::runContentDownloads the OSINT settings are not JSON; kept" << osintPath;
-    }
-}
-
-void Controller::storeDownloadedRegexes(const QByteArray& body)
-{
-    if (!isJsonDocument(body, true, false)) {
-        qCWarning(lcApp) << "Controller::storeDownloadedRegexes the built-in regular expressions are not a JSON array";
-        return;
-    }
-    const QJsonArray list = QJsonDocument::fromJson(body).array();
-    const bool batch = m_database->beginBatch();
-    for (const QJsonValue& v : list) {
-        const QJsonObject o = v.toObject();
-        Regex regex;
-        regex.setName(o.value(QStringLiteral("name")).toString());
-        regex.setValue(o.value(QStringLiteral("value")).toString());
-        regex.setBuildIn(true);
-        regex.setChecked(true);
-        checkStored(m_database->updateRegex(&regex, true, true),
-                    tr("built-in regular expression %1").arg(regex.name()));
-    }
-    if (batch)
-        m_database->endBatch(true);
-}
-
-QJsonObject Controller::mergeConfiguration(const QJsonObject& user, const QJsonObject& downloaded)
-{
-    QJsonObject merged = user;
-    merged.remove(QStringLiteral("defaulturl"));
-    merged.insert(QStringLiteral("defaulturl"), downloaded.value(QStringLiteral("defaulturl")));
-    merged.remove(QStringLiteral("useragents"));
-    merged.remove(QStringLiteral("useragent"));
-    merged.remove(QStringLiteral("useragents_win"));
-    merged.remove(QStringLiteral("useragents_unix"));
-    for (const char* key : {"useragents_win", "useragents_unix", "password.managers", "search.engines"})
-        merged.insert(QLatin1String(key), downloaded.value(QLatin1String(key)));
-    return merged;
-}
-
-bool Controller::extractArchiveSafely(const QString& archive, const QString& folder)
-{
-    return ZipArchive::replaceFolder(archive, folder);
-}
-
-QJsonObject Controller::readUserConfig()
-{
-    return QJsonDocument::fromJson(
-               FileSystemUtil::readFile(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName)))
-        .object();
-}
-
-bool Controller::writeUserConfig(const QJsonObject& config)
-{
-    const QString path = FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName);
-    if (!FileSystemUtil::writeWhole(path, QJsonDocument(config).toJson(QJsonDocument::Indented))) {
-        qCWarning(lcApp) << "Controller::writeUserConfig cannot write" << path;
-        return false;
-    }
-    return true;
 }
 
 void Controller::Init(QQmlApplicationEngine* engine)
@@ -293,15 +143,9 @@ void Controller::Init(QQmlApplicationEngine* engine)
     m_screens = m_database->loadScreens(this, m_workspaces);
     sortScreensByRating();
 
-    m_totalRam = quint64(Util::totalRAM());
-    m_memoryTimer = new QTimer(this);
-    connect(m_memoryTimer, &QTimer::timeout, this, &Controller::updateMemoryCounters);
-    m_memoryTimer->start(memoryTickMs);
-    m_storageTimer = new QTimer(this);
-    connect(m_storageTimer, &QTimer::timeout, this, &Controller::updateStorageCounters);
-    m_storageTimer->start(storageTickMs);
+    m_counters->start();
 
-    m_pythonDirectory = readUserConfig().value(QStringLiteral("python")).toString();
+    m_pythonDirectory = UserConfig::read().value(QStringLiteral("python")).toString();
 }
 
 QObject* Controller::databaseObject() const
@@ -373,60 +217,26 @@ void Controller::updateWorkspaces(BrowserProcess::UpdateAction action)
 
 // ---- Counters
 
-QString Controller::workspaceMemoryText(quint64 usedMiB, quint64 totalMiB)
-{
-    return memoryText(QStringLiteral("WORKSPACES"), usedMiB, totalMiB);
-}
-
-QString Controller::screenMemoryText(quint64 usedMiB, quint64 totalMiB)
-{
-    return memoryText(QStringLiteral("SCREENS"), usedMiB, totalMiB);
-}
-
 void Controller::updateMemoryCounters()
 {
-    emit timeNowChanged();
-    quint64 workspacesUsed = 0;
-    for (const QVariant& v : QVariantList(m_workspaces)) {
-        Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>());
-        if (workspace && workspace->isRunning())
-            workspacesUsed += quint64(qMax(0, workspace->getMemoryUsage()));
-    }
-    setWorkspaceMemoryStatus(workspaceMemoryText(workspacesUsed, m_totalRam));
-
-    quint64 screensUsed = 0;
-    for (const QVariant& v : QVariantList(m_screens)) {
-        Screen* screen = qobject_cast<Screen*>(v.value<QObject*>());
-        if (screen && screen->isRunning())
-            screensUsed += quint64(qMax(0, screen->getMemoryUsage()));
-    }
-    setScreenMemoryStatus(screenMemoryText(screensUsed, m_totalRam));
+    m_counters->countMemory();
 }
 
 void Controller::updateStorageCounters()
 {
-    for (const QVariant& v : QVariantList(m_workspaces)) {
-        Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>());
-        if (workspace && workspace->isRunning())
-            workspace->getStorageUsage();
-    }
-    for (const QVariant& v : QVariantList(m_screens)) {
-        Screen* screen = qobject_cast<Screen*>(v.value<QObject*>());
-        if (screen && screen->isRunning())
-            screen->getStorageUsage();
-    }
+    m_counters->countStorage();
 }
 
 // ---- Theme
 
 void Controller::switchTheme(int theme)
 {
-    QJsonObject config = readUserConfig();
+    QJsonObject config = UserConfig::read();
     const QString name = theme == 0   ? FileSystemUtil::ThemeDarkFileName
                          : theme == 1 ? FileSystemUtil::ThemeLightFileName
                                       : FileSystemUtil::ThemeBlueFileName;
     config.insert(QStringLiteral("theme"), name);
-    writeUserConfig(config);
+    UserConfig::write(config);
 
     // The old theme is released later: bindings still hold its colour sets
     // until they have re-read the new one.
@@ -452,55 +262,9 @@ QObject* Controller::design() const
 
 // ---- Update check and update
 
-QString Controller::parseUpdateAnswer(const QByteArray& answer)
-{
-    QDomDocument doc;
-    if (!doc.setContent(answer))
-        return QString();
-    const QDomNodeList updates = doc.elementsByTagName(QStringLiteral("update"));
-    if (updates.isEmpty())
-        return QString();
-    return updates.at(0).toElement().attribute(QStringLiteral("version"));
-}
-
-QString Controller::maintenanceToolDir() const
-{
-    return m_maintenanceToolDir.isEmpty() ? QCoreApplication::applicationDirPath() : m_maintenanceToolDir;
-}
-
 QString Controller::checkUpdate()
 {
-    const QString tool = maintenanceToolDir() + QStringLiteral("/maintenancetool");
-    const QString targetDir = QStringLiteral("TargetDir=") + QDir::currentPath();
-    qCDebug(lcApp).noquote() << "starting " + tool + " --checkupdates  CheckUpdatesOnly=true " + targetDir;
-
-    QProcess process;
-    process.start(tool, {QStringLiteral("--checkupdates"), QStringLiteral("CheckUpdatesOnly=true"), targetDir},
-                  QIODevice::ReadWrite);
-    const bool finished =
-        process.waitForStarted(m_updateCheckTimeoutMs) && process.waitForFinished(m_updateCheckTimeoutMs);
-    if (!finished || process.exitStatus() == QProcess::CrashExit || process.error() != QProcess::UnknownError) {
-        QProcess::ProcessError error = process.error();
-        if (error == QProcess::UnknownError)
-            error = finished ? QProcess::Crashed : QProcess::Timedout;
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(1000);
-        }
-        qCDebug(lcApp) << QMetaEnum::fromType<QProcess::ProcessError>().valueToKey(error);
-        qCDebug(lcApp) << process.readAllStandardError();
-        qCDebug(lcApp) << "Error checking for updates.";
-        return QString();
-    }
-    const QByteArray data = process.readAllStandardOutput();
-    qCDebug(lcApp) << data;
-    if (data.isEmpty()) {
-        qCDebug(lcApp) << "data.isEmpty()";
-        return QString();
-    }
-    const QString version = parseUpdateAnswer(data);
-    qCDebug(lcApp) << version;
-    return version;
+    return m_updateCheck.check();
 }
 
 void Controller::update()
@@ -509,11 +273,7 @@ void Controller::update()
     // confirmed close first (browsers asked to close, backup written).
     m_closeConfirmed = true;
     Destroy();
-    const QString dir = maintenanceToolDir();
-    if (!QProcess::startDetached(
-            dir + QStringLiteral("/maintenancetool"),
-            {QStringLiteral("--updater"), QStringLiteral("--script"), dir + QStringLiteral("/auto_updater.qs")}))
-        qCWarning(lcApp) << "Controller::update cannot start the maintenance tool in" << dir;
+    m_updateCheck.startUpdate();
     if (m_quitOnUpdate)
         QCoreApplication::exit(0);
 }
@@ -573,21 +333,7 @@ void Controller::showClosePrompt()
 {
     if (m_closeConfirmed)
         return;
-    QMessageBox::StandardButton answer = QMessageBox::No;
-    if (m_closePromptHook) {
-        answer = m_closePromptHook();
-    } else {
-        QMessageBox box(QMessageBox::Question, tr("Attention"),
-                        tr("Everything will be closed. Do you want to continue?"), QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::No);
-        box.setEscapeButton(QMessageBox::No);
-        if (m_mainWindow) {
-            const QRect g = m_mainWindow->geometry();
-            box.setGeometry(int(g.x() + g.width() / 2.0 - 125), int(g.y() + g.height() / 2.0 - 25), 250, 50);
-        }
-        answer = QMessageBox::StandardButton(box.exec());
-    }
-    if (answer != QMessageBox::Yes)
+    if (!m_closePrompt.ask(m_mainWindow))
         return;
     m_closeConfirmed = true;
     if (m_mainWindow)

@@ -2,18 +2,25 @@
 // The one object that the Qt Quick interface talks to ("controller"). It holds
 // the lists of workspaces, screens, proxies and regular expressions, the
 // settings database, the current theme, the two standing proxies and the
-// export/import object.
+// export/import object, and forwards to the classes that own one concern
+// each: the start-up content sync (ContentSync), the update check
+// (UpdateCheck), the memory and storage counters (UsageCounters) and the
+// close question (ClosePrompt), all in upkeep/. The model objects see it
+// only as their ModelHost, export and import as their ObjectRegistry.
 //
 // The bodies are split by area:
-//   controller.cpp            construction, Init, lists, counters, theme,
-//                             update, close prompt, Destroy
+//   controller.cpp            construction, Init, lists, theme, shut-down,
+//                             properties
 //   controllerworkspaces.cpp  workspace, resource and group operations
 //   controllerscreens.cpp     screen operations
 //   controllersettings.cpp    proxies, regular expressions, scripts, settings
 #include "browserprocess.h"
+#include "closeprompt.h"
 #include "exportimport.h"
 #include "modelhost.h"
+#include "objectregistry.h"
 #include "proxy.h"
+#include "updatecheck.h"
 
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -42,10 +49,11 @@ class Regex;
 class Resource;
 class Screen;
 class Telemetry;
+class UsageCounters;
 class Workspace;
 class WorkspaceBase;
 
-class Controller : public QObject, public ModelHost
+class Controller : public QObject, public ModelHost, public ObjectRegistry
 {
     Q_OBJECT
     Q_INTERFACES(ModelHost)
@@ -92,12 +100,9 @@ class Controller : public QObject, public ModelHost
                    bookmarkletsBuildInChanged)
 
 public:
-    static const QString versionText;      // "2.1.0.6"
-    static const int delayedSignalMs;      // 100
-    static const int memoryTickMs;         // 1000
-    static const int storageTickMs;        // 60000
-    static const int closePromptDelayMs;   // 500
-    static const int updateCheckTimeoutMs; // 30000
+    static const QString versionText;    // "2.1.0.6"
+    static const int delayedSignalMs;    // 100
+    static const int closePromptDelayMs; // 500
 
     Controller(Telemetry* telemetry, QObject* parent);
     ~Controller() override;
@@ -107,7 +112,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // ---- Members for the other parts of the application core.
-    DatabaseWrapper* database() const { return m_database; }
+    DatabaseWrapper* database() const override { return m_database; }
     QObject* databaseObject() const;
     Telemetry* telemetry() const override { return m_telemetry; }
     QQmlApplicationEngine* engine() const { return m_engine; }
@@ -127,6 +132,12 @@ public:
     void sleepWorkspaceOf(Workspace* workspace) override;
     void reloadWorkspace(Workspace* workspace) override;
 
+    // ---- What export and import reach (ObjectRegistry).
+    QObject* objectOwner() override { return this; }
+    void addImported(const QVariantList& proxies, const QVariantList& workspaces, const QVariantList& screens) override;
+    void addGroupTo(WorkspaceBase* workspace, Resource* group) override;
+    void addResourceTo(WorkspaceBase* workspace, Resource* resource, Resource* group) override;
+
     void addWorkspaces(const QVariantList& list);
     void addScreens(const QVariantList& list);
     void addProxies(const QVariantList& list);
@@ -137,7 +148,7 @@ public:
     // Placement of resources and groups (controllerworkspaces.cpp).
     // Places the resource in the list only; the caller stores the sequence
     // once its placements are done.
-    void insertResource(Resource* resource, Resource* group, int offset);
+    void insertResource(Resource* resource, Resource* group, int offset) override;
     void changeResourceGroup(Resource* resource, Resource* group);
     void deleteResource(Resource* resource);
     void addObject(QString name, QString value, QVariantList& list);
@@ -147,24 +158,8 @@ public:
     void emitScreensChangedLater();
     void emitProxiesChangedLater();
 
-    // The texts of the memory counters for given sums, as the 1000 ms tick
-    // writes them (also used by the tests).
-    static QString workspaceMemoryText(quint64 usedMiB, quint64 totalMiB);
-    static QString screenMemoryText(quint64 usedMiB, quint64 totalMiB);
-
-    // Merges the downloaded configuration into the user's one; keys that the
-    // merge does not own are kept (see the constructor).
-    static QJsonObject mergeConfiguration(const QJsonObject& user, const QJsonObject& downloaded);
-    // Extracts a zip archive into folder, refusing entries that would land
-    // outside it (absolute names, "..", links). The folder is replaced only
-    // when every entry extracted. Returns false and leaves folder alone else.
-    static bool extractArchiveSafely(const QString& archive, const QString& folder);
-    // The "version" of the first "update" element of the maintenance tool's
-    // answer; empty when there is none or the answer is no XML.
-    static QString parseUpdateAnswer(const QByteArray& answer);
-
     // Answers the close prompt without showing a box (tests). Empty: a real box.
-    void setClosePromptHook(std::function<QMessageBox::StandardButton()> hook) { m_closePromptHook = std::move(hook); }
+    void setClosePromptHook(ClosePrompt::Hook hook) { m_closePrompt.setHook(std::move(hook)); }
     // The close prompt itself (normally from the 500 ms timer).
     void showClosePrompt();
     bool isCloseConfirmed() const { return m_closeConfirmed; }
@@ -181,10 +176,10 @@ public:
     // that does not wait for an answer.
     void setStoreFailureHook(std::function<void(const QString&)> hook) { m_storeFailureHook = std::move(hook); }
     // Time-out of checkUpdate (tests shorten it).
-    void setUpdateCheckTimeout(int ms) { m_updateCheckTimeoutMs = ms; }
+    void setUpdateCheckTimeout(int ms) { m_updateCheck.setTimeout(ms); }
     // Folder of the maintenance tool (the program's folder unless set).
-    void setMaintenanceToolDir(const QString& dir) { m_maintenanceToolDir = dir; }
-    QString maintenanceToolDir() const;
+    void setMaintenanceToolDir(const QString& dir) { m_updateCheck.setToolDir(dir); }
+    QString maintenanceToolDir() const { return m_updateCheck.toolDir(); }
     // Whether update() ends the event loop (tests keep it running).
     void setQuitOnUpdate(bool quit) { m_quitOnUpdate = quit; }
 
@@ -216,11 +211,11 @@ public:
     QString title() const;
     QString logoMini() const;
     ExportImport* exportImport() const { return m_exportImport.data(); }
-    QVariantList screens() const { return m_screens; }
+    QVariantList screens() const override { return m_screens; }
     void setScreens(const QVariantList& screens);
-    QVariantList workspaces() const { return m_workspaces; }
+    QVariantList workspaces() const override { return m_workspaces; }
     void setWorkspaces(const QVariantList& workspaces);
-    QVariantList proxies() const { return m_proxies; }
+    QVariantList proxies() const override { return m_proxies; }
     void setProxies(const QVariantList& proxies);
     QVariantList regexesBuildIn() const { return m_regexesBuildIn; }
     void setRegexesBuildIn(const QVariantList& regexes);
@@ -341,12 +336,6 @@ public slots:
     void updateMemoryCounters();
 
 private:
-    // The user "config.json" as an object (empty when unreadable) and its
-    // rewrite as indented JSON, keeping every key.
-    static QJsonObject readUserConfig();
-    static bool writeUserConfig(const QJsonObject& config);
-    void runContentDownloads();
-    void storeDownloadedRegexes(const QByteArray& body);
     // Resolves a script path from the interface (file URL or path) and checks
     // that it stays inside one of the two script folders.
     QString scriptPath(const QString& pathOrUrl) const;
@@ -384,16 +373,13 @@ private:
     QString m_workspaceMemoryStatus;
     QString m_pythonDirectory;
     QString m_cache;
-    quint64 m_totalRam = 0;
     bool m_closeConfirmed = false;
 
-    QTimer* m_memoryTimer = nullptr;
-    QTimer* m_storageTimer = nullptr;
+    UsageCounters* m_counters = nullptr;
+    UpdateCheck m_updateCheck;
+    ClosePrompt m_closePrompt;
     bool m_destroyed = false;
     bool m_quitOnUpdate = true;
-    int m_updateCheckTimeoutMs = updateCheckTimeoutMs;
-    QString m_maintenanceToolDir;
-    std::function<QMessageBox::StandardButton()> m_closePromptHook;
     std::function<void(const QString&)> m_storeFailureHook;
     QString m_storeError;
 };

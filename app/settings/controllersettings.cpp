@@ -2,6 +2,7 @@
 // proxy test, regular expressions, bookmarklet scripts on disk, and the two
 // user settings "defaulturl" and "python".
 #include "controller.h"
+#include "userconfig.h"
 #include "logsettings.h"
 
 #include "databasewrapper.h"
@@ -365,9 +366,9 @@ void Controller::setDefaultUrl(const QString& defaultUrl)
         return;
     m_defaultUrl = defaultUrl;
     emit defaultUrlChanged();
-    QJsonObject config = readUserConfig();
+    QJsonObject config = UserConfig::read();
     config.insert(QStringLiteral("defaulturl"), defaultUrl);
-    writeUserConfig(config);
+    UserConfig::write(config);
 }
 
 void Controller::setPythonDirectory(const QString& pythonDirectory)
@@ -375,8 +376,8 @@ void Controller::setPythonDirectory(const QString& pythonDirectory)
     if (m_pythonDirectory == pythonDirectory)
         return;
     m_pythonDirectory = pythonDirectory;
-    QJsonObject config = readUserConfig();
+    QJsonObject config = UserConfig::read();
     config.insert(QStringLiteral("python"), pythonDirectory);
-    writeUserConfig(config);
+    UserConfig::write(config);
     emit pythonDirectoryChanged();
 }

@@ -1,9 +1,10 @@
 #include "exportimport.h"
 #include "logsettings.h"
 
-#include "controller.h"
 #include "databasewrapper.h"
 #include "filesystemutil.h"
+#include "modelhost.h"
+#include "objectregistry.h"
 #include "proxy.h"
 #include "resource.h"
 #include "screen.h"
@@ -54,9 +55,9 @@ void freeAll(QVariantList& screens, QVariantList& workspaces, QVariantList& prox
 }
 } // namespace
 
-ExportImport::ExportImport(Controller* controller, QObject* parent)
+ExportImport::ExportImport(ObjectRegistry* registry, QObject* parent)
     : QObject(parent)
-    , m_controller(controller)
+    , m_registry(registry)
     , m_crypt(SimpleCrypt::CreateForBinary())
 {
     m_crypt.setMaxPlainSize(kMaxArchiveBytes);
@@ -90,28 +91,28 @@ bool ExportImport::hasChecked(const QVariantList& objects)
 
 void ExportImport::checkAll(bool check)
 {
-    checkAll(m_controller->workspaces(), check);
-    checkAll(m_controller->screens(), check);
-    checkAll(m_controller->proxies(), check);
+    checkAll(m_registry->workspaces(), check);
+    checkAll(m_registry->screens(), check);
+    checkAll(m_registry->proxies(), check);
 }
 
 bool ExportImport::hasChecked()
 {
-    return hasChecked(m_controller->workspaces()) || hasChecked(m_controller->screens())
-           || hasChecked(m_controller->proxies());
+    return hasChecked(m_registry->workspaces()) || hasChecked(m_registry->screens())
+           || hasChecked(m_registry->proxies());
 }
 
 bool ExportImport::hasCheckedScreensOrWorkspaces()
 {
-    return hasChecked(m_controller->screens()) || hasChecked(m_controller->workspaces());
+    return hasChecked(m_registry->screens()) || hasChecked(m_registry->workspaces());
 }
 
 void ExportImport::synchChecks()
 {
-    for (const QVariant& v : m_controller->screens())
+    for (const QVariant& v : m_registry->screens())
         if (Screen* screen = objectOf<Screen>(v); screen && screen->checked())
             screen->markWorkspacesForExport();
-    for (const QVariant& v : m_controller->workspaces()) {
+    for (const QVariant& v : m_registry->workspaces()) {
         WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
         // A workspace with proxy use off takes no proxy (and no proxy password) along.
         if (workspace && workspace->checked() && workspace->proxyEnabled() && workspace->proxy())
@@ -180,7 +181,7 @@ bool ExportImport::doExport(QString path)
         // A workspace with proxy use off is written without the proxy that
         // stays out of the file; it gets it back right after.
         QList<QPair<WorkspaceBase*, QPointer<Proxy>>> detached;
-        for (const QVariant& v : m_controller->workspaces()) {
+        for (const QVariant& v : m_registry->workspaces()) {
             WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
             if (workspace && workspace->checked() && workspace->proxy() && !workspace->proxy()->checked()) {
                 detached.append({workspace, workspace->proxy()});
@@ -190,7 +191,7 @@ bool ExportImport::doExport(QString path)
         DatabaseWrapper db(dbPath, nullptr);
         // One batch: the writes join it instead of each opening its own.
         const bool batch = db.beginBatch();
-        bool ok = store(&db, true, m_controller->screens(), m_controller->workspaces(), m_controller->proxies());
+        bool ok = store(&db, true, m_registry->screens(), m_registry->workspaces(), m_registry->proxies());
         if (batch)
             ok = db.endBatch(ok) && ok;
         for (const auto& entry : detached)
@@ -314,13 +315,14 @@ int ExportImport::doImport(QString path)
             qCWarning(lcSettings).noquote() << "ExportImport::doImport" << source << m_lastError << db.errorText();
             return 0;
         }
-        proxies = db.loadProxies(m_controller);
-        workspaces = db.loadWorkspaces(m_controller, proxies);
-        screens = db.loadScreens(m_controller, workspaces);
+        QObject* owner = m_registry->objectOwner();
+        proxies = db.loadProxies(owner);
+        workspaces = db.loadWorkspaces(owner, proxies);
+        screens = db.loadScreens(qobject_cast<ModelHost*>(owner), workspaces);
     }
 
     // A workspace takes the existing proxy of the same name.
-    const QVariantList existingProxies = m_controller->proxies();
+    const QVariantList existingProxies = m_registry->proxies();
     for (const QVariant& v : workspaces) {
         WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
         if (!workspace || !workspace->proxy())
@@ -334,7 +336,7 @@ int ExportImport::doImport(QString path)
     // emptied first so that no screen keeps a freed resource.
     for (const QVariant& v : workspaces) {
         WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
-        if (!workspace || !Util::hasDuplicate(m_controller->workspaces(), workspace->name()))
+        if (!workspace || !Util::hasDuplicate(m_registry->workspaces(), workspace->name()))
             continue;
         for (const QVariant& r : workspace->resources())
             if (Resource* resource = objectOf<Resource>(r))
@@ -342,9 +344,9 @@ int ExportImport::doImport(QString path)
                     if (Screen* screen = objectOf<Screen>(s))
                         screen->resourceDeleted(resource);
     }
-    Util::removeDuplicateNames(m_controller->workspaces(), workspaces);
+    Util::removeDuplicateNames(m_registry->workspaces(), workspaces);
     Util::removeDuplicateNames(existingProxies, proxies);
-    Util::removeDuplicateNames(m_controller->screens(), screens);
+    Util::removeDuplicateNames(m_registry->screens(), screens);
 
     generateNewIds(proxies);
     generateNewIds(workspaces);
@@ -369,7 +371,7 @@ int ExportImport::doImport(QString path)
 
     // One batch (a transaction of its own): the import lands whole or not
     // at all, and the single writes join it.
-    DatabaseWrapper* target = m_controller->database();
+    DatabaseWrapper* target = m_registry->database();
     if (!target || !target->beginBatch()) {
         m_lastError = tr("The settings database cannot take the import.");
         qCWarning(lcSettings).noquote() << "ExportImport::doImport" << m_lastError;
@@ -389,9 +391,7 @@ int ExportImport::doImport(QString path)
         m_lastNotice = tr("%n imported resource(s) carried a start-up script. It was switched off; switch it on again "
                           "only for scripts you trust.",
                           nullptr, scripted);
-    m_controller->addProxies(proxies);
-    m_controller->addWorkspaces(workspaces);
-    m_controller->addScreens(screens);
+    m_registry->addImported(proxies, workspaces, screens);
     return count;
 }
 
@@ -435,7 +435,7 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
     if (!workspace)
         return 0;
     const QString source = toLocalPath(path);
-    DatabaseWrapper* db = m_controller->database();
+    DatabaseWrapper* db = m_registry->database();
 
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(FileSystemUtil::readFile(source), &parseError);
@@ -474,11 +474,11 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
                 lastPlaced = nullptr;
                 continue;
             }
-            Resource* group = new Resource(m_controller);
+            Resource* group = new Resource(m_registry->objectOwner());
             group->setIsGroup(true);
             group->setName(name);
             group->setWorkspace(workspace);
-            m_controller->addGroup(QVariant::fromValue(workspace), QVariant::fromValue(group));
+            m_registry->addGroupTo(workspace, group);
             groupsByName.insert(name.toLower(), group);
             if (db)
                 db->updateResource(group);
@@ -486,7 +486,7 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             lastPlaced = nullptr;
             ++count;
         } else {
-            Resource* resource = new Resource(m_controller);
+            Resource* resource = new Resource(m_registry->objectOwner());
             resource->setIsGroup(false);
             resource->setName(name);
             if (resourceNames.contains(name.toLower())) {
@@ -498,10 +498,9 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             resource->setUserAgent(entry.value(QStringLiteral("u")).toString());
             resource->setWorkspace(workspace);
             if (lastPlaced)
-                m_controller->insertResource(resource, lastPlaced, 1);
+                m_registry->insertResource(resource, lastPlaced, 1);
             else
-                m_controller->addResource(QVariant::fromValue(workspace), QVariant::fromValue(resource),
-                                          lastGroup ? QVariant::fromValue(lastGroup) : QVariant());
+                m_registry->addResourceTo(workspace, resource, lastGroup);
             lastPlaced = resource;
             if (db)
                 db->updateResource(resource);

@@ -9,8 +9,8 @@
 #include <QVariant>
 #include <QVariantList>
 
-class Controller;
 class DatabaseWrapper;
+class ObjectRegistry;
 
 class ExportImport : public QObject
 {
@@ -20,7 +20,7 @@ public:
     static const QString listSuffix;    // ".json"
     static const QString importZipName; // "import.zip"
 
-    ExportImport(Controller* controller, QObject* parent = nullptr);
+    ExportImport(ObjectRegistry* registry, QObject* parent = nullptr);
 
     void synchChecks();
     void storeObjects(DatabaseWrapper* db, bool onlyChecked, const QVariantList& screens,
@@ -57,7 +57,7 @@ private:
     // Deciphers source into folder and takes out its one database entry.
     bool unpackDatabase(const QString& source, const QString& folder, QString* dbPath);
 
-    Controller* m_controller = nullptr;
+    ObjectRegistry* m_registry = nullptr;
     SimpleCrypt m_crypt;
     QString m_lastError;
     QString m_lastNotice;

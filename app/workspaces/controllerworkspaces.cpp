@@ -522,3 +522,23 @@ void Controller::reloadWorkspace(Workspace* workspace)
     if (m_database)
         m_database->loadWorkspace(workspace, m_proxies, this);
 }
+
+// ---- What export and import reach
+
+void Controller::addImported(const QVariantList& proxies, const QVariantList& workspaces, const QVariantList& screens)
+{
+    addProxies(proxies);
+    addWorkspaces(workspaces);
+    addScreens(screens);
+}
+
+void Controller::addGroupTo(WorkspaceBase* workspace, Resource* group)
+{
+    addGroup(QVariant::fromValue(workspace), QVariant::fromValue(group));
+}
+
+void Controller::addResourceTo(WorkspaceBase* workspace, Resource* resource, Resource* group)
+{
+    addResource(QVariant::fromValue(workspace), QVariant::fromValue(resource),
+                group ? QVariant::fromValue(group) : QVariant());
+}

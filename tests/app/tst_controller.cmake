@@ -1,1 +1,2 @@
 add_dependencies(${ZARVO_TEST_TARGET} zarvo-services maintenancetool zarvo_installed_files)
+target_link_libraries(${ZARVO_TEST_TARGET} PRIVATE QuaZip::QuaZip)

@@ -3,6 +3,7 @@
 // regular expressions, themes, rating sort and counters, the update check
 // through the maintenance tool stand-in, and the close prompt with its backup.
 #include "browserinstancebase.h"
+#include "contentsync.h"
 #include "controller.h"
 #include "databasewrapper.h"
 #include "design.h"
@@ -12,6 +13,7 @@
 #include "servicesprocess.h"
 #include "systemvars.h"
 #include "testenv.h"
+#include "usagecounters.h"
 #include "workspace.h"
 
 #include <QApplication>
@@ -146,7 +148,7 @@ private slots:
         QFETCH(QJsonObject, userConfig);
         QFETCH(QJsonObject, downloaded);
         QFETCH(QJsonObject, expected);
-        QCOMPARE(Controller::mergeConfiguration(userConfig, downloaded), expected);
+        QCOMPARE(ContentSync::mergeConfiguration(userConfig, downloaded), expected);
     }
 
     // Every colour key in every section of the three installed themes.
@@ -430,8 +432,8 @@ private slots:
         QFETCH(quint64, total);
         QFETCH(QString, workspaces);
         QFETCH(QString, screens);
-        QCOMPARE(Controller::workspaceMemoryText(used, total), workspaces);
-        QCOMPARE(Controller::screenMemoryText(used, total), screens);
+        QCOMPARE(UsageCounters::workspaceMemoryText(used, total), workspaces);
+        QCOMPARE(UsageCounters::screenMemoryText(used, total), screens);
     }
 
     void countersBeforeAndAfterTick()

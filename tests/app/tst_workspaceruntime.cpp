@@ -15,6 +15,7 @@
 #include "resource.h"
 #include "systemvars.h"
 #include "telemetry.h"
+#include "util.h"
 #include "workspace.h"
 #include "workspaceview.h"
 
@@ -238,6 +239,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker(ws)), 15000);
         QVERIFY(!QFileInfo(cache + "/cache").exists());
         QCOMPARE(events(log, "message").last().value("message").toObject().value("action").toString(), "close");
+    }
+
+    // A workspace read from the settings database (as start-up and import
+    // read them) answers to the controller as one added does: its shown
+    // rating is stored.
+    void loadedWorkspaceAnswersToTheController()
+    {
+        const QString id = addWorkspace("Stored")->id();
+        QVariantList loaded = m_controller->database()->loadWorkspaces(m_controller, m_controller->proxies());
+        Workspace* copy = nullptr;
+        for (const QVariant& v : loaded)
+            if (asWorkspace(v) && asWorkspace(v)->id() == id)
+                copy = asWorkspace(v);
+        QVERIFY(copy);
+        QCOMPARE(copy->parent(), m_controller);
+        nextLog();
+        m_controller->openWorkspace(QVariant::fromValue(copy));
+        QVERIFY(waitConnected(copy));
+        QCOMPARE(dbValue("SELECT rating FROM workspace WHERE uid = :uid", {{":uid", id}}).toInt(), 1);
+        stop(copy);
+        Util::freeVariantList(loaded);
     }
 
     // The clean-up of a close waits for the old browser to end; a show in the

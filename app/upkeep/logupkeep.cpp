@@ -1,0 +1,3 @@
+#include "logupkeep.h"
+
+Q_LOGGING_CATEGORY(lcUpkeep, "zarvo.upkeep")

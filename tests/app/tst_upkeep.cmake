@@ -1,0 +1,1 @@
+add_dependencies(${ZARVO_TEST_TARGET} maintenancetool)

@@ -1,0 +1,1 @@
+target_link_libraries(${ZARVO_TEST_TARGET} PRIVATE Qt6::Concurrent)
