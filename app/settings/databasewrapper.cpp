@@ -3,12 +3,14 @@
 
 #include "modelhost.h"
 #include "enum.h"
+#include "filesystemutil.h"
 #include "processutil.h"
 #include "resource.h"
 #include "screen.h"
 #include "workspace.h"
 #include "workspacebase.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSqlError>
 #include <QSet>
@@ -189,10 +191,16 @@ QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList
     const bool bulk = !defersResources() && beginBulkLoad();
     QSqlQuery query = createQuery(tableWorkspace);
     const WorkspaceColumns columns(*this, query.record());
+    // A saved state lies in a folder named after the workspace: one listing
+    // of those folders instead of a look-up for every workspace.
+    const QStringList stateFolders =
+        QDir(FileSystemUtil::GetCacheDirectory(QString(), true)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QSet<QString> withState(stateFolders.cbegin(), stateFolders.cend());
     while (query.next()) {
         auto* workspace = new Workspace(host, host ? parent : nullptr);
         loadWorkspaceFromQuery(workspace, query, columns, proxies);
-        workspace->setHasSavedState(ProcessUtil::ManageState(Enum::Check, workspace->crc(), true));
+        const QString crc = workspace->crc();
+        workspace->setHasSavedState(withState.contains(crc) && ProcessUtil::ManageState(Enum::Check, crc, true));
         workspaces.append(QVariant::fromValue(workspace));
     }
     if (bulk)
