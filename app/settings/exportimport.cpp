@@ -444,6 +444,8 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
         return -1;
     }
     const QJsonArray list = doc.array();
+    // One batch for the whole list: one commit instead of one per entry.
+    const bool batch = db && db->beginBatch();
     workspace->setIsImporting(true);
     // Where the entries go: the group named last (new or already there),
     // each one after the entry placed before it, so the file's order holds.
@@ -514,6 +516,13 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
     if (db) {
         db->updateResourceSequence(workspace->resources());
         db->updateWorkspace(workspace);
+    }
+    if (batch && !db->endBatch(true)) {
+        // Nothing of the list was stored: the workspace shows what is stored
+        // again, and the count says nothing came in.
+        qCWarning(lcSettings) << "ExportImport::doImportCsv the list could not be stored in" << workspace->id();
+        db->loadWorkspace(workspace, m_registry->proxies(), m_registry->objectOwner());
+        return 0;
     }
     return count;
 }
