@@ -305,27 +305,11 @@ bool Controller::checkStored(bool ok, const QString& what)
 {
     if (ok)
         return true;
-    const QString path = QDir::toNativeSeparators(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName));
-    qCCritical(lcApp).noquote() << "Controller::checkStored could not save " + what + " in " + path;
-    // An unusable database was told at start-up; a notice is given once.
-    if (!m_storeError.isEmpty() || !m_database || !m_database->isValid())
-        return false;
-    m_storeError =
-        tr("Your change (%1) could not be saved in %2. Later changes may not be saved either.").arg(what, path);
-    emit storeFailed(m_storeError);
-    if (m_storeFailureHook) {
-        m_storeFailureHook(m_storeError);
-        return false;
+    const QString notice = m_storeNotice.record(what, m_database && m_database->isValid());
+    if (!notice.isEmpty()) {
+        emit storeFailed(notice);
+        m_storeNotice.show(notice);
     }
-    // Not modal: whatever the user is doing goes on; the box answers itself
-    // in unattended runs.
-    auto* box = new QMessageBox(QMessageBox::Critical, tr("Not saved"), m_storeError, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    const int timeoutMs = SystemVars::boxTimeoutMs();
-    if (timeoutMs >= 0)
-        QTimer::singleShot(timeoutMs, box, [box] { box->done(QMessageBox::Ok); });
-    box->show();
     return false;
 }
 

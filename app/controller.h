@@ -20,6 +20,7 @@
 #include "modelhost.h"
 #include "objectregistry.h"
 #include "proxy.h"
+#include "storenotice.h"
 #include "updatecheck.h"
 
 #include <QFileSystemModel>
@@ -171,10 +172,10 @@ public:
     // before the main window: nothing would be saved.
     QString databaseProblem() const;
     // The first failed store of this run, told to the user (empty: none yet).
-    QString storeError() const { return m_storeError; }
+    QString storeError() const { return m_storeNotice.error(); }
     // Shows the failed-store notice in place of the box (tests). Empty: a box
     // that does not wait for an answer.
-    void setStoreFailureHook(std::function<void(const QString&)> hook) { m_storeFailureHook = std::move(hook); }
+    void setStoreFailureHook(StoreNotice::Hook hook) { m_storeNotice.setHook(std::move(hook)); }
     // Time-out of checkUpdate (tests shorten it).
     void setUpdateCheckTimeout(int ms) { m_updateCheck.setTimeout(ms); }
     // Folder of the maintenance tool (the program's folder unless set).
@@ -380,6 +381,5 @@ private:
     ClosePrompt m_closePrompt;
     bool m_destroyed = false;
     bool m_quitOnUpdate = true;
-    std::function<void(const QString&)> m_storeFailureHook;
-    QString m_storeError;
+    StoreNotice m_storeNotice;
 };

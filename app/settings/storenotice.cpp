@@ -1,0 +1,36 @@
+#include "storenotice.h"
+#include "logsettings.h"
+
+#include "filesystemutil.h"
+#include "systemvars.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+
+QString StoreNotice::record(const QString& what, bool databaseUsable)
+{
+    const QString path = QDir::toNativeSeparators(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName));
+    qCCritical(lcSettings).noquote() << "StoreNotice::record could not save " + what + " in " + path;
+    if (!m_error.isEmpty() || !databaseUsable)
+        return QString();
+    m_error = tr("Your change (%1) could not be saved in %2. Later changes may not be saved either.").arg(what, path);
+    return m_error;
+}
+
+void StoreNotice::show(const QString& text) const
+{
+    if (m_hook) {
+        m_hook(text);
+        return;
+    }
+    // Not modal: whatever the user is doing goes on; the box answers itself
+    // in unattended runs.
+    auto* box = new QMessageBox(QMessageBox::Critical, tr("Not saved"), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    const int timeoutMs = SystemVars::boxTimeoutMs();
+    if (timeoutMs >= 0)
+        QTimer::singleShot(timeoutMs, box, [box] { box->done(QMessageBox::Ok); });
+    box->show();
+}

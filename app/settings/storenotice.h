@@ -1,0 +1,32 @@
+#pragma once
+// The notice of a change that the settings database did not take: every
+// failure is logged, the user is told once a run.
+#include <QCoreApplication>
+#include <QString>
+
+#include <functional>
+
+class StoreNotice
+{
+    Q_DECLARE_TR_FUNCTIONS(StoreNotice)
+
+public:
+    using Hook = std::function<void(const QString&)>;
+
+    // Shows the notice in place of the box (tests). Empty: a box that does
+    // not wait for an answer.
+    void setHook(Hook hook) { m_hook = std::move(hook); }
+    // The first failure told this run (empty: none yet).
+    QString error() const { return m_error; }
+
+    // Logs that what was not saved. Returns the text to tell the user the
+    // first time while the database is usable, else empty: an unusable
+    // database was told at start-up.
+    QString record(const QString& what, bool databaseUsable);
+    // Tells the user text, through the hook or in a box.
+    void show(const QString& text) const;
+
+private:
+    Hook m_hook;
+    QString m_error;
+};
