@@ -46,6 +46,14 @@ template<typename T> T* objectOf(const QVariant& v)
     return qobject_cast<T*>(v.value<QObject*>());
 }
 
+int indexOfResource(const QVariantList& list, const Resource* resource)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i).value<Resource*>() == resource)
+            return i;
+    return -1;
+}
+
 void freeAll(QVariantList& screens, QVariantList& workspaces, QVariantList& proxies)
 {
     // Screens first: they only point at resources of the workspaces.
@@ -451,6 +459,7 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
     // each one after the entry placed before it, so the file's order holds.
     Resource* lastGroup = nullptr;
     Resource* lastPlaced = nullptr;
+    int lastIndex = -1; // the place of lastPlaced in the list
     int count = 0;
     // The names in use, kept up to date as entries come in: a look-up per
     // entry over the whole list grows with the square of the import.
@@ -499,10 +508,15 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             resource->setValue(entry.value(QStringLiteral("v")).toString());
             resource->setUserAgent(entry.value(QStringLiteral("u")).toString());
             resource->setWorkspace(workspace);
-            if (lastPlaced)
-                m_registry->insertResource(resource, lastPlaced, 1);
-            else
+            if (lastPlaced) {
+                // Right after the entry placed before it, whose place is
+                // known: searching the list for it on every entry grows with
+                // the square of the import.
+                workspace->insertResource(++lastIndex, resource);
+            } else {
                 m_registry->addResourceTo(workspace, resource, lastGroup);
+                lastIndex = indexOfResource(workspace->resources(), resource);
+            }
             lastPlaced = resource;
             if (db)
                 db->updateResource(resource);
