@@ -180,8 +180,13 @@ QVariantList DatabaseWrapper::loadScreens(ModelHost* host, const QVariantList& w
 
 QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList& proxies)
 {
-    QVariantList workspaces;
     ModelHost* host = qobject_cast<ModelHost*>(parent);
+    return loadWorkspaces(host, host ? parent : nullptr, proxies);
+}
+
+QVariantList DatabaseWrapper::loadWorkspaces(ModelHost* host, QObject* parent, const QVariantList& proxies)
+{
+    QVariantList workspaces;
     if (!isValid()) {
         failInvalid("loadWorkspaces");
         return workspaces;
@@ -197,7 +202,7 @@ QVariantList DatabaseWrapper::loadWorkspaces(QObject* parent, const QVariantList
         QDir(FileSystemUtil::GetCacheDirectory(QString(), true)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const QSet<QString> withState(stateFolders.cbegin(), stateFolders.cend());
     while (query.next()) {
-        auto* workspace = new Workspace(host, host ? parent : nullptr);
+        auto* workspace = new Workspace(host, parent);
         loadWorkspaceFromQuery(workspace, query, columns, proxies);
         const QString crc = workspace->crc();
         workspace->setHasSavedState(withState.contains(crc) && ProcessUtil::ManageState(Enum::Check, crc, true));

@@ -24,6 +24,8 @@ public:
     // One new workspace per row, child of parent when that is their host
     // (the controller), else without parent.
     QVariantList loadWorkspaces(QObject* parent, const QVariantList& proxies) override;
+    // As above, with the host given apart from the QObject parent (which may be none).
+    QVariantList loadWorkspaces(ModelHost* host, QObject* parent, const QVariantList& proxies);
 
 public slots:
     // Inserts or rewrites the screen's row; false when it was not written.

@@ -323,10 +323,12 @@ int ExportImport::doImport(QString path)
             qCWarning(lcSettings).noquote() << "ExportImport::doImport" << source << m_lastError << db.errorText();
             return 0;
         }
-        QObject* owner = m_registry->objectOwner();
-        proxies = db.loadProxies(owner);
-        workspaces = db.loadWorkspaces(owner, proxies);
-        screens = db.loadScreens(qobject_cast<ModelHost*>(owner), workspaces);
+        // No parent until they are kept: the owner holds thousands of
+        // children, and freeing a dropped object would search that list.
+        ModelHost* host = qobject_cast<ModelHost*>(m_registry->objectOwner());
+        proxies = db.loadProxies(nullptr);
+        workspaces = db.loadWorkspaces(host, nullptr, proxies);
+        screens = db.loadScreens(host, workspaces);
     }
 
     // A workspace takes the existing proxy of the same name.
@@ -399,6 +401,10 @@ int ExportImport::doImport(QString path)
         m_lastNotice = tr("%n imported resource(s) carried a start-up script. It was switched off; switch it on again "
                           "only for scripts you trust.",
                           nullptr, scripted);
+    for (const QVariantList* kept : {&proxies, &workspaces})
+        for (const QVariant& v : *kept)
+            if (QObject* object = v.value<QObject*>())
+                object->setParent(m_registry->objectOwner());
     m_registry->addImported(proxies, workspaces, screens);
     return count;
 }

@@ -347,6 +347,9 @@ private slots:
         auto target = installation("target");
         QCOMPARE(target->exportImport()->doImport("file://" + bex), 4);
         QCOMPARE(target->exportImport()->lastError(), QString());
+        // Loaded without a parent, kept objects are handed to the controller.
+        for (const QVariant& v : target->workspaces() + target->proxies())
+            QCOMPARE(v.value<QObject*>()->parent(), target.get());
 
         Proxy* proxy = byName<Proxy>(target->proxies(), "Proxy A");
         QVERIFY(proxy);
@@ -433,6 +436,8 @@ private slots:
         Q_UNUSED(existing)
         // Storing the screen again must not reach the freed resource.
         target->database()->updateScreen(screen);
+        // What was kept is owned by the controller, as what it loads itself.
+        QCOMPARE(byName<Workspace>(target->workspaces(), "Beta")->parent(), target.get());
     }
 
     // A write that fails part-way leaves no row and no object of the import.
