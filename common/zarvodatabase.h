@@ -15,6 +15,7 @@
 #include <QVariantList>
 #include <memory>
 
+struct sqlite3;
 struct sqlite3_stmt;
 class BrowserInstanceBase;
 class ObjectBase;
@@ -259,12 +260,19 @@ private:
     bool createSchema();
     bool writeResource(Resource* resource, int sequence);
     static ResourceRow readResourceRow(const QSqlQuery& row, const ResourceColumns& columns);
+    // The same row from a statement that names the resource columns in the
+    // order of SelectResourcesOfWorkspace (its first nine).
+    static ResourceRow readResourceRowDirect(sqlite3_stmt* stmt);
+    // The connection's SQLite handle for direct reads; null when the driver is not SQLite's.
+    sqlite3* sqliteConnection() const;
     // The two whole-table reads of a bulk load straight from the connection's
     // SQLite handle; false when there is none (the Qt Sql reads are used then).
     bool readBulkDirect(bool& ok);
     void sortBulkResources();
     void fillResource(Resource* resource, const ResourceRow& row, const QList<HeaderRow>& headers);
     static void fillResourceFields(Resource* resource, const ResourceRow& row);
+    // A new header object under resource, from its stored row.
+    static ObjectBase* makeHeader(const HeaderRow& row, Resource* resource);
     void reconcileHeaders(Resource* resource, const QList<HeaderRow>& headers);
     QList<HeaderRow> readHeaders(const QString& resourceId);
     // The stored headers of these resources by resource id, each list in

@@ -261,13 +261,33 @@ void ZarvoDatabase::sortBulkResources()
         });
 }
 
+sqlite3* ZarvoDatabase::sqliteConnection() const
+{
+    const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+ZarvoDatabase::ResourceRow ZarvoDatabase::readResourceRowDirect(sqlite3_stmt* stmt)
+{
+    ResourceRow row;
+    row.uid = columnString(stmt, 0);
+    row.name = columnString(stmt, 1);
+    row.url = columnString(stmt, 2);
+    row.userAgent = columnString(stmt, 3);
+    row.isGroup = readBool(columnVariant(stmt, 4));
+    row.initialScript = columnString(stmt, 5);
+    row.executeInitialScript = readBool(columnVariant(stmt, 6));
+    row.addLocationHeads = readBool(columnVariant(stmt, 7));
+    row.workspaceId = columnString(stmt, 8);
+    return row;
+}
+
 bool ZarvoDatabase::readBulkDirect(bool& ok)
 {
     ok = false;
-    const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* connection = sqliteConnection();
     if (!connection)
         return false;
     auto run = [connection](Statement which, const QString& sql, const auto& perRow) {
@@ -289,16 +309,7 @@ bool ZarvoDatabase::readBulkDirect(bool& ok)
     // Columns in the order the statement names them.
     const bool resourcesRead =
         run(SelectAllResources, composeStatement(SelectAllResources), [this](sqlite3_stmt* stmt) {
-            ResourceRow row;
-            row.uid = columnString(stmt, 0);
-            row.name = columnString(stmt, 1);
-            row.url = columnString(stmt, 2);
-            row.userAgent = columnString(stmt, 3);
-            row.isGroup = readBool(columnVariant(stmt, 4));
-            row.initialScript = columnString(stmt, 5);
-            row.executeInitialScript = readBool(columnVariant(stmt, 6));
-            row.addLocationHeads = readBool(columnVariant(stmt, 7));
-            row.workspaceId = columnString(stmt, 8);
+            ResourceRow row = readResourceRowDirect(stmt);
             const QVariant sequence = columnVariant(stmt, 9);
             row.hasSequence = !sequence.isNull();
             row.sequence = sequence.toLongLong();
@@ -510,10 +521,7 @@ bool ZarvoDatabase::readResourcesDirect(const QString& workspaceId, QList<Resour
     // Straight from the SQLite handle, as the bulk load: the Qt driver makes
     // a variant of every column of every row first.
     ok = false;
-    const QVariant handle = m_db.driver() ? m_db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* connection = sqliteConnection();
     if (!connection)
         return false;
     int rc = SQLITE_OK;
@@ -527,19 +535,8 @@ bool ZarvoDatabase::readResourcesDirect(const QString& workspaceId, QList<Resour
         rc = sqlite3_bind_text(stmt, 1, id.constData(), int(id.size()), SQLITE_STATIC);
     if (rc == SQLITE_OK) {
         // Columns in the order the statement names them.
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            ResourceRow row;
-            row.uid = columnString(stmt, 0);
-            row.name = columnString(stmt, 1);
-            row.url = columnString(stmt, 2);
-            row.userAgent = columnString(stmt, 3);
-            row.isGroup = readBool(columnVariant(stmt, 4));
-            row.initialScript = columnString(stmt, 5);
-            row.executeInitialScript = readBool(columnVariant(stmt, 6));
-            row.addLocationHeads = readBool(columnVariant(stmt, 7));
-            row.workspaceId = columnString(stmt, 8);
-            rows.append(row);
-        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            rows.append(readResourceRowDirect(stmt));
     }
     ok = rc == SQLITE_DONE;
     if (!ok) {
@@ -575,14 +572,8 @@ void ZarvoDatabase::loadBatchHeaders(HeaderBatch* batch, Resource* asking)
     batch->m_members.clear();
     for (const auto& [resource, storedId] : qAsConst(waiting)) {
         QList<ObjectBase*> list;
-        for (const HeaderRow& row : rows.value(storedId)) {
-            // The plain-row constructor: no fresh UUID that setId would replace at once.
-            auto* header = new ObjectBase(QString(), QString(), QDateTime(), QString(), resource);
-            header->setId(row.uid);
-            header->setName(row.name);
-            header->setValue(row.value);
-            list.append(header);
-        }
+        for (const HeaderRow& row : rows.value(storedId))
+            list.append(makeHeader(row, resource));
         resource->setLoadedHeaders(list);
     }
 }
@@ -653,6 +644,16 @@ QList<ZarvoDatabase::HeaderRow> ZarvoDatabase::readHeaders(const QString& resour
     return rows;
 }
 
+ObjectBase* ZarvoDatabase::makeHeader(const HeaderRow& row, Resource* resource)
+{
+    // The plain-row constructor: no fresh UUID that setId would replace at once.
+    auto* header = new ObjectBase(QString(), QString(), QDateTime(), QString(), resource);
+    header->setId(row.uid);
+    header->setName(row.name);
+    header->setValue(row.value);
+    return header;
+}
+
 void ZarvoDatabase::reconcileHeaders(Resource* resource, const QList<HeaderRow>& headers)
 {
     // Header objects still stored keep their identity: an open editor may hold them.
@@ -664,15 +665,13 @@ void ZarvoDatabase::reconcileHeaders(Resource* resource, const QList<HeaderRow>&
     }
     QList<ObjectBase*> list;
     for (const HeaderRow& row : headers) {
-        ObjectBase* header = existing.take(row.uid);
-        if (!header) {
-            // The plain-row constructor: no fresh UUID that setId would replace at once.
-            header = new ObjectBase(QString(), QString(), QDateTime(), QString(), resource);
-            header->setId(row.uid);
+        if (ObjectBase* header = existing.take(row.uid)) {
+            header->setName(row.name);
+            header->setValue(row.value);
+            list.append(header);
+        } else {
+            list.append(makeHeader(row, resource));
         }
-        header->setName(row.name);
-        header->setValue(row.value);
-        list.append(header);
     }
     resource->replaceHeaders(list);
     emit resource->headersChanged();

@@ -46,14 +46,6 @@ template<typename T> T* objectOf(const QVariant& v)
     return qobject_cast<T*>(v.value<QObject*>());
 }
 
-int indexOfResource(const QVariantList& list, const Resource* resource)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).value<Resource*>() == resource)
-            return i;
-    return -1;
-}
-
 void freeAll(QVariantList& screens, QVariantList& workspaces, QVariantList& proxies)
 {
     // Screens first: they only point at resources of the workspaces.
@@ -521,7 +513,7 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
                 workspace->insertResource(++lastIndex, resource);
             } else {
                 m_registry->addResourceTo(workspace, resource, lastGroup);
-                lastIndex = indexOfResource(workspace->resources(), resource);
+                lastIndex = int(workspace->resources().indexOf(QVariant::fromValue(resource)));
             }
             lastPlaced = resource;
             if (db)

@@ -40,6 +40,19 @@ bool isJsonDocument(const QByteArray& body, bool arrayOnly, bool objectOnly)
     return doc.isArray() || doc.isObject();
 }
 
+// Replaces path with the download of name when that is JSON; nothing
+// downloaded keeps the file as it is.
+void downloadJsonFile(const QString& name, const QString& path, const char* what)
+{
+    const QByteArray body = download(name);
+    if (body.isEmpty())
+        return;
+    if (isJsonDocument(body, false, false))
+        FileSystemUtil::writeToBinFile(path, body);
+    else
+        qCWarning(lcUpkeep).noquote() << "ContentSync::syncFiles the" << what << "are not JSON; kept" << path;
+}
+
 // The downloads that only replace files, in their order.
 void downloadFiles()
 {
@@ -48,13 +61,7 @@ void downloadFiles()
     const QString builtInDir = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir);
     const QString archivePath = builtInDir + QStringLiteral(".zip");
 
-    const QByteArray domains = download(QStringLiteral("desktop_domains_settings.json"));
-    if (!domains.isEmpty()) {
-        if (isJsonDocument(domains, false, false))
-            FileSystemUtil::writeToBinFile(domainsPath, domains);
-        else
-            qCWarning(lcUpkeep) << "ContentSync::syncFiles the domain settings are not JSON; kept" << domainsPath;
-    }
+    downloadJsonFile(QStringLiteral("desktop_domains_settings.json"), domainsPath, "domain settings");
 
     const QByteArray scripts = download(QStringLiteral("scripts/LatestScripts.zip"));
     if (!scripts.isEmpty()) {
@@ -70,13 +77,7 @@ void downloadFiles()
         }
     }
 
-    const QByteArray osint = download(QStringLiteral("desktop_config_osint.json"));
-    if (!osint.isEmpty()) {
-        if (isJsonDocument(osint, false, false))
-            FileSystemUtil::writeToBinFile(osintPath, osint);
-        else
-            qCWarning(lcUpkeep) << "ContentSync::syncFiles the OSINT settings are not JSON; kept" << osintPath;
-    }
+    downloadJsonFile(QStringLiteral("desktop_config_osint.json"), osintPath, "OSINT settings");
 }
 } // namespace
 

@@ -15,6 +15,14 @@ QString memoryText(const QString& head, quint64 used, quint64 total)
     const int percent = total == 0 ? 0 : int(double(used) / double(total) * 100.0);
     return QStringLiteral("%1 OCCUPIED MEMORY %2MB/%3%").arg(head).arg(used).arg(percent);
 }
+
+// Calls f with every running object of type T in list.
+template<typename T, typename F> void forEachRunning(const QVariantList& list, F f)
+{
+    for (const QVariant& v : list)
+        if (T* object = qobject_cast<T*>(v.value<QObject*>()); object && object->isRunning())
+            f(object);
+}
 } // namespace
 
 UsageCounters::UsageCounters(ListLookup workspaces, ListLookup screens, QObject* parent)
@@ -51,30 +59,15 @@ void UsageCounters::countMemory()
 {
     // Copies: a lost browser's restart may change the lists meanwhile.
     quint64 workspacesUsed = 0;
-    for (const QVariant& v : m_workspaces()) {
-        Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>());
-        if (workspace && workspace->isRunning())
-            workspacesUsed += quint64(qMax(0, workspace->getMemoryUsage()));
-    }
+    forEachRunning<Workspace>(m_workspaces(),
+                              [&](Workspace* w) { workspacesUsed += quint64(qMax(0, w->getMemoryUsage())); });
     quint64 screensUsed = 0;
-    for (const QVariant& v : m_screens()) {
-        Screen* screen = qobject_cast<Screen*>(v.value<QObject*>());
-        if (screen && screen->isRunning())
-            screensUsed += quint64(qMax(0, screen->getMemoryUsage()));
-    }
+    forEachRunning<Screen>(m_screens(), [&](Screen* s) { screensUsed += quint64(qMax(0, s->getMemoryUsage())); });
     emit memoryCounted(workspaceMemoryText(workspacesUsed, m_totalRam), screenMemoryText(screensUsed, m_totalRam));
 }
 
 void UsageCounters::countStorage()
 {
-    for (const QVariant& v : m_workspaces()) {
-        Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>());
-        if (workspace && workspace->isRunning())
-            workspace->getStorageUsage();
-    }
-    for (const QVariant& v : m_screens()) {
-        Screen* screen = qobject_cast<Screen*>(v.value<QObject*>());
-        if (screen && screen->isRunning())
-            screen->getStorageUsage();
-    }
+    forEachRunning<Workspace>(m_workspaces(), [](Workspace* w) { w->getStorageUsage(); });
+    forEachRunning<Screen>(m_screens(), [](Screen* s) { s->getStorageUsage(); });
 }
