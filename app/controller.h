@@ -149,7 +149,7 @@ public:
     // Placement of resources and groups (controllerworkspaces.cpp).
     // Places the resource in the list only; the caller stores the sequence
     // once its placements are done.
-    void insertResource(Resource* resource, Resource* group, int offset) override;
+    void insertResource(Resource* resource, Resource* group, int offset);
     void changeResourceGroup(Resource* resource, Resource* group);
     void deleteResource(Resource* resource);
     void addObject(QString name, QString value, QVariantList& list);
