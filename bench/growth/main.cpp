@@ -110,13 +110,11 @@ qint64 splitMessage(int bytes)
 }
 Controller* s_controller = nullptr;
 
-// Ten resources added one by one, each at the top under the placeholder, to
-// a stored workspace of n; the time is per add.
-qint64 addResources(int n)
+// A new workspace of n resources, stored.
+QVariant storedWorkspace(const QString& name, int n)
 {
-    const int adds = 10;
-    s_controller->addWorkspace(QStringLiteral("Bench %1").arg(n), false, QVariant(), QString(), 0, false, false, false,
-                               false, 0, 0, false, QString());
+    s_controller->addWorkspace(name, false, QVariant(), QString(), 0, false, false, false, false, 0, 0, false,
+                               QString());
     auto* workspace = qobject_cast<Workspace*>(s_controller->workspaces().last().value<QObject*>());
     const QVariant target = QVariant::fromValue(workspace);
     workspace->setIsImporting(true);
@@ -127,6 +125,15 @@ qint64 addResources(int n)
     }
     workspace->setIsImporting(false);
     s_controller->database()->storeWorkspace(workspace);
+    return target;
+}
+
+// Ten resources added one by one, each at the top under the placeholder, to
+// a stored workspace of n; the time is per add.
+qint64 addResources(int n)
+{
+    const int adds = 10;
+    const QVariant target = storedWorkspace(QStringLiteral("Bench %1").arg(n), n);
     QList<QVariant> fresh;
     for (int i = 0; i < adds; ++i) {
         const QVariant r = s_controller->createResource(target, false);
@@ -148,18 +155,7 @@ qint64 addResources(int n)
 // against those in use.
 qint64 importResourceList(int n)
 {
-    s_controller->addWorkspace(QStringLiteral("Import %1").arg(n), false, QVariant(), QString(), 0, false, false, false,
-                               false, 0, 0, false, QString());
-    auto* workspace = qobject_cast<Workspace*>(s_controller->workspaces().last().value<QObject*>());
-    const QVariant target = QVariant::fromValue(workspace);
-    workspace->setIsImporting(true);
-    for (int i = 0; i < n; ++i) {
-        auto* r = s_controller->createResource(target, false).value<Resource*>();
-        r->setName(QStringLiteral("Resource %1").arg(i));
-        workspace->addResource(r);
-    }
-    workspace->setIsImporting(false);
-    s_controller->database()->storeWorkspace(workspace);
+    const QVariant target = storedWorkspace(QStringLiteral("Import %1").arg(n), n);
     QJsonArray list;
     for (int i = 0; i < n; ++i) {
         if (i % 20 == 0)
