@@ -132,6 +132,7 @@ public:
     void raiseMainWindow() override { showMainScreen(); }
     void sleepWorkspaceOf(Workspace* workspace) override;
     void reloadWorkspace(Workspace* workspace) override;
+    void resourceGone(Resource* resource) override;
 
     // ---- What export and import reach (ObjectRegistry).
     QObject* objectOwner() override { return this; }

@@ -85,20 +85,41 @@ void Resource::setHeaderSource(std::shared_ptr<ResourceHeaderSource> source)
     m_headerSource = std::move(source);
 }
 
-void Resource::ensureHeaders() const
+bool Resource::headersRead() const
 {
-    if (!m_headerSource)
-        return;
-    // Taken out first: the source fills the list through setLoadedHeaders,
-    // and a failed read is not retried on every access.
-    const std::shared_ptr<ResourceHeaderSource> source = std::move(m_headerSource);
-    m_headerSource.reset();
-    source->loadHeaders(const_cast<Resource*>(this));
+    return ensureHeaders();
+}
+
+bool Resource::ensureHeaders() const
+{
+    if (!m_headerSource || m_readingHeaders)
+        return true;
+    // Held on to: a failed read keeps the source for the next ask, and the
+    // source fills the list through setLoadedHeaders.
+    const std::shared_ptr<ResourceHeaderSource> source = m_headerSource;
+    m_readingHeaders = true;
+    const bool ok = source->loadHeaders(const_cast<Resource*>(this));
+    m_readingHeaders = false;
+    if (!ok) {
+        if (!m_headerReadFailed)
+            qCWarning(lcCommon) << "Resource::headers the headers of" << id() << "could not be read; they stay unread";
+        m_headerReadFailed = true;
+        return false;
+    }
+    // A source that answered without filling this list has none for it.
+    if (m_headerSource == source)
+        m_headerSource.reset();
+    return true;
 }
 
 void Resource::setLoadedHeaders(const QList<ObjectBase*>& headers)
 {
     m_headerSource.reset();
+    if (m_headerReadFailed) {
+        // Someone got the unread list from the failed try.
+        m_headerReadFailed = false;
+        emitHeadersChangedLater();
+    }
     for (ObjectBase* header : headers) {
         if (!header)
             continue;
@@ -153,6 +174,7 @@ void Resource::replaceHeaders(const QList<ObjectBase*>& headers)
     // The list becomes exactly these: stored headers not read yet have no
     // objects to give up.
     m_headerSource.reset();
+    m_headerReadFailed = false;
     QVariantList list;
     for (ObjectBase* header : headers) {
         if (!header)
@@ -180,7 +202,10 @@ void Resource::removeLocationHeaders(QObject*) {}
 
 void Resource::addHeader()
 {
-    ensureHeaders();
+    if (!ensureHeaders()) {
+        qCWarning(lcCommon) << "Resource::addHeader refused: the headers of" << id() << "could not be read";
+        return;
+    }
     m_headers.append(QVariant::fromValue(new ObjectBase(this)));
     emitHeadersChangedLater();
 }

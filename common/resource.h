@@ -11,12 +11,13 @@ Q_MOC_INCLUDE("workspacebase.h")
 
 // Where the stored headers of resources come from when they are first asked
 // for. One source may serve many resources (a workspace's list read at once):
-// it fills the lists of all those still waiting in one read.
+// it fills the lists of all those still waiting in one read. False when the
+// rows could not be read: the lists then stay waiting.
 class ResourceHeaderSource
 {
 public:
     virtual ~ResourceHeaderSource() = default;
-    virtual void loadHeaders(Resource* resource) = 0;
+    virtual bool loadHeaders(Resource* resource) = 0;
 };
 
 class Resource : public NotificationBase
@@ -58,9 +59,14 @@ public:
     // The headers are read when something first asks for them (the list,
     // an edit, a store): a start with thousands of resources reads no
     // header rows. The first read fills the list once, without a change
-    // signal, as the list was never anything else to a caller.
+    // signal, as the list was never anything else to a caller. A read that
+    // fails leaves the list unread, to be read again on the next ask; once
+    // that succeeds, headersChanged tells whoever got the unread list.
     void setHeaderSource(std::shared_ptr<ResourceHeaderSource> source);
     bool headersPending() const { return bool(m_headerSource); }
+    // Reads the headers if they are still unread. False while they cannot
+    // be read: nothing may be written or edited from such a list.
+    Q_INVOKABLE bool headersRead() const;
     // For a source: the stored headers, made children of this resource; ends the wait.
     void setLoadedHeaders(const QList<ObjectBase*>& headers);
     const ResourceHeaderSource* headerSource() const { return m_headerSource.get(); }
@@ -94,10 +100,12 @@ signals:
 
 private:
     void emitHeadersChangedLater();
-    void ensureHeaders() const;
+    bool ensureHeaders() const;
 
     QVariantList m_headers;
     mutable std::shared_ptr<ResourceHeaderSource> m_headerSource;
+    mutable bool m_readingHeaders = false;
+    mutable bool m_headerReadFailed = false;
     bool m_isGroup = false;
     bool m_addLocatioHeaders = false;
     bool m_initialScriptExecuted = false;

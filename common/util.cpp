@@ -36,12 +36,16 @@ Resource* Util::findResourceById(const QString& id, const QVariantList& workspac
 {
     if (id.isEmpty())
         return nullptr;
-    for (const QVariant& entry : workspaces) {
-        const WorkspaceBase* workspace = entry.value<WorkspaceBase*>();
-        if (!workspace)
-            continue;
-        if (ObjectBase* object = findObjectById(id, workspace->resources()))
-            return qobject_cast<Resource*>(object);
+    // The lists read already first: an id from the interface is nearly
+    // always in one of them, and the others are read only when it is not.
+    for (const bool unread : {false, true}) {
+        for (const QVariant& entry : workspaces) {
+            const WorkspaceBase* workspace = entry.value<WorkspaceBase*>();
+            if (!workspace || workspace->resourcesPending() != unread)
+                continue;
+            if (ObjectBase* object = findObjectById(id, workspace->resources()))
+                return qobject_cast<Resource*>(object);
+        }
     }
     return nullptr;
 }

@@ -1,12 +1,14 @@
 #include "workspacebase.h"
 
 #include "hash.h"
+#include "logcommon.h"
 #include "proxy.h"
 #include "resource.h"
 #include "util.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <cmath>
 
 const QString WorkspaceBase::UngroupedName = QStringLiteral("Ungrouped");
@@ -147,28 +149,63 @@ QVariantList WorkspaceBase::resourceGroups() const
     return m_resourceGroups;
 }
 
-void WorkspaceBase::setResourceLoader(std::function<void(WorkspaceBase*)> loader)
+void WorkspaceBase::setResourceLoader(ResourceLoader loader)
 {
     m_resourceLoader = std::move(loader);
 }
 
-void WorkspaceBase::ensureResources() const
+bool WorkspaceBase::resourcesRead() const
 {
-    if (!m_resourceLoader)
-        return;
-    // Taken out first: the loader itself reads the (placeholder) list.
-    const std::function<void(WorkspaceBase*)> loader = std::move(m_resourceLoader);
-    m_resourceLoader = nullptr;
+    return ensureResources();
+}
+
+bool WorkspaceBase::ensureResources() const
+{
+    // The loader itself builds the list through the usual members.
+    if (!m_resourceLoader || m_readingResources)
+        return true;
     auto* self = const_cast<WorkspaceBase*>(this);
-    const bool wasImporting = self->m_isImporting;
+    // A copy: a failed read keeps the loader for the next ask.
+    const ResourceLoader loader = m_resourceLoader;
+    m_readingResources = true;
+    const bool wasImporting = m_isImporting;
     self->m_isImporting = true;
-    loader(self);
+    const bool ok = loader(self);
     self->m_isImporting = wasImporting;
+    m_readingResources = false;
+    if (!ok) {
+        if (!m_resourceReadFailed)
+            qCWarning(lcCommon).noquote() << "WorkspaceBase::resources the list of" << name()
+                                          << "could not be read; it stays unread";
+        m_resourceReadFailed = true;
+        return false;
+    }
+    m_resourceLoader = nullptr;
+    if (m_resourceReadFailed) {
+        // Someone holds the unread list from the failed try: told once the
+        // asking caller has its answer.
+        m_resourceReadFailed = false;
+        QTimer::singleShot(0, self, [self]() {
+            emit self->resourcesChanged();
+            emit self->resourceGroupsChanged();
+        });
+    }
+    return true;
+}
+
+bool WorkspaceBase::refuseUnread(const char* operation) const
+{
+    if (ensureResources())
+        return false;
+    qCWarning(lcCommon).noquote() << "WorkspaceBase::" + QLatin1String(operation) << "refused: the list of" << name()
+                                  << "could not be read";
+    return true;
 }
 
 void WorkspaceBase::setResources(const QVariantList& resources)
 {
-    ensureResources();
+    if (refuseUnread("setResources"))
+        return;
     if (m_resources == resources)
         return;
     m_resources = resources;
@@ -177,7 +214,8 @@ void WorkspaceBase::setResources(const QVariantList& resources)
 
 void WorkspaceBase::setResourceGroups(const QVariantList& groups)
 {
-    ensureResources();
+    if (refuseUnread("setResourceGroups"))
+        return;
     if (m_resourceGroups == groups)
         return;
     m_resourceGroups = groups;
@@ -201,8 +239,7 @@ void WorkspaceBase::setIsImporting(bool importing)
 
 void WorkspaceBase::addResource(Resource* resource)
 {
-    ensureResources();
-    if (!resource)
+    if (!resource || refuseUnread("addResource"))
         return;
     adopt(resource);
     m_resources.append(QVariant::fromValue(resource));
@@ -227,8 +264,7 @@ void WorkspaceBase::adopt(Resource* resource)
 
 void WorkspaceBase::insertResource(int index, Resource* resource)
 {
-    ensureResources();
-    if (!resource)
+    if (!resource || refuseUnread("insertResource"))
         return;
     adopt(resource);
     m_resources.insert(qBound(0, index, int(m_resources.size())), QVariant::fromValue(resource));
@@ -339,7 +375,11 @@ Resource* WorkspaceBase::ungroupedGroup() const
 
 void WorkspaceBase::replaceResources(const QList<Resource*>& entries)
 {
-    ensureResources();
+    // This is what was read: a list still waiting for its loader needs none now.
+    if (!m_readingResources) {
+        m_resourceLoader = nullptr;
+        m_resourceReadFailed = false;
+    }
     Resource* placeholder = ungroupedGroup();
     QList<Resource*> vanished;
     for (const QVariant& entry : qAsConst(m_resources)) {
@@ -368,6 +408,8 @@ void WorkspaceBase::replaceResources(const QList<Resource*>& entries)
     emitUnlessImporting(&WorkspaceBase::resourceGroupsChanged);
     for (Resource* resource : qAsConst(vanished)) {
         emit resourceRemoved(resource);
+        // Whatever still points at it cannot store it again.
+        resource->setWorkspace(nullptr);
         resource->deleteLater();
     }
 }

@@ -74,9 +74,15 @@ public:
     // The resources are read only when something first asks for them: a
     // start with thousands of workspaces reads just the workspace rows. The
     // loader fills the list once, without change signals, as the list was
-    // never anything else to a caller.
-    void setResourceLoader(std::function<void(WorkspaceBase*)> loader);
+    // never anything else to a caller. A loader that fails leaves the list
+    // unread: it is asked again next time, and once it succeeds the list
+    // signals, for whoever was given the unread list meanwhile.
+    using ResourceLoader = std::function<bool(WorkspaceBase*)>;
+    void setResourceLoader(ResourceLoader loader);
     bool resourcesPending() const { return bool(m_resourceLoader); }
+    // Reads the list if it is still unread. False while it cannot be read:
+    // an unread list is no empty one, and nothing may be written from it.
+    bool resourcesRead() const;
 
     Proxy* proxy() const { return m_proxy; }
     // Always assigns and signals.
@@ -88,7 +94,8 @@ public:
 
     // Adding or inserting makes this workspace the resource's one owner
     // (QObject parent and list), so a resource moved here from another
-    // workspace is freed once, by this one.
+    // workspace is freed once, by this one. A list that cannot be read takes
+    // nothing: the resource stays where it was.
     void addResource(Resource* resource);
     void insertResource(int index, Resource* resource);
     // Takes the entry out of the lists; the object is neither deleted nor detached.
@@ -131,7 +138,8 @@ signals:
     void resourceRemoved(Resource* resource);
 
 private:
-    void ensureResources() const;
+    bool ensureResources() const;
+    bool refuseUnread(const char* operation) const;
     void rebuildGroups();
     void adopt(Resource* resource);
     void emitUnlessImporting(void (WorkspaceBase::*signal)());
@@ -152,5 +160,7 @@ private:
     QVariantList m_resourceGroups;
     Proxy* m_proxy = nullptr;
     bool m_isImporting = false;
-    mutable std::function<void(WorkspaceBase*)> m_resourceLoader;
+    mutable ResourceLoader m_resourceLoader;
+    mutable bool m_readingResources = false;
+    mutable bool m_resourceReadFailed = false;
 };

@@ -171,6 +171,8 @@ public:
     // Reloads one workspace in place; false when its row cannot be read.
     bool loadWorkspace(WorkspaceBase* workspace, const QVariantList& proxies, QObject* parent);
     QString loadResourceFromQuery(Resource* resource, const QSqlQuery& row);
+    // Whether a resource row with this id exists; false when that cannot be told.
+    bool isResourceStored(const QString& id, bool& stored);
     bool updateHeader(const QString& resourceId, ObjectBase* header);
     // Stores each entry's place in the list as its sequence (0, 1, 2, ...) and
     // its workspace; rows that already hold both are left unwritten.
@@ -198,8 +200,9 @@ protected:
             overrideFingerprint, overrideFingerprintSeed, overrideLat, overrideLon, overrideLocation, rating, logoType,
             logo, proxyId;
     };
+    // fresh: the workspace object was just made for this row, so nobody holds its list yet.
     bool loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQuery& row, const WorkspaceColumns& columns,
-                                const QVariantList& proxies);
+                                const QVariantList& proxies, bool fresh);
     // While a bulk load is open, loadWorkspaceFromQuery takes the resources
     // and headers from two whole-table reads made here instead of two
     // selects per workspace (loading every workspace at start).
@@ -283,7 +286,9 @@ private:
     bool readResourcesDirect(const QString& workspaceId, QList<ResourceRow>& rows, bool& ok);
     // Headers read when first asked for: one source per workspace read.
     class HeaderBatch;
-    void loadBatchHeaders(HeaderBatch* batch, Resource* asking);
+    bool loadBatchHeaders(HeaderBatch* batch, Resource* asking);
+    bool readOrDeferResources(WorkspaceBase* workspace, bool fresh);
+    void deferResources(WorkspaceBase* workspace);
 
     QSqlDatabase m_db;
     bool m_transaction = false;

@@ -201,7 +201,7 @@ QVariantList ZarvoDatabase::loadWorkspaces(QObject* parent, const QVariantList& 
     const WorkspaceColumns columns(*this, query.record());
     while (query.next()) {
         auto* workspace = new WorkspaceBase(parent);
-        loadWorkspaceFromQuery(workspace, query, columns, proxies);
+        loadWorkspaceFromQuery(workspace, query, columns, proxies, true);
         result.append(QVariant::fromValue(workspace));
     }
     if (bulk)
@@ -361,11 +361,11 @@ bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQ
 {
     if (!workspace || failInvalid("loadWorkspaceFromQuery"))
         return false;
-    return loadWorkspaceFromQuery(workspace, row, WorkspaceColumns(*this, row.record()), proxies);
+    return loadWorkspaceFromQuery(workspace, row, WorkspaceColumns(*this, row.record()), proxies, false);
 }
 
 bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQuery& row,
-                                           const WorkspaceColumns& columns, const QVariantList& proxies)
+                                           const WorkspaceColumns& columns, const QVariantList& proxies, bool fresh)
 {
     if (!workspace || failInvalid("loadWorkspaceFromQuery"))
         return false;
@@ -386,17 +386,34 @@ bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQ
     workspace->setImageByteArray(row.value(columns.logo).toByteArray());
     workspace->setProxy(ObjectBase::find(proxies, row.value(columns.proxyId).toString()).value<Proxy*>());
 
-    if (m_deferResources && !m_bulkLoad) {
-        QPointer<ZarvoDatabase> database(this);
-        workspace->setResourceLoader([database](WorkspaceBase* w) {
-            if (database)
-                database->loadWorkspaceResources(w);
-        });
+    return readOrDeferResources(workspace, fresh);
+}
+
+bool ZarvoDatabase::readOrDeferResources(WorkspaceBase* workspace, bool fresh)
+{
+    // A list nobody has been given yet is read when first asked for. One
+    // that was given out is read again now, so that whoever holds it hears
+    // of every change, and of every entry that went, before anything else.
+    const bool unread = fresh || workspace->resourcesPending();
+    if (m_deferResources && !m_bulkLoad && unread) {
+        deferResources(workspace);
         return true;
     }
-    // A reload replaces whatever was still to be read.
+    // Read now: whatever was still to be read is replaced by this read.
     workspace->setResourceLoader(nullptr);
-    return loadWorkspaceResources(workspace);
+    if (loadWorkspaceResources(workspace))
+        return true;
+    // A list that could not be read is no empty one: it is asked again later.
+    if (unread)
+        deferResources(workspace);
+    return false;
+}
+
+void ZarvoDatabase::deferResources(WorkspaceBase* workspace)
+{
+    QPointer<ZarvoDatabase> database(this);
+    workspace->setResourceLoader(
+        [database](WorkspaceBase* w) { return database && database->loadWorkspaceResources(w); });
 }
 
 // The resources of one workspace read: their headers are read together, by
@@ -409,13 +426,10 @@ public:
     {
     }
     void add(Resource* resource) { m_members.append({resource, resource->id()}); }
-    void loadHeaders(Resource* resource) override
+    bool loadHeaders(Resource* resource) override
     {
-        // Without the database nothing stored can be read: the list stays empty.
-        if (m_database)
-            m_database->loadBatchHeaders(this, resource);
-        else
-            resource->setLoadedHeaders({});
+        // Without the database nothing stored can be read: the list stays unread.
+        return m_database && m_database->loadBatchHeaders(this, resource);
     }
 
     struct Member
@@ -551,7 +565,7 @@ bool ZarvoDatabase::readResourcesDirect(const QString& workspaceId, QList<Resour
     return true;
 }
 
-void ZarvoDatabase::loadBatchHeaders(HeaderBatch* batch, Resource* asking)
+bool ZarvoDatabase::loadBatchHeaders(HeaderBatch* batch, Resource* asking)
 {
     QList<QPair<Resource*, QString>> waiting;
     QStringList ids;
@@ -564,11 +578,9 @@ void ZarvoDatabase::loadBatchHeaders(HeaderBatch* batch, Resource* asking)
         ids << member.storedId;
     }
     QHash<QString, QList<HeaderRow>> rows;
-    if (!readHeadersOf(ids, rows)) {
-        // The others wait on and try again when asked.
-        asking->setLoadedHeaders({});
-        return;
-    }
+    // Every list of the batch waits on and is tried again when asked.
+    if (!readHeadersOf(ids, rows))
+        return false;
     batch->m_members.clear();
     for (const auto& [resource, storedId] : qAsConst(waiting)) {
         QList<ObjectBase*> list;
@@ -576,6 +588,7 @@ void ZarvoDatabase::loadBatchHeaders(HeaderBatch* batch, Resource* asking)
             list.append(makeHeader(row, resource));
         resource->setLoadedHeaders(list);
     }
+    return true;
 }
 
 bool ZarvoDatabase::readHeadersOf(const QStringList& resourceIds, QHash<QString, QList<HeaderRow>>& headers)
@@ -724,6 +737,23 @@ QString ZarvoDatabase::loadResourceFromQuery(Resource* resource, const QSqlQuery
     return fields.workspaceId;
 }
 
+bool ZarvoDatabase::isResourceStored(const QString& id, bool& stored)
+{
+    stored = false;
+    if (failInvalid("isResourceStored"))
+        return false;
+    QSqlQuery query = createQuery(QString());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :%2").arg(tableResource, colUid));
+    query.bindValue(QLatin1Char(':') + colUid, id);
+    if (!query.exec()) {
+        qCWarning(lcCommon) << "ZarvoDatabase::isResourceStored" << query.lastError().text();
+        return false;
+    }
+    stored = query.next();
+    return true;
+}
+
 QString ZarvoDatabase::loadResource(Resource* resource)
 {
     if (!resource || failInvalid("loadResource"))
@@ -749,6 +779,12 @@ bool ZarvoDatabase::writeResource(Resource* resource, int sequence)
 {
     if (!resource->workspace()) {
         qCWarning(lcCommon) << "ZarvoDatabase::updateResource the resource belongs to no workspace" << resource->id();
+        return false;
+    }
+    // Headers that could not be read are not written as none.
+    if (!resource->headersRead()) {
+        qCWarning(lcCommon) << "ZarvoDatabase::updateResource the headers of" << resource->id()
+                            << "could not be read; the resource is not stored";
         return false;
     }
     QSqlQuery& query = prepared(sequence >= 0 ? UpsertResourceWithSequence : UpsertResource);
@@ -820,7 +856,16 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList& resources)
     places.reserve(resources.size());
     for (const QVariant& entry : resources) {
         Resource* resource = entry.value<Resource*>();
-        if (!resource || resource->id().isEmpty())
+        if (!resource)
+            continue;
+        // Places in a list that could not be read are no places at all (the
+        // placeholder tells of its list too).
+        if (resource->workspace() && !resource->workspace()->resourcesRead()) {
+            qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence the list of" << resource->workspace()->id()
+                                << "could not be read; no place is stored";
+            return endBatch(false);
+        }
+        if (resource->id().isEmpty())
             continue;
         if (!resource->workspace()) {
             qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence the resource belongs to no workspace"
@@ -927,7 +972,11 @@ bool ZarvoDatabase::storeWorkspace(WorkspaceBase* workspace)
 {
     if (!workspace || failInvalid("storeWorkspace") || !beginBatch())
         return false;
-    bool ok = updateWorkspace(workspace);
+    // A list that could not be read is not stored as an empty one.
+    bool ok = workspace->resourcesRead();
+    if (!ok)
+        qCWarning(lcCommon) << "ZarvoDatabase::storeWorkspace the list of" << workspace->id() << "could not be read";
+    ok = ok && updateWorkspace(workspace);
     int sequence = -1;
     const QVariantList resources = workspace->resources();
     for (const QVariant& entry : resources) {

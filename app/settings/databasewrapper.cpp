@@ -203,7 +203,7 @@ QVariantList DatabaseWrapper::loadWorkspaces(ModelHost* host, QObject* parent, c
     const QSet<QString> withState(stateFolders.cbegin(), stateFolders.cend());
     while (query.next()) {
         auto* workspace = new Workspace(host, parent);
-        loadWorkspaceFromQuery(workspace, query, columns, proxies);
+        loadWorkspaceFromQuery(workspace, query, columns, proxies, true);
         const QString crc = workspace->crc();
         workspace->setHasSavedState(withState.contains(crc) && ProcessUtil::ManageState(Enum::Check, crc, true));
         workspaces.append(QVariant::fromValue(workspace));

@@ -46,6 +46,27 @@ template<typename T> T* objectOf(const QVariant& v)
     return qobject_cast<T*>(v.value<QObject*>());
 }
 
+// Reads whatever of the workspace is still unread; false when its list or
+// the headers of an entry could not be read, so nothing may be taken from it.
+bool readWhole(const WorkspaceBase* workspace)
+{
+    if (!workspace->resourcesRead())
+        return false;
+    for (const QVariant& entry : workspace->resources()) {
+        const Resource* resource = objectOf<Resource>(entry);
+        if (resource && !resource->headersRead())
+            return false;
+    }
+    return true;
+}
+
+QString unreadText(const WorkspaceBase* workspace)
+{
+    return ExportImport::tr("The resources of workspace %1 could not be read from the settings database (another "
+                            "program may be writing it). Try again in a moment.")
+        .arg(workspace->name());
+}
+
 void freeAll(QVariantList& screens, QVariantList& workspaces, QVariantList& proxies)
 {
     // Screens first: they only point at resources of the workspaces.
@@ -175,6 +196,15 @@ bool ExportImport::doExport(QString path)
         m_lastError = tr("No temporary folder for the export.");
         qCWarning(lcSettings).noquote() << "ExportImport::doExport" << m_lastError;
         return false;
+    }
+    // What could not be read is not exported as nothing.
+    for (const QVariant& v : m_registry->workspaces()) {
+        const WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
+        if (workspace && workspace->checked() && !readWhole(workspace)) {
+            m_lastError = unreadText(workspace) + QLatin1Char(' ') + tr("Nothing was exported.");
+            qCWarning(lcSettings).noquote() << "ExportImport::doExport" << m_lastError;
+            return false;
+        }
     }
     const QString dbPath = temp.filePath(FileSystemUtil::DatabaseFileName);
     {
@@ -403,11 +433,17 @@ int ExportImport::doImport(QString path)
 
 // ---- The resource-list JSON
 
-void ExportImport::doExportCsv(QString path, QVariant wsapce)
+bool ExportImport::doExportCsv(QString path, QVariant wsapce)
 {
+    m_lastError.clear();
     WorkspaceBase* workspace = objectOf<WorkspaceBase>(wsapce);
     if (!workspace)
-        return;
+        return false;
+    if (!workspace->resourcesRead()) {
+        m_lastError = unreadText(workspace) + QLatin1Char(' ') + tr("Nothing was exported.");
+        qCWarning(lcSettings).noquote() << "ExportImport::doExportCsv" << m_lastError;
+        return false;
+    }
     QString target = toLocalPath(path);
     if (!target.endsWith(listSuffix, Qt::CaseInsensitive))
         target += listSuffix;
@@ -431,15 +467,26 @@ void ExportImport::doExportCsv(QString path, QVariant wsapce)
         }
         list.append(entry);
     }
-    if (!FileSystemUtil::writeWhole(target, QJsonDocument(list).toJson(QJsonDocument::Indented)))
-        qCWarning(lcSettings) << "ExportImport::doExportCsv cannot write" << target;
+    if (!FileSystemUtil::writeWhole(target, QJsonDocument(list).toJson(QJsonDocument::Indented))) {
+        m_lastError = tr("The file %1 cannot be written.").arg(target);
+        qCWarning(lcSettings).noquote() << "ExportImport::doExportCsv" << m_lastError;
+        return false;
+    }
+    return true;
 }
 
 int ExportImport::doImportCsv(QString path, QVariant wsapce)
 {
+    m_lastError.clear();
     WorkspaceBase* workspace = objectOf<WorkspaceBase>(wsapce);
     if (!workspace)
         return 0;
+    // Entries go into a list that holds what is stored, or nowhere.
+    if (!workspace->resourcesRead()) {
+        m_lastError = unreadText(workspace) + QLatin1Char(' ') + tr("Nothing was imported.");
+        qCWarning(lcSettings).noquote() << "ExportImport::doImportCsv" << m_lastError;
+        return -1;
+    }
     const QString source = toLocalPath(path);
     DatabaseWrapper* db = m_registry->database();
 

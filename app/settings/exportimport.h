@@ -47,7 +47,8 @@ public slots:
     // False with lastError() when the file could not be written whole.
     bool doExport(QString path);
     int doImport(QString path);
-    void doExportCsv(QString path, QVariant wsapce);
+    // False with lastError() when the list could not be read or the file written.
+    bool doExportCsv(QString path, QVariant wsapce);
     int doImportCsv(QString path, QVariant wsapce);
 
 private:

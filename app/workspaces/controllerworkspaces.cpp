@@ -203,9 +203,28 @@ bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVari
     if (!resource || !m_database)
         return false;
     WorkspaceBase* workspace = resource->workspace();
+    // Nothing is edited from a list that could not be read: its stored
+    // entries would be taken for missing ones.
+    if ((workspace && !workspace->resourcesRead()) || !resource->headersRead()) {
+        qCWarning(lcWorkspaces) << "Controller::saveResource the stored entries of" << resource->id()
+                                << "could not be read; nothing is stored";
+        return false;
+    }
     const bool listed = workspace && workspace->resources().contains(QVariant::fromValue(resource));
     if (!m_database->beginTransaction()) {
         qCWarning(lcWorkspaces) << "Controller::saveResource could not begin a transaction for" << resource->id();
+        return false;
+    }
+    // A listed entry was stored; when its row is gone, something else (its
+    // browser writes the same file) removed it, and the edit must not bring
+    // it back. The reload lets every holder go of it.
+    bool stored = true;
+    if (listed && (!m_database->isResourceStored(resource->id(), stored) || !stored)) {
+        m_database->rollbackTransaction();
+        qCWarning(lcWorkspaces) << "Controller::saveResource" << resource->id()
+                                << (stored ? "could not be looked up" : "was removed elsewhere; not stored again");
+        if (!stored)
+            m_database->loadWorkspace(workspace, m_proxies, this);
         return false;
     }
 
@@ -392,8 +411,14 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
         if (toResource && dragged.data() == target.data())
             return;
         WorkspaceBase* source = dragged->workspace();
-        if (!source)
+        WorkspaceBase* destination = toResource ? target->workspace() : targetWorkspace.data();
+        if (!source || !destination)
             return;
+        // Moved only between lists that hold what is stored.
+        if (!source->resourcesRead() || !destination->resourcesRead()) {
+            qCWarning(lcWorkspaces) << "Controller::regroupResource refused: a list could not be read";
+            return;
+        }
         QList<Resource*> members;
         if (dragged->isGroup())
             members = source->collectResourcesOfGroup(dragged);
@@ -409,7 +434,6 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
             if (auto* ws = qobject_cast<Workspace*>(w))
                 ws->update(BrowserProcess::UpdateData);
         };
-        WorkspaceBase* destination = toResource ? target->workspace() : targetWorkspace.data();
         destination->setIsImporting(true);
         if (toResource) {
             c->insertResource(dragged, target, 0);
@@ -521,6 +545,14 @@ void Controller::reloadWorkspace(Workspace* workspace)
 {
     if (m_database)
         m_database->loadWorkspace(workspace, m_proxies, this);
+}
+
+void Controller::resourceGone(Resource* resource)
+{
+    for (const QVariant& s : qAsConst(m_screens)) {
+        if (Screen* screen = objectOf<Screen>(s))
+            screen->resourceDeleted(resource);
+    }
 }
 
 // ---- What export and import reach

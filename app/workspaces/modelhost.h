@@ -34,6 +34,9 @@ public:
     virtual void raiseMainWindow() = 0;
     virtual void sleepWorkspaceOf(Workspace* workspace) = 0;
     virtual void reloadWorkspace(Workspace* workspace) = 0;
+    // A reload dropped this resource from its workspace (its row is gone):
+    // whatever shows it lets go now, before the object is freed.
+    virtual void resourceGone(Resource* resource) = 0;
 };
 
 // Lets the database's loaders find the host in the parent they are given.

@@ -2,7 +2,9 @@
 
 #include "browserinstance.h"
 #include "filesystemutil.h"
+#include "modelhost.h"
 #include "processutil.h"
+#include "resource.h"
 #include "systemvars.h"
 #include "workspaceview.h"
 
@@ -18,6 +20,8 @@ Workspace::Workspace(ModelHost* host, QObject* parent)
     // No saved-state check here: a fresh id has no state yet, and a stored
     // workspace is checked once its row has given it its id.
     m_browserInstance = new BrowserInstance(host, this);
+    if (host)
+        connect(this, &WorkspaceBase::resourceRemoved, this, [host](Resource* resource) { host->resourceGone(resource); });
 }
 
 Workspace::~Workspace()

@@ -13,6 +13,8 @@ Popup {
     property var workspace: null
     property int currentGroupId: isNew || !workspace || !resource ? 0 : controller.getResourceGroupId(workspace, resource)
     property var caller: null
+    // Its row went while it was edited: nothing is left to store.
+    property bool removedElsewhere: false
     property var design: caller && typeof caller.getDesign === "function" ? caller.getDesign() : null
 
     // The fields as edited, read from the resource once.
@@ -103,7 +105,9 @@ Popup {
                                value: resource.headers[i].value })
         }
         if (!controller.saveResource(resource, fields, headers)) {
-            attention(qsTr("The resource could not be stored. Nothing was changed."))
+            // A removal found on the way has said so and closed the dialog.
+            if (!removedElsewhere)
+                attention(qsTr("The resource could not be stored. Nothing was changed."))
             return
         }
         var group = groupAt(textGroup.currentIndex)
@@ -142,6 +146,16 @@ Popup {
         return popup
     }
 
+    // Headers that could not be read would look like none, and OK would
+    // drop them: the dialog does not open on such a list.
+    onOpened: {
+        var unread = headersLoader.block ? headersLoader.block.readFailed : resource && !resource.headersRead()
+        if (resource && !isNew && unread) {
+            attention(qsTr("The headers of this resource could not be read from the settings database (another program may be writing it). Try again in a moment."))
+            close()
+        }
+    }
+
     Component.onCompleted: {
         if (!resource)
             return
@@ -158,8 +172,11 @@ Popup {
         target: root.workspace
         ignoreUnknownSignals: true
         function onResourceRemoved(removed) {
-            if (removed === root.resource)
-                root.close()
+            if (removed !== root.resource || root.removedElsewhere)
+                return
+            root.removedElsewhere = true
+            root.attention(qsTr("This resource was removed elsewhere (by a browser window of its workspace). Nothing was stored."))
+            root.close()
         }
     }
 

@@ -12,6 +12,8 @@ Popup {
     property var resource: null
     property var workspace: null
     property var caller: null
+    // Its row went while it was edited: nothing is left to store.
+    property bool removedElsewhere: false
     property var design: caller && typeof caller.getDesign === "function" ? caller.getDesign() : null
     property string editName: ""
 
@@ -57,7 +59,9 @@ Popup {
             return
         }
         if (!controller.saveResource(resource, { name: editName }, [])) {
-            attention(qsTr("The group could not be stored. Nothing was changed."))
+            // A removal found on the way has said so and closed the dialog.
+            if (!removedElsewhere)
+                attention(qsTr("The group could not be stored. Nothing was changed."))
             return
         }
         var entry = resource
@@ -84,8 +88,11 @@ Popup {
         target: root.workspace
         ignoreUnknownSignals: true
         function onResourceRemoved(removed) {
-            if (removed === root.resource)
-                root.close()
+            if (removed !== root.resource || root.removedElsewhere)
+                return
+            root.removedElsewhere = true
+            root.attention(qsTr("This group was removed elsewhere (by a browser window of its workspace). Nothing was stored."))
+            root.close()
         }
     }
 

@@ -8,6 +8,9 @@ Item {
     id: headersBlock
     objectName: "headers"
     property var source: null
+    // The stored headers could not be read when the block was made: what it
+    // shows is not what is stored.
+    property bool readFailed: false
 
     function getDesign() { return design }
 
@@ -58,6 +61,7 @@ Item {
     Component.onCompleted: {
         if (!source)
             return
+        readFailed = !source.headersRead()
         var headers = source.headers
         for (var i = 0; i < headers.length; ++i)
             entries.append({ hid: headers[i].id, name: headers[i].name, value: headers[i].value })

@@ -66,12 +66,23 @@ RowLayout {
     function importFile(file, workspace) {
         var total = controller.exportImport.doImportCsv(file, workspace)
         if (total < 0) {
+            var reason = controller.exportImport.lastError()
             confirmation.confirmationTitle = qsTr("ATTENTION")
-            confirmation.confirmationText = qsTr("The file could not be read as a resource list.")
+            confirmation.confirmationText = reason !== "" ? reason : qsTr("The file could not be read as a resource list.")
         } else {
             confirmation.confirmationTitle = qsTr("IMPORT FINISHED")
             confirmation.confirmationText = qsTr("Imported ") + total + qsTr(" objects.")
         }
+        confirmation.isExclamation = true
+        confirmation.open()
+    }
+
+    // Nothing is shown when the list went out; the reason when it did not.
+    function exportFile(file, workspace) {
+        if (controller.exportImport.doExportCsv(file, workspace))
+            return
+        confirmation.confirmationTitle = qsTr("ATTENTION")
+        confirmation.confirmationText = controller.exportImport.lastError()
         confirmation.isExclamation = true
         confirmation.open()
     }
@@ -334,7 +345,7 @@ RowLayout {
         title: qsTr("Save File")
         fileMode: Platform.FileDialog.SaveFile
         nameFilters: [qsTr("export files (*.json)")]
-        onAccepted: controller.exportImport.doExportCsv(String(file), workspace)
+        onAccepted: container.exportFile(String(file), workspace)
     }
 
     ZarvoFileDialog {
