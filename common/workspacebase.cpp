@@ -175,8 +175,8 @@ bool WorkspaceBase::ensureResources() const
     m_readingResources = false;
     if (!ok) {
         if (!m_resourceReadFailed)
-            qCWarning(lcCommon).noquote() << "WorkspaceBase::resources the list of" << name()
-                                          << "could not be read; it stays unread";
+            qCWarning(lcCommon).noquote()
+                << "WorkspaceBase::resources the list of" << name() << "could not be read; it stays unread";
         m_resourceReadFailed = true;
         return false;
     }

@@ -21,7 +21,8 @@ Workspace::Workspace(ModelHost* host, QObject* parent)
     // workspace is checked once its row has given it its id.
     m_browserInstance = new BrowserInstance(host, this);
     if (host)
-        connect(this, &WorkspaceBase::resourceRemoved, this, [host](Resource* resource) { host->resourceGone(resource); });
+        connect(this, &WorkspaceBase::resourceRemoved, this,
+                [host](Resource* resource) { host->resourceGone(resource); });
 }
 
 Workspace::~Workspace()
