@@ -5,7 +5,8 @@
 //                         and <file>.raw with every byte received
 //   ZARVO_STANDIN_SCRIPT  JSON array of steps played after connecting:
 //                         {"send": text}, {"json": object}, either with
-//                         "repeat": n, {"wait": ms}, {"exit": code}, {"crash": true}
+//                         "repeat": n, {"wait": ms}, {"await": file} (until the
+//                         file exists; it is removed), {"exit": code}, {"crash": true}
 //   ZARVO_STANDIN_NOWEB   plain window instead of a web view
 //   ZARVO_STANDIN_URL     page to show instead of the workspace's resource
 //   ZARVO_STANDIN_NOINJECT, ZARVO_STANDIN_IGNORE_CLOSE

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
@@ -200,6 +201,18 @@ void StandInBrowser::runStep()
             ++m_step;
             QTimer::singleShot(step.value("wait").toInt(), this, &StandInBrowser::runStep);
             return;
+        }
+        // A test's cue: go on once the file exists (it is taken away, so the
+        // same cue can be given again).
+        if (step.contains("await")) {
+            const QString cue = step.value("await").toString();
+            if (!QFile::exists(cue)) {
+                QTimer::singleShot(20, this, &StandInBrowser::runStep);
+                return;
+            }
+            QFile::remove(cue);
+            ++m_step;
+            continue;
         }
         if (step.contains("exit")) {
             m_socket.flush();

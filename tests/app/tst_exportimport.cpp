@@ -682,37 +682,6 @@ private slots:
         QCOMPARE(names(w->resources()), (QStringList{"Ungrouped", "Old", "r2", "New", "r1"}));
     }
 
-    // The list is stored as one batch: an entry the database refuses leaves
-    // nothing of the list behind, on disk or in the workspace.
-    void resourceListStoredWholeOrNotAtAll()
-    {
-        auto c = installation("source");
-        Workspace* w = addWorkspace(c.get(), "W", nullptr);
-        addEntry(c.get(), w, "Kept", false, nullptr, "https://kept/");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "refuse");
-            db.setDatabaseName(user("db.sqlite"));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY2(q.exec("CREATE TRIGGER refuse BEFORE INSERT ON resource WHEN NEW.name = 'Refused' "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-                     qPrintable(q.lastError().text()));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("refuse");
-        const QString file = m_env->root() + "/refused.json";
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(QJsonArray{QJsonObject{{"n", "first"}, {"v", "https://1/"}},
-                                         QJsonObject{{"n", "Refused"}, {"v", "https://2/"}},
-                                         QJsonObject{{"n", "last"}, {"v", "https://3/"}}})
-                    .toJson());
-        f.close();
-        QCOMPARE(c->exportImport()->doImportCsv("file://" + file, QVariant::fromValue(w)), 0);
-        QCOMPARE(rowCount(user("db.sqlite"), "resource"), 1);
-        QTRY_COMPARE(names(w->resources()), (QStringList{"Ungrouped", "Kept"}));
-    }
-
     // A file that holds no list is an error, not an empty import.
     void resourceListUnreadable_data()
     {

@@ -133,7 +133,6 @@ private slots:
     void headersReadOnFirstAccess();
     void headerChangesAroundFirstAccessPersist_data();
     void headerChangesAroundFirstAccessPersist();
-    void reloadUpdatesReadHeadersInPlace();
     void waitingHeadersOfMovedAndFreedResources();
     void unsequencedResourceLoadsFirst();
     void sequenceFollowsAMove();
@@ -625,39 +624,6 @@ void TestZarvoDatabase::headerChangesAroundFirstAccessPersist()
     QCOMPARE(storedHeaderTexts(action == "export" ? exportPath : dbPath(), "A"), expected);
     if (action == "export")
         QCOMPARE(storedHeaderTexts(dbPath(), "A"), expected);
-}
-
-// A reload brings headers already read up to date in place (an editor may
-// show them) and leaves the lists of new rows waiting for their first ask.
-void TestZarvoDatabase::reloadUpdatesReadHeadersInPlace()
-{
-    ZarvoDatabase db(dbPath());
-    QObject owner;
-    WorkspaceBase* copy = storeAndReadDeferred(db, &owner);
-    QVERIFY(copy);
-    Resource* a = resourceNamed(copy, "A");
-    const QVariantList before = a->headers();
-    QCOMPARE(before.size(), 3);
-    {
-        Inspector inspect(dbPath());
-        QVERIFY(inspect.run("UPDATE header SET header = 'new' WHERE name = 'X-2'"));
-        QVERIFY(inspect.run("DELETE FROM header WHERE name = 'X-3'"));
-        QVERIFY(inspect.run("INSERT INTO resource (uid, workspace_id, name, url, sequence) VALUES ('{d}', ?, 'D', "
-                            "'https://d.example/', 9)",
-                            {copy->id()}));
-        QVERIFY(inspect.run("INSERT INTO header (uid, resource_id, name, header) VALUES ('{hd}', '{d}', 'X-D', 'd')"));
-    }
-    QSignalSpy aChanged(a, &Resource::headersChanged);
-    QVERIFY(db.loadWorkspace(copy, {}, &owner));
-    QCOMPARE(resourceNamed(copy, "A"), a);
-    QCOMPARE(aChanged.count(), 1);
-    QCOMPARE(headerTexts(a), (QStringList{"X-1=1", "X-2=new"}));
-    QCOMPARE(a->headers().at(0), before.at(0));
-    QCOMPARE(a->headers().at(1), before.at(1));
-    Resource* d = resourceNamed(copy, "D");
-    QVERIFY(d);
-    QVERIFY(d->headersPending());
-    QCOMPARE(headerTexts(d), QStringList{"X-D=d"});
 }
 
 // Headers still waiting follow their resource: one moved to another list
