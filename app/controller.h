@@ -126,6 +126,7 @@ public:
     // ---- What the workspaces, screens and their browsers ask (ModelHost).
     Workspace* findWorkspace(const QString& id) const override;
     Resource* findResource(const QString& id) const override;
+    Resource* findShownResource(const QString& id) const override;
     QObject* controllerObject() override { return this; }
     void workspaceRated(Workspace* workspace) override;
     void screenRated(Screen* screen) override;

@@ -32,13 +32,15 @@ ObjectBase* Util::findObjectById(const QString& id, const QVariantList& list)
     return index < 0 ? nullptr : list.at(index).value<ObjectBase*>();
 }
 
-Resource* Util::findResourceById(const QString& id, const QVariantList& workspaces)
+Resource* Util::findResourceById(const QString& id, const QVariantList& workspaces, bool readListsOnly)
 {
     if (id.isEmpty())
         return nullptr;
     // The lists read already first: an id from the interface is nearly
     // always in one of them, and the others are read only when it is not.
     for (const bool unread : {false, true}) {
+        if (unread && readListsOnly)
+            break;
         for (const QVariant& entry : workspaces) {
             const WorkspaceBase* workspace = entry.value<WorkspaceBase*>();
             if (!workspace || workspace->resourcesPending() != unread)

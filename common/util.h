@@ -20,7 +20,8 @@ public:
     // Object lists. Entries that hold no object of the family are skipped.
     static int findIndexById(const QString& id, const QVariantList& list);
     static ObjectBase* findObjectById(const QString& id, const QVariantList& list);
-    static Resource* findResourceById(const QString& id, const QVariantList& workspaces);
+    // The lists read already are searched first; readListsOnly reads no other.
+    static Resource* findResourceById(const QString& id, const QVariantList& workspaces, bool readListsOnly = false);
     static ObjectBase* hasDuplicate(const QVariantList& list, const QString& name);
     static ObjectBase* hasDuplicateObject(const QVariantList& list, const QVariant& object);
     static bool hasVariantListDuplicateNames(const QVariantList& a, const QVariantList& b);

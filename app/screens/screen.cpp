@@ -12,6 +12,7 @@
 #include "screenview.h"
 #include "systemvars.h"
 #include "util.h"
+#include "workspace.h"
 #include "workspacebase.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ Screen::Screen(ModelHost* host, QObject* parent)
 {
     for (const char* name : kCellLayouts) {
         const QString layout = QString::fromLatin1(name);
-        m_cells.insert(layout, QVector<QPointer<Resource>>(cellCount(layout)));
+        m_cells.insert(layout, QVector<Cell>(cellCount(layout)));
     }
 }
 
@@ -95,7 +96,7 @@ void Screen::setCurrentLayout(const QString& name)
     const auto it = m_cells.constFind(name);
     if (it != m_cells.constEnd()) {
         for (int i = 0; i < it->size() && i < 4; ++i)
-            setResourceAt(i, it->at(i));
+            setCurrentCell(i, it->at(i));
     }
     emit currentLayoutChanged();
 }
@@ -127,20 +128,81 @@ void Screen::setResource3(Resource* resource)
 
 Resource* Screen::resourceAt(int index) const
 {
-    return m_resource[qBound(0, index, 3)];
+    return currentResource(qBound(0, index, 3));
+}
+
+Screen::Cell Screen::cellOf(Resource* resource)
+{
+    Cell cell;
+    cell.resource = resource;
+    if (resource) {
+        cell.id = resource->id();
+        if (resource->workspace())
+            cell.workspaceId = resource->workspace()->id();
+    }
+    return cell;
+}
+
+bool Screen::Cell::sameAs(const Cell& other) const
+{
+    if (found && other.found)
+        return resource.data() == other.resource.data();
+    return !found && !other.found && id == other.id;
+}
+
+Resource* Screen::lookUp(Cell& cell) const
+{
+    if (cell.found)
+        return cell.resource.data();
+    if (!m_host)
+        return nullptr;
+    Resource* resource = nullptr;
+    if (Workspace* workspace = m_host->findWorkspace(cell.workspaceId)) {
+        if (!workspace->resourcesRead())
+            return nullptr;
+        resource = qobject_cast<Resource*>(Util::findObjectById(cell.id, workspace->resources()));
+    }
+    // Moved to another list since it was stored: that list has been read.
+    if (!resource)
+        resource = m_host->findShownResource(cell.id);
+    cell.resource = resource;
+    cell.found = true;
+    return resource;
+}
+
+Resource* Screen::currentResource(int index) const
+{
+    Cell& cell = m_resource[index];
+    if (cell.found)
+        return cell.resource.data();
+    Resource* resource = lookUp(cell);
+    if (resource) {
+        // Found now: its loss is told as a change, as for a cell set directly.
+        auto* self = const_cast<Screen*>(this);
+        disconnect(m_resourceWatch[index]);
+        m_resourceWatch[index] =
+            connect(resource, &QObject::destroyed, self, [self, index]() { self->emitResourceChanged(index); });
+    }
+    return resource;
 }
 
 void Screen::setResourceAt(int index, Resource* resource)
 {
+    setCurrentCell(index, cellOf(resource));
+}
+
+void Screen::setCurrentCell(int index, const Cell& cell)
+{
     const int i = qBound(0, index, 3);
-    if (m_resource[i].data() == resource)
+    if (m_resource[i].sameAs(cell))
         return;
-    m_resource[i] = resource;
+    m_resource[i] = cell;
     // A resource freed elsewhere (a reload of its workspace) reads as none at
     // once; the signal lets the interface follow.
     disconnect(m_resourceWatch[i]);
-    if (resource)
-        m_resourceWatch[i] = connect(resource, &QObject::destroyed, this, [this, i]() { emitResourceChanged(i); });
+    if (cell.found && cell.resource)
+        m_resourceWatch[i] =
+            connect(cell.resource.data(), &QObject::destroyed, this, [this, i]() { emitResourceChanged(i); });
     emitResourceChanged(i);
 }
 
@@ -164,10 +226,21 @@ void Screen::emitResourceChanged(int i)
 
 Resource* Screen::cellResource(const QString& layout, int index) const
 {
+    const auto it = m_cells.find(layout);
+    if (it == m_cells.end() || index < 0 || index >= it->size())
+        return nullptr;
+    return lookUp((*it)[index]);
+}
+
+QString Screen::cellResourceId(const QString& layout, int index) const
+{
     const auto it = m_cells.constFind(layout);
     if (it == m_cells.constEnd() || index < 0 || index >= it->size())
-        return nullptr;
-    return it->at(index).data();
+        return QString();
+    const Cell& cell = it->at(index);
+    if (!cell.found)
+        return cell.id;
+    return cell.resource ? cell.resource->id() : QString();
 }
 
 void Screen::setCellResource(const QString& layout, int index, Resource* resource)
@@ -175,10 +248,24 @@ void Screen::setCellResource(const QString& layout, int index, Resource* resourc
     auto it = m_cells.find(layout);
     if (it == m_cells.end() || index < 0 || index >= it->size())
         return;
-    (*it)[index] = resource;
+    (*it)[index] = cellOf(resource);
     // The start data of the panes follow the cells of the layout on show.
     if (layout == m_currentLayout && index < 4)
-        setResourceAt(index, resource);
+        setCurrentCell(index, it->at(index));
+}
+
+void Screen::setCellReference(const QString& layout, int index, const QString& resourceId, const QString& workspaceId)
+{
+    auto it = m_cells.find(layout);
+    if (it == m_cells.end() || index < 0 || index >= it->size())
+        return;
+    Cell cell;
+    cell.id = resourceId;
+    cell.workspaceId = workspaceId;
+    cell.found = resourceId.isEmpty();
+    (*it)[index] = cell;
+    if (layout == m_currentLayout && index < 4)
+        setCurrentCell(index, cell);
 }
 
 BrowserInstance* Screen::browserInstance(int pane) const
@@ -199,7 +286,7 @@ void Screen::setCell(int index, QString id)
         qCWarning(lcScreens) << "Screen::setCell index" << index << "is outside layout" << m_currentLayout;
         return;
     }
-    (*it)[index] = resource;
+    (*it)[index] = cellOf(resource);
 }
 
 bool Screen::Validate() const
@@ -207,8 +294,8 @@ bool Screen::Validate() const
     const auto it = m_cells.constFind(m_currentLayout);
     if (it == m_cells.constEnd())
         return true;
-    for (const QPointer<Resource>& cell : *it) {
-        if (!cell)
+    for (int i = 0; i < it->size(); ++i) {
+        if (!cellResource(m_currentLayout, i))
             return false;
     }
     return true;
@@ -410,25 +497,35 @@ void Screen::resourceDeleted(Resource* resource)
 {
     if (!resource)
         return;
+    const QString id = resource->id();
+    auto holds = [resource, &id](const Cell& cell) {
+        return cell.found ? cell.resource.data() == resource : cell.id == id;
+    };
     for (int i = 0; i < 4; ++i) {
-        if (m_resource[i].data() == resource)
+        if (holds(m_resource[i]))
             setResourceAt(i, nullptr);
     }
     // The stored cells go with the resource row through the foreign keys.
     for (auto it = m_cells.begin(); it != m_cells.end(); ++it) {
-        for (QPointer<Resource>& cell : *it) {
-            if (cell.data() == resource)
-                cell.clear();
+        for (Cell& cell : *it) {
+            if (holds(cell))
+                cell = Cell();
         }
     }
 }
 
 void Screen::markWorkspacesForExport()
 {
+    // The workspace a cell names is known without reading its list.
     for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it) {
-        for (const QPointer<Resource>& cell : *it) {
-            if (cell && cell->workspace())
-                cell->workspace()->setChecked(true);
+        for (const Cell& cell : *it) {
+            WorkspaceBase* workspace = nullptr;
+            if (cell.found)
+                workspace = cell.resource ? cell.resource->workspace() : nullptr;
+            else if (m_host)
+                workspace = m_host->findWorkspace(cell.workspaceId);
+            if (workspace)
+                workspace->setChecked(true);
         }
     }
 }

@@ -54,10 +54,10 @@ public:
     int logoType() const { return m_logoType; }
     void setLogoType(int type);
 
-    Resource* resource0() const { return m_resource[0]; }
-    Resource* resource1() const { return m_resource[1]; }
-    Resource* resource2() const { return m_resource[2]; }
-    Resource* resource3() const { return m_resource[3]; }
+    Resource* resource0() const { return currentResource(0); }
+    Resource* resource1() const { return currentResource(1); }
+    Resource* resource2() const { return currentResource(2); }
+    Resource* resource3() const { return currentResource(3); }
     void setResource0(Resource* resource);
     void setResource1(Resource* resource);
     void setResource2(Resource* resource);
@@ -70,6 +70,13 @@ public:
     // layouts read null and write nothing.
     Resource* cellResource(const QString& layout, int index) const;
     void setCellResource(const QString& layout, int index, Resource* resource);
+    // A stored cell whose workspace has not read its list yet: it holds the
+    // ids and finds its resource when first asked for, so a start does not
+    // read every workspace a screen names.
+    void setCellReference(const QString& layout, int index, const QString& resourceId, const QString& workspaceId);
+    // The id a cell stores: that of its resource, or the stored one while
+    // that resource cannot be looked up yet (a cell never read is not empty).
+    QString cellResourceId(const QString& layout, int index) const;
 
     void Show(ModelHost* host, Screen* from);
     void hide();
@@ -120,14 +127,30 @@ private:
         int controlIndex = 0;
     };
 
-    // Guarded: a resource freed elsewhere reads as an empty cell, never as a
-    // dangling pointer.
-    QHash<QString, QVector<QPointer<Resource>>> m_cells;
+    // One cell: its resource once found, or the ids to find it by. Guarded:
+    // a resource freed elsewhere reads as an empty cell, never as a dangling
+    // pointer.
+    struct Cell
+    {
+        QString id;
+        QString workspaceId;
+        QPointer<Resource> resource;
+        bool found = true;
+        bool sameAs(const Cell& other) const;
+    };
+    static Cell cellOf(Resource* resource);
+    // Finds the resource of a cell that has only its ids; null while its
+    // workspace's list cannot be read (the ids stay for the next ask).
+    Resource* lookUp(Cell& cell) const;
+    void setCurrentCell(int index, const Cell& cell);
+    Resource* currentResource(int index) const;
+
+    mutable QHash<QString, QVector<Cell>> m_cells;
     bool m_screenListExpanded = false;
     bool m_isSaved = true;
     int m_logoType = 0;
-    QPointer<Resource> m_resource[4];
-    QMetaObject::Connection m_resourceWatch[4];
+    mutable Cell m_resource[4];
+    mutable QMetaObject::Connection m_resourceWatch[4];
     QString m_currentLayout;
     QList<BrowserInstance*> m_instances;
     // Where each instance's window goes on its latest start; its report is

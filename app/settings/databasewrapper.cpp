@@ -86,9 +86,9 @@ bool DatabaseWrapper::updateScreen(Screen* screen)
     query.bindValue(QLatin1Char(':') + colLogoType, screen->logoType());
     query.bindValue(QLatin1Char(':') + colType, screen->currentLayout());
     for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i) {
-        Resource* resource = screen->cellResource(QString::fromLatin1(kCells[i].layout), kCells[i].index);
+        const QString id = screen->cellResourceId(QString::fromLatin1(kCells[i].layout), kCells[i].index);
         query.bindValue(QLatin1Char(':') + screenCellColumns.at(i),
-                        resource ? QVariant(resource->id()) : QVariant(QMetaType(QMetaType::QString)));
+                        id.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(id));
     }
     query.bindValue(QLatin1Char(':') + colRating, screen->rating());
     query.bindValue(QLatin1Char(':') + colCrc, screen->crc());
@@ -102,8 +102,9 @@ QVariantList DatabaseWrapper::loadScreens(ModelHost* host, const QVariantList& w
         failInvalid("loadScreens");
         return screens;
     }
-    // Every cell resolves by id. Only the workspaces that hold a cell's
-    // resource read their resources for it; each workspace's are indexed once.
+    // A cell resolves by id among the workspaces read already. One whose
+    // workspace has not read its list yet keeps the ids and finds its
+    // resource when first asked for: a start reads no list for the screens.
     QHash<QString, WorkspaceBase*> workspacesById;
     for (const QVariant& entry : workspaces)
         if (WorkspaceBase* workspace = entry.value<WorkspaceBase*>())
@@ -121,8 +122,6 @@ QVariantList DatabaseWrapper::loadScreens(ModelHost* host, const QVariantList& w
                 resourcesById.insert(resource->id(), resource);
         }
     };
-    // Workspaces read already are searched as before; the row of a cell's
-    // resource names the one workspace still to read.
     for (const QVariant& entry : workspaces)
         if (WorkspaceBase* workspace = entry.value<WorkspaceBase*>(); workspace && !workspace->resourcesPending())
             index(workspace);
@@ -142,15 +141,19 @@ QVariantList DatabaseWrapper::loadScreens(ModelHost* host, const QVariantList& w
             qCWarning(lcSettings) << "DatabaseWrapper::loadScreens" << owner.lastError().text();
         }
     }
-    auto resolve = [&](const QString& id) -> Resource* {
+    auto fill = [&](Screen* screen, const QString& layout, int cell, const QString& id) {
         if (id.isEmpty())
-            return nullptr;
-        if (Resource* found = resourcesById.value(id, nullptr))
-            return found;
+            return;
+        if (Resource* found = resourcesById.value(id, nullptr)) {
+            screen->setCellResource(layout, cell, found);
+            return;
+        }
         const auto owner = owners.constFind(id);
-        if (owner != owners.constEnd())
-            index(workspacesById.value(*owner, nullptr));
-        return resourcesById.value(id, nullptr);
+        if (owner == owners.constEnd())
+            return;
+        WorkspaceBase* workspace = workspacesById.value(*owner, nullptr);
+        if (workspace && workspace->resourcesPending())
+            screen->setCellReference(layout, cell, id, *owner);
     };
     QSqlQuery query = createQuery(tableScreen);
     // Column positions once, not by name on every row.
@@ -167,10 +170,9 @@ QVariantList DatabaseWrapper::loadScreens(ModelHost* host, const QVariantList& w
         screen->setRating(query.value(rating).toInt());
         screen->setLogoType(query.value(logoType).toInt());
         screen->setImageByteArray(query.value(logo).toByteArray());
-        for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i) {
-            const QString id = query.value(cellPositions.at(i)).toString();
-            screen->setCellResource(QString::fromLatin1(kCells[i].layout), kCells[i].index, resolve(id));
-        }
+        for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i)
+            fill(screen, QString::fromLatin1(kCells[i].layout), kCells[i].index,
+                 query.value(cellPositions.at(i)).toString());
         screen->setCurrentLayout(query.value(type).toString());
         screen->setHasSavedState(ProcessUtil::ManageState(Enum::Check, screen->crc(), false));
         screens.append(QVariant::fromValue(screen));

@@ -529,6 +529,11 @@ Resource* Controller::findResource(const QString& id) const
     return Util::findResourceById(id, m_workspaces);
 }
 
+Resource* Controller::findShownResource(const QString& id) const
+{
+    return Util::findResourceById(id, m_workspaces, true);
+}
+
 void Controller::workspaceRated(Workspace* workspace)
 {
     if (m_database)

@@ -19,6 +19,8 @@ public:
     // Listed objects by id; null when there is none.
     virtual Workspace* findWorkspace(const QString& id) const = 0;
     virtual Resource* findResource(const QString& id) const = 0;
+    // The same among the lists read already only: reads nothing.
+    virtual Resource* findShownResource(const QString& id) const = 0;
 
     // The object a window's pages see as "controller".
     virtual QObject* controllerObject() = 0;

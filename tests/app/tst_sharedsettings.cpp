@@ -400,6 +400,37 @@ private slots:
         QVERIFY(!m_controller->database()->isInTransaction());
     }
 
+    // A screen names resources of workspaces that nobody has shown yet: the
+    // start reads none of their lists, and a cell whose list cannot be read
+    // is stored with the resource it names, not as an empty cell.
+    void screenCellsWaitForTheirList()
+    {
+        const QString bId = stored("SELECT uid FROM resource WHERE name = 'B'").toString();
+        const QString wId = stored("SELECT uid FROM workspace WHERE name = 'W'").toString();
+        m_controller.reset();
+        {
+            Screen screen(nullptr);
+            screen.setName("S");
+            screen.setCurrentLayout("four");
+            screen.setCellReference("four", 0, bId, wId);
+            QVERIFY(DatabaseWrapper(dbPath()).updateScreen(&screen));
+        }
+        startProgram();
+        Workspace* w = workspace("W");
+        Screen* screen = byName<Screen>(m_controller->screens(), "S");
+        QVERIFY(screen);
+        QVERIFY(w->resourcesPending());
+
+        QVERIFY(browserRun("BEGIN EXCLUSIVE"));
+        QVERIFY(screen->resource0() == nullptr);
+        QVERIFY(w->resourcesPending());
+        QVERIFY(browserRun("COMMIT"));
+        screen->setName("S renamed");
+        QVERIFY(m_controller->database()->updateScreen(screen));
+        QCOMPARE(stored("SELECT resource_four_0_id FROM screen WHERE name = 'S renamed'").toString(), bId);
+        QCOMPARE(screen->resource0(), byName<Resource>(w->resources(), "B"));
+    }
+
     // The first read of a list, or of an entry's headers, meets the file
     // locked past the wait (the browser writes it): the list is not empty,
     // only unread. Nothing is exported from it, the export says why, and the
