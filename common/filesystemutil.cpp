@@ -170,7 +170,17 @@ QString FileSystemUtil::backup()
 {
     const QString folder = getUserFileName(QStringLiteral("Backup"));
     QDir().mkpath(folder);
-    const QStringList files{getUserFileName(ConfigFileName), getUserFileName(DatabaseFileName)};
+    // A missing file (a configuration kept aside as unreadable, with nothing
+    // set since) must not cost the backup of the other.
+    QStringList files;
+    for (const QString& name : {ConfigFileName, DatabaseFileName}) {
+        if (QFileInfo::exists(getUserFileName(name)))
+            files << getUserFileName(name);
+        else
+            qCWarning(lcCommon).noquote() << "FileSystemUtil::backup no " + getUserFileName(name) + " to back up";
+    }
+    if (files.isEmpty())
+        return QString();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString archive = QStringLiteral("%1%2%3%4").arg(folder, Slash, stamp, QStringLiteral("-ZarvoBrowser-Backup.zip"));
     // A second backup within the same second must not replace the first.

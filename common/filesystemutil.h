@@ -42,8 +42,9 @@ public:
     static void deleteDirFiles(const QString& folder);
     static qint64 getDirSize(const QString& folder);
 
-    // Zips U/config.json and U/db.sqlite into U/Backup; returns the archive
-    // path, or an empty text when it could not be written.
+    // Zips U/config.json and U/db.sqlite (those of the two that exist) into
+    // U/Backup; returns the archive path, or an empty text when it could not
+    // be written or there was nothing to back up.
     static QString backup();
 
     // Makes `path` an empty file only its owner may read and write, unless it

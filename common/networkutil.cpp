@@ -105,18 +105,89 @@ QString NetworkUtil::GetIPFromUrl(const QUrl& url)
     return addresses.isEmpty() ? QString() : addresses.first().toString();
 }
 
+bool NetworkUtil::isTrustedEndpoint(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return false;
+    // Compared in their ASCII form: a look-alike in Unicode is another host.
+    const QString host = url.host(QUrl::FullyEncoded).toLower();
+    const QHostAddress address(host);
+    if (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback()))
+        return true;
+    if (scheme != QLatin1String("https"))
+        return false;
+    // Only the services of the configured domain, not whatever host a
+    // downloaded document names.
+    const QString domain = QString::fromLatin1(QUrl::toAce(SystemVars::GetInstance()->domain)).toLower();
+    return !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
+}
+
+QString NetworkUtil::originOf(const QUrl& url)
+{
+    if (url.host().isEmpty())
+        return url.scheme().isEmpty() ? QStringLiteral("(no address)") : url.scheme() + QStringLiteral(":");
+    QString origin = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
+    if (url.port() >= 0)
+        origin += QLatin1Char(':') + QString::number(url.port());
+    return origin;
+}
+
+bool NetworkUtil::trustRequest(QNetworkRequest& request, const char* caller)
+{
+    const QUrl url = request.url();
+    if (!isTrustedEndpoint(url)) {
+        qCWarning(lcCommon).noquote() << QString::fromLatin1(caller) + " refused " + originOf(url)
+                                             + ": not an https address of "
+                                             + (SystemVars::GetInstance()->domain.isEmpty()
+                                                    ? QStringLiteral("the configured domain")
+                                                    : SystemVars::GetInstance()->domain)
+                                             + " nor loopback";
+        return false;
+    }
+    // Not even https on the same host under another port: each origin is
+    // its own service.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    return true;
+}
+
+void NetworkUtil::logRefusedRedirect(const QNetworkReply* reply, const char* caller)
+{
+    if (!reply || reply->error() != QNetworkReply::InsecureRedirectError)
+        return;
+    const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+    qCWarning(lcCommon).noquote() << QString::fromLatin1(caller) + " refused a redirect from " + originOf(reply->url())
+                                         + " to " + originOf(target) + " (status "
+                                         + QString::number(
+                                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                                         + ")";
+}
+
 QByteArray NetworkUtil::GetResponse(const QString& url, QNetworkReply::NetworkError& error)
 {
-    return GetResponse(url, error, QNetworkProxy(QNetworkProxy::DefaultProxy), RequestTimeoutMs);
+    return get(url, error, QNetworkProxy(QNetworkProxy::DefaultProxy), RequestTimeoutMs, HeaderList(),
+               "NetworkUtil::GetResponse");
 }
 
 QByteArray NetworkUtil::GetResponse(const QString& url, QNetworkReply::NetworkError& error, const QNetworkProxy& proxy,
                                     int timeoutMs, const HeaderList& headers)
 {
+    return get(url, error, proxy, timeoutMs, headers, nullptr);
+}
+
+QByteArray NetworkUtil::get(const QString& url, QNetworkReply::NetworkError& error, const QNetworkProxy& proxy,
+                            int timeoutMs, const HeaderList& headers, const char* trustedCaller)
+{
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    if (trustedCaller && !trustRequest(request, trustedCaller)) {
+        error = QNetworkReply::ContentAccessDenied;
+        return QByteArray();
+    }
     QNetworkAccessManager manager;
     if (proxy.type() != QNetworkProxy::DefaultProxy)
         manager.setProxy(proxy);
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     for (const auto& header : headers)
         request.setRawHeader(header.first, header.second);
 
@@ -145,6 +216,8 @@ QByteArray NetworkUtil::GetResponse(const QString& url, QNetworkReply::NetworkEr
         qCDebug(lcCommon).noquote() << "GetResponse "
                                            + (timedOut ? QStringLiteral("no answer within %1 ms").arg(timer.interval())
                                                        : reply->errorString());
+    if (trustedCaller)
+        logRefusedRedirect(reply, trustedCaller);
     delete reply;
     return body;
 }

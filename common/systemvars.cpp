@@ -158,7 +158,18 @@ bool SystemVars::tryLoad(const QString& domain, const Enums::AppTypes& appType, 
         if (!QFileInfo::exists(cachePath))
             return fail(QStringLiteral("Domain %1 not found!").arg(domain));
         qCDebug(lcCommon) << "loading appdata from file" << cachePath;
-        info = QJsonDocument::fromJson(FileSystemUtil::readFile(cachePath)).object();
+        // A damaged cache is not taken for domain information without any
+        // address: it is refused, and left as it is for the next download.
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(FileSystemUtil::readFile(cachePath), &parseError);
+        if (!doc.isObject())
+            return fail(
+                QStringLiteral("Domain %1 not found! The cached domain information %2 cannot be used: %3")
+                    .arg(domain, cachePath,
+                         parseError.error != QJsonParseError::NoError
+                             ? QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)
+                             : QStringLiteral("not a JSON object")));
+        info = doc.object();
     } else {
         const QString url = domainInfoUrl();
         qCDebug(lcCommon) << "loading appdata from cloud" << url;

@@ -1,6 +1,7 @@
 #include "telemetry.h"
 #include "logcommon.h"
 
+#include "networkutil.h"
 #include "systemvars.h"
 
 #include <QEventLoop>
@@ -25,6 +26,7 @@ void logError(QNetworkReply* reply, bool timedOut)
         qCCritical(lcCommon).noquote() << "Telemetry error "
                                               + QString::fromLatin1(
                                                   QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
+    NetworkUtil::logRefusedRedirect(reply, "Telemetry::send");
 }
 } // namespace
 
@@ -79,7 +81,11 @@ QByteArray Telemetry::body(const QString& actionDetails, const QString& crashDet
 void Telemetry::send(const Enums::TelemetryActionTypes& action, const QString& actionDetails,
                      const QString& crashDetails, const QString& abuseDetails, const bool& async) const
 {
+    // The address comes from the downloaded domain information; the key and
+    // the machine id go only where the one rule for secrets lets them.
     QNetworkRequest request(QUrl(SystemVars::GetInstance()->telemetryUrl, QUrl::TolerantMode));
+    if (!NetworkUtil::trustRequest(request, "Telemetry::send"))
+        return;
     for (const auto& header : headers(action))
         request.setRawHeader(header.first, header.second);
     // Qt sends this very type for a post without one, with a warning on every

@@ -2,7 +2,8 @@
 // Usage events (start, close, crashes, browser restarts, time stamps) posted to
 // the telemetry endpoint of the domain information. The data travel in request
 // headers in a fixed order. Always sent directly (never through a proxy being
-// probed: that would tie the investigator's persona to this machine).
+// probed: that would tie the investigator's persona to this machine), and only
+// where NetworkUtil::trustRequest lets a key and the machine id go.
 #include "enums.h"
 
 #include <QByteArray>

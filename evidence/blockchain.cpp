@@ -3,7 +3,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
@@ -15,6 +14,7 @@
 #include "boundedget.h"
 #include "enums.h"
 #include "filesystemutil.h"
+#include "networkutil.h"
 #include "systemvars.h"
 #include "telemetry.h"
 
@@ -86,24 +86,6 @@ void BlockChain::setTimeoutMs(int ms)
     g_timeoutMs = ms > 0 ? ms : 30000;
 }
 
-bool BlockChain::isTrustedEndpoint(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))
-        return false;
-    const QString host = url.host().toLower();
-    const QHostAddress address(host);
-    if (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback()))
-        return true;
-    if (url.scheme() != QLatin1String("https"))
-        return false;
-    // Keys and tokens go only to the services of the configured domain, not
-    // to whatever host the downloaded domain information names.
-    const QString domain = SystemVars::GetInstance()->domain.toLower();
-    return !domain.isEmpty() && (host == domain || host.endsWith(QLatin1Char('.') + domain));
-}
-
 bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash, const QString& basePath,
                                   const QFileInfo& file, Telemetry* telemetry, const QString& telemetryText)
 {
@@ -117,37 +99,35 @@ bool BlockChain::submitBlockchain(const QString& requestId, const QString& hash,
     QString errorText;
     QByteArray body;
     bool ok = false;
-    if (!isTrustedEndpoint(url)) {
-        // The API key must not travel in the clear to an arbitrary host.
-        errorText = QStringLiteral("Time-stamp service address is not https on %1: %2")
-                        .arg(vars->domain, url.toDisplayString(QUrl::RemoveUserInfo));
-    } else {
-        QNetworkRequest request(url);
-        request.setRawHeader("X-Hash", hash.toUtf8());
-        request.setRawHeader("X-Timestamp-Api",
-                             (vars->appType == Enums::Norvalin ? g_keyNorvalin : g_keyDefault).toUtf8());
-        request.setRawHeader("X-Filename", file.fileName().toUtf8());
-        request.setRawHeader("X-Filesize", QByteArray::number(file.size()));
-        request.setRawHeader("X-RequestID", requestId.toUtf8());
+    QNetworkRequest request(url);
+    request.setRawHeader("X-Hash", hash.toUtf8());
+    request.setRawHeader("X-Timestamp-Api", (vars->appType == Enums::Norvalin ? g_keyNorvalin : g_keyDefault).toUtf8());
+    request.setRawHeader("X-Filename", file.fileName().toUtf8());
+    request.setRawHeader("X-Filesize", QByteArray::number(file.size()));
+    request.setRawHeader("X-RequestID", requestId.toUtf8());
 
-        BoundedGet get;
-        get.run(request, g_timeoutMs);
-        if (get.timedOut) {
-            errorText = QStringLiteral("Time-stamp service did not answer within %1 ms").arg(g_timeoutMs);
-        } else if (get.error != QNetworkReply::NoError) {
-            errorText = get.errorString;
-            qCDebug(lcEvidence).noquote()
-                << "HashData::SubmitBlockchain "
-                       + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
-        } else if (get.status < 200 || get.status > 299) {
-            errorText = QStringLiteral("Time-stamp service answered with status %1").arg(get.status);
-        } else if (!isReceipt(get.body)) {
-            errorText = QStringLiteral("Time-stamp service answered with something that is not a receipt (%1 bytes)")
-                            .arg(get.body.size());
-        } else {
-            body = get.body;
-            ok = true;
-        }
+    // The API key travels neither in the clear nor to a host outside the
+    // configured domain, nor on to wherever a redirect points.
+    BoundedGet get;
+    get.run(request, g_timeoutMs, "BlockChain::submitBlockchain");
+    if (get.refused) {
+        errorText = QStringLiteral("Time-stamp service address is not https on %1: %2")
+                        .arg(vars->domain, NetworkUtil::originOf(url));
+    } else if (get.timedOut) {
+        errorText = QStringLiteral("Time-stamp service did not answer within %1 ms").arg(g_timeoutMs);
+    } else if (get.error != QNetworkReply::NoError) {
+        errorText = get.errorString;
+        qCDebug(lcEvidence).noquote()
+            << "HashData::SubmitBlockchain "
+                   + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
+    } else if (get.status < 200 || get.status > 299) {
+        errorText = QStringLiteral("Time-stamp service answered with status %1").arg(get.status);
+    } else if (!isReceipt(get.body)) {
+        errorText = QStringLiteral("Time-stamp service answered with something that is not a receipt (%1 bytes)")
+                        .arg(get.body.size());
+    } else {
+        body = get.body;
+        ok = true;
     }
 
     if (ok) {

@@ -44,10 +44,6 @@ public:
     QVariantList transactions() const { return m_transactions; }
     void setTransactions(const QVariantList& value);
 
-    // Addresses a key may travel to: https on the configured domain or one of
-    // its sub-domains, or loopback (the stand-ins).
-    static bool isTrustedEndpoint(const QUrl& url);
-
 signals:
     void isTransactionDoneChanged();
     void transactionsChanged();

@@ -10,10 +10,14 @@ class QNetworkRequest;
 class BoundedGet
 {
 public:
-    // Sends the request (redirects are not followed: its headers go only to
-    // the address given) and fills the answer below.
-    void run(QNetworkRequest request, int timeoutMs);
+    // Sends the request, which carries a key or a token, when
+    // NetworkUtil::trustRequest lets it go to its address (no redirect to
+    // another origin is followed), and fills the answer below; caller names
+    // the operation in the log. A refused address sends nothing and sets
+    // refused.
+    void run(QNetworkRequest request, int timeoutMs, const char* caller);
 
+    bool refused = false;
     QByteArray body;
     int status = 0;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;

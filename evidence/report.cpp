@@ -611,32 +611,27 @@ bool Report::generateInCloud(const QString& pdfPath, const QString& jsonPath, co
     const QUrl url(endpoint, QUrl::TolerantMode);
     bool ok = false;
     QByteArray answer;
-    if (!BlockChain::isTrustedEndpoint(url)) {
-        // The access token goes neither in the clear nor to a host outside
-        // the configured domain.
-        qCCritical(lcEvidence).noquote()
-            << "Report::generateInCloud refused: the report service address is not https on "
-                   + SystemVars::GetInstance()->domain + ": " + url.toDisplayString(QUrl::RemoveUserInfo);
+    QNetworkRequest request(url);
+    request.setRawHeader("json", reportBody.toBase64());
+    request.setRawHeader("Authorization",
+                         QStringLiteral("Bearer %1").arg(_session ? _session->token() : QString()).toUtf8());
+    // The access token and the investigator's identity go neither in the
+    // clear nor to a host outside the configured domain, nor on to
+    // wherever a redirect points (BoundedGet refuses and logs it).
+    BoundedGet get;
+    get.run(request, timeoutMs, "Report::generateInCloud");
+    answer = get.body;
+    if (get.timedOut) {
+        qCDebug(lcEvidence).noquote() << QStringLiteral("report Fail no answer within %1 ms").arg(timeoutMs);
+    } else if (get.error != QNetworkReply::NoError || get.status < 200 || get.status > 299) {
+        qCDebug(lcEvidence).noquote()
+            << "report Fail "
+                   + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
+        qCDebug(lcEvidence).noquote() << QString::fromUtf8(answer);
+    } else if (!answer.startsWith("%PDF-")) {
+        qCDebug(lcEvidence).noquote() << "report Fail the answer is not a PDF";
     } else {
-        QNetworkRequest request(url);
-        request.setRawHeader("json", reportBody.toBase64());
-        request.setRawHeader("Authorization",
-                             QStringLiteral("Bearer %1").arg(_session ? _session->token() : QString()).toUtf8());
-        BoundedGet get;
-        get.run(request, timeoutMs);
-        answer = get.body;
-        if (get.timedOut) {
-            qCDebug(lcEvidence).noquote() << QStringLiteral("report Fail no answer within %1 ms").arg(timeoutMs);
-        } else if (get.error != QNetworkReply::NoError || get.status < 200 || get.status > 299) {
-            qCDebug(lcEvidence).noquote()
-                << "report Fail "
-                       + QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(get.error));
-            qCDebug(lcEvidence).noquote() << QString::fromUtf8(answer);
-        } else if (!answer.startsWith("%PDF-")) {
-            qCDebug(lcEvidence).noquote() << "report Fail the answer is not a PDF";
-        } else {
-            ok = writeWhole(pdfPath, answer, "Report::generateInCloud");
-        }
+        ok = writeWhole(pdfPath, answer, "Report::generateInCloud");
     }
     writeWhole(jsonPath, QString::fromUtf8(reportBody).toUtf8(), "Report::generateInCloud");
     if (!ok)

@@ -2,6 +2,7 @@
 #include "logworkspacedata.h"
 
 #include "filesystemutil.h"
+#include "networkutil.h"
 #include "util.h"
 
 #include <QDebug>
@@ -49,6 +50,12 @@ void QtDownload::download()
     const QUrl url = QUrl::fromEncoded(text.toLocal8Bit(), QUrl::TolerantMode);
 
     QNetworkRequest request(url);
+    if (m_trusted && !NetworkUtil::trustRequest(request, "QtDownload::download")) {
+        // Told after this call returns, as every other failure is.
+        QMetaObject::invokeMethod(
+            this, [this] { errorOccurred(QNetworkReply::ContentAccessDenied); }, Qt::QueuedConnection);
+        return;
+    }
     request.setTransferTimeout(m_timeoutMs);
     if (!m_userAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
@@ -72,6 +79,8 @@ void QtDownload::errorOccurred(QNetworkReply::NetworkError err)
 void QtDownload::downloadFinished(QNetworkReply* data)
 {
     m_deadline.stop();
+    if (m_trusted)
+        NetworkUtil::logRefusedRedirect(data, "QtDownload::download");
     body = data->readAll();
     data->deleteLater();
     if (data == m_reply)

@@ -28,6 +28,10 @@ public:
     // default route is the application's.
     void setRoute(const QNetworkProxy& route) { m_route = route; }
     void setUserAgent(const QByteArray& userAgent) { m_userAgent = userAgent; }
+    // A file of the content host: sent only where NetworkUtil::trustRequest
+    // lets it go, and never redirected to another origin. A refused address
+    // ends with ContentAccessDenied.
+    void setTrusted(bool trusted) { m_trusted = trusted; }
     // Longest silence (ms) and largest body (bytes) before the download fails;
     // the whole download may take at most four times the silence.
     void setLimits(int timeoutMs, qint64 maxBytes);
@@ -58,5 +62,6 @@ private:
     int m_timeoutMs = DefaultTimeoutMs;
     qint64 m_maxBytes = DefaultMaxBytes;
     bool m_done = false;
+    bool m_trusted = false;
     QTimer m_deadline;
 };

@@ -131,6 +131,7 @@ void TableSpecPages::fetchList()
         return;
     auto* download = new QtDownload;
     download->setTarget(QStringLiteral("%1%2").arg(base, ListFileName));
+    download->setTrusted(true);
     download->setLimits(QtDownload::DefaultTimeoutMs, MaxListBytes);
     download->setRoute(m_route);
     download->setUserAgent(m_userAgent);

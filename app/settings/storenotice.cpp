@@ -4,8 +4,10 @@
 #include "filesystemutil.h"
 #include "systemvars.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 QString StoreNotice::record(const QString& what, bool databaseUsable)
@@ -24,13 +26,20 @@ void StoreNotice::show(const QString& text) const
         m_hook(text);
         return;
     }
-    // Not modal: whatever the user is doing goes on; the box answers itself
-    // in unattended runs.
-    auto* box = new QMessageBox(QMessageBox::Critical, tr("Not saved"), text, QMessageBox::Ok);
+    showBox(QMessageBox::Critical, tr("Not saved"), text);
+}
+
+bool StoreNotice::showBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread())
+        return false;
+    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     const int timeoutMs = SystemVars::boxTimeoutMs();
     if (timeoutMs >= 0)
         QTimer::singleShot(timeoutMs, box, [box] { box->done(QMessageBox::Ok); });
     box->show();
+    return true;
 }

@@ -2,6 +2,7 @@
 // The notice of a change that the settings database did not take: every
 // failure is logged, the user is told once a run.
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,12 @@ public:
     QString record(const QString& what, bool databaseUsable);
     // Tells the user text, through the hook or in a box.
     void show(const QString& text) const;
+
+    // A box that does not wait for an answer, so whatever the user (or a
+    // start-up) is doing goes on; it answers itself after ZARVO_BOX_TIMEOUT_MS
+    // in unattended runs. Only on the GUI thread of a widget application; a
+    // false return means nothing could be shown.
+    static bool showBox(QMessageBox::Icon icon, const QString& title, const QString& text);
 
 private:
     Hook m_hook;

@@ -85,7 +85,15 @@ QJsonObject ContentSync::syncFiles()
 {
     downloadFiles();
 
-    QJsonObject config = UserConfig::read();
+    UserConfig::State state = UserConfig::State::Missing;
+    QJsonObject config = UserConfig::read(&state);
+    if (state == UserConfig::State::Damaged) {
+        // What the user set, "update.from.cloud" too, is unknown this run:
+        // nothing downloaded is merged in its place.
+        qCWarning(lcUpkeep) << "ContentSync::syncFiles the user configuration could not be read; no configuration "
+                               "merge this run";
+        return config;
+    }
     const QJsonValue fromCloud = config.value(QStringLiteral("update.from.cloud"));
     if (fromCloud.isBool() && !fromCloud.toBool())
         return config;

@@ -21,8 +21,9 @@ public:
 
     // Downloads the domain settings, the script archive and the OSINT
     // settings, then merges the downloaded configuration unless the user
-    // turned that off ("update.from.cloud"). Returns the user configuration
-    // as it is afterwards.
+    // turned that off ("update.from.cloud") or the user configuration could
+    // not be read (what it holds is then unknown). Returns the user
+    // configuration as it is afterwards.
     static QJsonObject syncFiles();
     // Downloads the built-in regular expressions and stores them in db as
     // built-in rows, in one batch.

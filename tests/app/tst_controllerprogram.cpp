@@ -173,6 +173,52 @@ private slots:
         QSharedMemory lock(QStringLiteral("zarvo"));
         QVERIFY2(!lock.attach(QSharedMemory::ReadOnly), "the lock segment was left behind");
     }
+
+    // A typo in the user's configuration, then a start and a normal close:
+    // the file is kept beside itself as it was, told once, and no cloud merge
+    // and no backup writes over what the user had.
+    void typoInUserConfigurationSurvives()
+    {
+        m_program.killAll();
+        const QByteArray typo = R"({"python":"/opt/py","update.from.cloud":false,"theme":"theme-dark.json",})";
+        QFile config(user("config.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(typo);
+        config.close();
+        const QString logDir = m_env->home() + "/" + m_domain + "/log";
+        const QStringList logsBefore = QDir(logDir).entryList({"*-main-log.txt"}, QDir::Files);
+        const int contentBefore = m_services.logEntries("content").size();
+        const QStringList backupsBefore = QDir(user("Backup")).entryList(QDir::Files);
+
+        QProcess* p = m_program.start();
+        QVERIFY(waitForMainWindow(p));
+        QTest::qWait(1100); // a backup of its own second
+        QVERIFY(::kill(pid_t(p->processId()), SIGTERM) == 0);
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitCode(), 0);
+
+        const QStringList kept = QDir(user(QString())).entryList({"config.json.unreadable-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile copy(user(kept.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), typo);
+        QVERIFY(!QFileInfo::exists(user("config.json"))); // nothing was set in that run
+
+        QStringList paths;
+        for (const QJsonObject& e : m_services.logEntries("content").mid(contentBefore))
+            paths << e.value("path").toString();
+        QVERIFY2(!paths.contains("/content/config.json"), qPrintable(paths.join(", ")));
+
+        QStringList logs = QDir(logDir).entryList({"*-main-log.txt"}, QDir::Files);
+        for (const QString& old : logsBefore)
+            logs.removeAll(old);
+        QCOMPARE(logs.size(), 1);
+        QFile log(logDir + "/" + logs.first());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QCOMPARE(text.count("UserConfig::read cannot use " + user("config.json").toUtf8() + ": "), 1);
+        QCOMPARE(QDir(user("Backup")).entryList(QDir::Files).size(), backupsBefore.size() + 1);
+    }
 };
 
 QTEST_MAIN(TestControllerProgram)

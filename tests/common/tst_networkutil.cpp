@@ -38,6 +38,8 @@ private slots:
     void getResponse_data();
     void getResponse();
     void getResponseThroughGivenProxy();
+    void trustedEndpoints_data();
+    void trustedEndpoints();
     void connectivity_data();
     void connectivity();
     void connectivityUsesSetting();
@@ -119,6 +121,61 @@ void TestNetworkUtil::getResponseThroughGivenProxy()
 
     // The application proxy is not touched by it.
     QVERIFY(noApplicationProxy());
+}
+
+void TestNetworkUtil::trustedEndpoints_data()
+{
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("https on the domain") << "zarvo.test"
+                                         << "https://zarvo.test/ts" << true;
+    QTest::newRow("https on a sub-domain, any case") << "zarvo.test"
+                                                     << "https://telemetry.ZARVO.test:8443/t" << true;
+    QTest::newRow("plain http on the domain") << "zarvo.test"
+                                              << "http://telemetry.zarvo.test/t" << false;
+    QTest::newRow("https elsewhere") << "zarvo.test"
+                                     << "https://collector.example.invalid/t" << false;
+    QTest::newRow("https on a look-alike") << "zarvo.test"
+                                           << "https://evilzarvo.test/t" << false;
+    QTest::newRow("domain as a left part") << "zarvo.test"
+                                           << "https://zarvo.test.example.invalid/t" << false;
+    QTest::newRow("https with no domain set") << ""
+                                              << "https://zarvo.test/t" << false;
+    QTest::newRow("http on loopback, any port") << "zarvo.test"
+                                                << "http://127.0.0.1:41234/t" << true;
+    QTest::newRow("https on IPv6 loopback") << "zarvo.test"
+                                            << "https://[::1]:8443/t" << true;
+    QTest::newRow("localhost") << ""
+                               << "http://localhost:9/t" << true;
+    QTest::newRow("http on another address") << "zarvo.test"
+                                             << "http://192.0.2.2:8080/t" << false;
+    QTest::newRow("another scheme") << "zarvo.test"
+                                    << "ftp://zarvo.test/t" << false;
+    QTest::newRow("no address") << "zarvo.test"
+                                << "" << false;
+    QTest::newRow("a path alone") << "zarvo.test"
+                                  << "telemetry" << false;
+}
+
+void TestNetworkUtil::trustedEndpoints()
+{
+    QFETCH(QString, domain);
+    QFETCH(QString, url);
+    QFETCH(bool, trusted);
+    SystemVars* vars = SystemVars::GetInstance();
+    const QString before = vars->domain;
+    vars->domain = domain;
+    QCOMPARE(NetworkUtil::isTrustedEndpoint(QUrl(url, QUrl::TolerantMode)), trusted);
+    // The gate logs a refusal with the origin alone, never the request's path.
+    QNetworkRequest request(QUrl(url + "?key=secret", QUrl::TolerantMode));
+    if (!trusted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^tst refused [^?]*: not an https address of"));
+    QCOMPARE(NetworkUtil::trustRequest(request, "tst"), trusted);
+    if (trusted)
+        QCOMPARE(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
+                 int(QNetworkRequest::SameOriginRedirectPolicy));
+    vars->domain = before;
 }
 
 void TestNetworkUtil::connectivity_data()

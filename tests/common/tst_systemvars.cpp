@@ -113,6 +113,8 @@ private slots:
     void downloadFailuresKeepCache();
     void cacheForNorvalinInRoot();
     void fromFile();
+    void damagedCacheIsRefused_data();
+    void damagedCacheIsRefused();
     void readIcon_data();
     void readIcon();
     void icon();
@@ -369,6 +371,40 @@ void TestSystemVars::fromFile()
     QCOMPARE(vars->appTitle, QStringLiteral("Zarvo Test"));
     QCOMPARE(vars->ipEndpoints.size(), 3);
     QCOMPARE(m_server.requests().size(), before);
+}
+
+void TestSystemVars::damagedCacheIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("cached");
+    QTest::newRow("stray comma") << QByteArray(R"({"app_title": "Zarvo Test", "content": "x",})");
+    QTest::newRow("truncated") << QByteArray(R"({"app_title": "Zar)");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("array") << QByteArray(R"([{"app_title": "Zarvo Test"}])");
+}
+
+// A damaged cache is never taken for domain information without addresses.
+void TestSystemVars::damagedCacheIsRefused()
+{
+    QFETCH(QByteArray, cached);
+    const QString cache = m_env.documents() + "/g.example/domains_info.json";
+    QDir().mkpath(QFileInfo(cache).absolutePath());
+    QFile f(cache);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(cached);
+    f.close();
+    SystemVars* vars = freshVars();
+    QString error;
+    QVERIFY(!vars->tryLoad("g.example", Enums::ZarvoBrowser, true, &error));
+    QVERIFY2(
+        error.startsWith("Domain g.example not found! The cached domain information " + cache + " cannot be used: "),
+        qPrintable(error));
+    QCOMPARE(readAll(cache), cached);
+
+    // A sound download replaces it.
+    vars = freshVars();
+    vars->contentHost = m_server.baseUrl();
+    QVERIFY2(vars->tryLoad("g.example", Enums::ZarvoBrowser, false, &error), qPrintable(error));
+    QCOMPARE(QJsonDocument::fromJson(readAll(cache)).object(), domainInfo());
 }
 
 void TestSystemVars::readIcon_data()

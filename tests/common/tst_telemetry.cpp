@@ -172,11 +172,15 @@ void TestTelemetry::neverThroughApplicationProxy()
     QVERIFY(trap.listen());
     trap.setFallback([](const StandInRequest&) { return StandInResponse::json("{}"); });
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", trap.port()));
-    SystemVars::GetInstance()->telemetryUrl = "http://telemetry.invalid/telemetry";
+    SystemVars* vars = SystemVars::GetInstance();
+    const QString domain = vars->domain;
+    vars->domain = "zarvo.invalid";
+    vars->telemetryUrl = "https://telemetry.zarvo.invalid/telemetry";
 
     const Telemetry telemetry("hm", "hb", "hl", "v", "machine-1", "s");
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Telemetry error "));
     telemetry.send(Enums::Start, {}, {}, {}, false);
+    vars->domain = domain;
     QCOMPARE(trap.requests().size(), 0);
 }
 

@@ -208,11 +208,6 @@ void TestBlockChain::keysGoOnlyToTheDomain()
     QVERIFY(chain.lastError().contains("not https"));
     QVERIFY(!chain.lastError().contains(BlockChain::apiKeyDefault()));
     QCOMPARE(m_server.requests().size(), 0);
-    // The service's own host and its sub-domains are let through.
-    vars->domain = "zarvo.test";
-    QVERIFY(BlockChain::isTrustedEndpoint(QUrl("https://zarvo.test/ts")));
-    QVERIFY(BlockChain::isTrustedEndpoint(QUrl("https://timestamp.ZARVO.test/ts")));
-    vars->domain = before;
 }
 
 void TestBlockChain::readerHandlesOddMembers()

@@ -420,7 +420,8 @@ void TestReport::tokenNotSentInTheClear()
     for (const char* url : {"http://reports.zarvo.test/render", "https://reports.example.invalid/render"}) {
         vars->evidenceReportCreationUrl = url;
         Report report(nullptr, m_session.data());
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Report::generateInCloud refused"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Report::generateInCloud refused [^:]*://[^/]*: not an "));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Report::generateInCloud failed"));
         QVERIFY(!report.CreateEvidenceReport(m_dir.filePath("x.pdf"), m_dir.filePath("x.json"),
                                              Enums::EvidenceType::Screenshot, "", record(m_owner.data(), "E.zip", Sha),
