@@ -7,6 +7,11 @@ BrowserInstanceBase::BrowserInstanceBase(QObject* parent)
 {
 }
 
+BrowserInstanceBase::BrowserInstanceBase(QObject* parent, const QString& storedId)
+    : NotificationBase(parent, storedId)
+{
+}
+
 void BrowserInstanceBase::setIsRunning(bool running)
 {
     if (m_isRunning == running)

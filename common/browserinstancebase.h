@@ -16,6 +16,8 @@ class BrowserInstanceBase : public NotificationBase
 
 public:
     explicit BrowserInstanceBase(QObject* parent = nullptr);
+    // Made from a stored row: starts with the row's id.
+    BrowserInstanceBase(QObject* parent, const QString& storedId);
 
     bool isRunning() const { return m_isRunning; }
     void setIsRunning(bool running);

@@ -26,6 +26,12 @@ WorkspaceBase::WorkspaceBase(QObject* parent)
     addUngroupedGroup();
 }
 
+WorkspaceBase::WorkspaceBase(QObject* parent, const QString& storedId)
+    : BrowserInstanceBase(parent, storedId)
+{
+    addUngroupedGroup();
+}
+
 WorkspaceBase::~WorkspaceBase()
 {
     m_resourceGroups.clear();

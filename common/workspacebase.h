@@ -39,6 +39,8 @@ public:
     static const QString UngroupedName; // "Ungrouped"
 
     explicit WorkspaceBase(QObject* parent = nullptr);
+    // Made from a stored row: starts with the row's id.
+    WorkspaceBase(QObject* parent, const QString& storedId);
     ~WorkspaceBase() override;
 
     bool isLocalPasswordManager() const { return m_isLocalPasswordManager; }

@@ -200,7 +200,7 @@ QVariantList ZarvoDatabase::loadWorkspaces(QObject* parent, const QVariantList& 
     QSqlQuery query = createQuery(tableWorkspace);
     const WorkspaceColumns columns(*this, query.record());
     while (query.next()) {
-        auto* workspace = new WorkspaceBase(parent);
+        auto* workspace = new WorkspaceBase(parent, query.value(columns.uid).toString());
         loadWorkspaceFromQuery(workspace, query, columns, proxies, true);
         result.append(QVariant::fromValue(workspace));
     }

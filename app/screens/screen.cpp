@@ -12,7 +12,6 @@
 #include "screenview.h"
 #include "systemvars.h"
 #include "util.h"
-#include "workspace.h"
 #include "workspacebase.h"
 
 #include <QCoreApplication>
@@ -137,8 +136,7 @@ Screen::Cell Screen::cellOf(Resource* resource)
     cell.resource = resource;
     if (resource) {
         cell.id = resource->id();
-        if (resource->workspace())
-            cell.workspaceId = resource->workspace()->id();
+        cell.workspace = resource->workspace();
     }
     return cell;
 }
@@ -154,16 +152,14 @@ Resource* Screen::lookUp(Cell& cell) const
 {
     if (cell.found)
         return cell.resource.data();
-    if (!m_host)
-        return nullptr;
     Resource* resource = nullptr;
-    if (Workspace* workspace = m_host->findWorkspace(cell.workspaceId)) {
+    if (WorkspaceBase* workspace = cell.workspace.data()) {
         if (!workspace->resourcesRead())
             return nullptr;
         resource = qobject_cast<Resource*>(Util::findObjectById(cell.id, workspace->resources()));
     }
     // Moved to another list since it was stored: that list has been read.
-    if (!resource)
+    if (!resource && m_host)
         resource = m_host->findShownResource(cell.id);
     cell.resource = resource;
     cell.found = true;
@@ -254,14 +250,14 @@ void Screen::setCellResource(const QString& layout, int index, Resource* resourc
         setCurrentCell(index, it->at(index));
 }
 
-void Screen::setCellReference(const QString& layout, int index, const QString& resourceId, const QString& workspaceId)
+void Screen::setCellReference(const QString& layout, int index, const QString& resourceId, WorkspaceBase* workspace)
 {
     auto it = m_cells.find(layout);
     if (it == m_cells.end() || index < 0 || index >= it->size())
         return;
     Cell cell;
     cell.id = resourceId;
-    cell.workspaceId = workspaceId;
+    cell.workspace = workspace;
     cell.found = resourceId.isEmpty();
     (*it)[index] = cell;
     if (layout == m_currentLayout && index < 4)
@@ -519,11 +515,8 @@ void Screen::markWorkspacesForExport()
     // The workspace a cell names is known without reading its list.
     for (auto it = m_cells.constBegin(); it != m_cells.constEnd(); ++it) {
         for (const Cell& cell : *it) {
-            WorkspaceBase* workspace = nullptr;
-            if (cell.found)
-                workspace = cell.resource ? cell.resource->workspace() : nullptr;
-            else if (m_host)
-                workspace = m_host->findWorkspace(cell.workspaceId);
+            WorkspaceBase* workspace =
+                cell.found ? (cell.resource ? cell.resource->workspace() : nullptr) : cell.workspace.data();
             if (workspace)
                 workspace->setChecked(true);
         }

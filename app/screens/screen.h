@@ -73,7 +73,7 @@ public:
     // A stored cell whose workspace has not read its list yet: it holds the
     // ids and finds its resource when first asked for, so a start does not
     // read every workspace a screen names.
-    void setCellReference(const QString& layout, int index, const QString& resourceId, const QString& workspaceId);
+    void setCellReference(const QString& layout, int index, const QString& resourceId, WorkspaceBase* workspace);
     // The id a cell stores: that of its resource, or the stored one while
     // that resource cannot be looked up yet (a cell never read is not empty).
     QString cellResourceId(const QString& layout, int index) const;
@@ -133,7 +133,7 @@ private:
     struct Cell
     {
         QString id;
-        QString workspaceId;
+        QPointer<WorkspaceBase> workspace;
         QPointer<Resource> resource;
         bool found = true;
         bool sameAs(const Cell& other) const;

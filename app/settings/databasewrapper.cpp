@@ -153,7 +153,7 @@ QVariantList DatabaseWrapper::loadScreens(ModelHost* host, const QVariantList& w
             return;
         WorkspaceBase* workspace = workspacesById.value(*owner, nullptr);
         if (workspace && workspace->resourcesPending())
-            screen->setCellReference(layout, cell, id, *owner);
+            screen->setCellReference(layout, cell, id, workspace);
     };
     QSqlQuery query = createQuery(tableScreen);
     // Column positions once, not by name on every row.
@@ -204,7 +204,7 @@ QVariantList DatabaseWrapper::loadWorkspaces(ModelHost* host, QObject* parent, c
         QDir(FileSystemUtil::GetCacheDirectory(QString(), true)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const QSet<QString> withState(stateFolders.cbegin(), stateFolders.cend());
     while (query.next()) {
-        auto* workspace = new Workspace(host, parent);
+        auto* workspace = new Workspace(host, parent, query.value(columns.uid).toString());
         loadWorkspaceFromQuery(workspace, query, columns, proxies, true);
         const QString crc = workspace->crc();
         workspace->setHasSavedState(withState.contains(crc) && ProcessUtil::ManageState(Enum::Check, crc, true));

@@ -17,6 +17,19 @@ Workspace::Workspace(ModelHost* host, QObject* parent)
     : WorkspaceBase(parent)
     , m_host(host)
 {
+    attach();
+}
+
+Workspace::Workspace(ModelHost* host, QObject* parent, const QString& storedId)
+    : WorkspaceBase(parent, storedId)
+    , m_host(host)
+{
+    attach();
+}
+
+void Workspace::attach()
+{
+    ModelHost* host = m_host;
     // No saved-state check here: a fresh id has no state yet, and a stored
     // workspace is checked once its row has given it its id.
     m_browserInstance = new BrowserInstance(host, this);

@@ -16,6 +16,8 @@ class Workspace : public WorkspaceBase
 public:
     // The host answers its browser and view; the parent owns the object.
     Workspace(ModelHost* host, QObject* parent);
+    // A stored workspace: starts with the row's id.
+    Workspace(ModelHost* host, QObject* parent, const QString& storedId);
     ~Workspace() override;
 
     void Show(const int& x, const int& y, const int& width, const int& height, const int& footExpanded);
@@ -33,6 +35,9 @@ public:
     void attachView(WorkspaceView* view) { m_view = view; }
 
 private:
+    // The browser instance and the host's hearing of dropped resources.
+    void attach();
+
     BrowserInstance* m_browserInstance = nullptr;
     ModelHost* m_host = nullptr;
     WorkspaceView* m_view = nullptr;

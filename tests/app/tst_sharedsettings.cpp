@@ -406,13 +406,14 @@ private slots:
     void screenCellsWaitForTheirList()
     {
         const QString bId = stored("SELECT uid FROM resource WHERE name = 'B'").toString();
-        const QString wId = stored("SELECT uid FROM workspace WHERE name = 'W'").toString();
         m_controller.reset();
         {
+            WorkspaceBase unread;
+            unread.setResourceLoader([](WorkspaceBase*) { return false; });
             Screen screen(nullptr);
             screen.setName("S");
             screen.setCurrentLayout("four");
-            screen.setCellReference("four", 0, bId, wId);
+            screen.setCellReference("four", 0, bId, &unread);
             QVERIFY(DatabaseWrapper(dbPath()).updateScreen(&screen));
         }
         startProgram();
