@@ -234,8 +234,9 @@ QString Screen::cellResourceId(const QString& layout, int index) const
     if (it == m_cells.constEnd() || index < 0 || index >= it->size())
         return QString();
     const Cell& cell = it->at(index);
+    // A cell of a workspace that is gone names nothing any more.
     if (!cell.found)
-        return cell.id;
+        return cell.workspace ? cell.id : QString();
     return cell.resource ? cell.resource->id() : QString();
 }
 
