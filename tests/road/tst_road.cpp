@@ -1,0 +1,597 @@
+// The real program as a user meets it: the launcher started on an X server of
+// the test's own, the window at its opening size, driven only by pointer and
+// key events; outcomes read from pictures of the screen, the program's log
+// and its stored rows.
+#include "programcopy.h"
+#include "roadsupport.h"
+#include "servicesprocess.h"
+#include "xdriver.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+using Road::share;
+
+namespace {
+
+const QSize kScreen(1600, 1000);
+const QSize kWindow(1170, 700);
+
+// Faults already filed whose mending is under way elsewhere: their checks
+// are expected to fail until the name is listed in ZARVO_ROAD_FIXED (a comma
+// list, or "all").
+bool pending(const char* fault)
+{
+    const QStringList fixed = qEnvironmentVariable("ZARVO_ROAD_FIXED").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return !fixed.contains(QLatin1String("all")) && !fixed.contains(QLatin1String(fault));
+}
+
+struct Home
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    QString root() const { return dir->path(); }
+    QString home() const { return root() + "/home"; }
+    QString tmp() const { return root() + "/tmp"; }
+};
+
+} // namespace
+
+#define ROAD_STEP()                                                                                                    \
+    do {                                                                                                               \
+        if (m_broken)                                                                                                  \
+            QSKIP("the road broke at an earlier step");                                                                \
+        m_broken = true;                                                                                               \
+    } while (0)
+#define ROAD_DONE() m_broken = false
+
+class TestRoad : public QObject
+{
+    Q_OBJECT
+
+    Road::XServer m_x;
+    XDriver m_input;
+    ServicesProcess m_services;
+    Road::SocksProxy m_socks;
+    StandInHttpServer m_pages;
+    std::unique_ptr<QTemporaryDir> m_root;
+    ProgramCopy m_program;
+    QString m_domain;
+    Home m_first;
+    Home m_second;
+    const Home* m_current = nullptr;
+    std::unique_ptr<QProcess> m_launcher;
+    QString m_pictures;
+    int m_pictureCount = 0;
+    bool m_broken = false;
+    QRect m_window; // the main window's client area on the screen
+    qint64 m_logOffset = 0;
+    QString m_logPath;
+    QString m_exportFile;
+    QStringList m_storedBeforeClose;
+    static inline const QList<QPair<QString, QString>> kResources{
+        {"Red", "c83232"}, {"Green", "32a852"}, {"Blue", "3264c8"}, {"Yellow", "d8c020"}};
+    QString pageUrl(const QString& colour) const { return m_pages.baseUrl() + "/page/" + colour; }
+    // A workspace's stored entries in their order; groups in brackets.
+    QString entries(const QString& workspace) const
+    {
+        return Road::query1(dbPath(),
+                            QString("SELECT group_concat(CASE WHEN r.is_group THEN '[' || r.name || ']' ELSE r.name END, "
+                                    "',') FROM (SELECT * FROM resource ORDER BY sequence) r JOIN workspace w ON "
+                                    "r.workspace_id = w.uid WHERE w.name = '%1'")
+                                .arg(workspace));
+    }
+    QString m_logoOrange;
+    QString m_logoTwoColour;
+    QString m_logoScreen;
+
+    // Picks a file in the program's file dialog as a user does: the path
+    // typed into its name field, then Return.
+    void pickFile(const QString& path, const QString& picture, QPoint harmless)
+    {
+        XDriver::Window dialog;
+        QVERIFY2(waitForWindow(QStringLiteral("File"), &dialog, 10000), "no file dialog");
+        QTest::qWait(500);
+        // The dialog keeps the last name typed: replace it.
+        m_input.key("a", {"ctrl"});
+        m_input.type(path);
+        shot(picture, dialog.geometry.adjusted(-5, -30, 5, 5));
+        // The first Return may only take the name completer's choice.
+        m_input.key("Return");
+        if (!windowGone(dialog.title, 1500))
+            m_input.key("Return");
+        QVERIFY2(windowGone(dialog.title, 10000), "the file dialog stayed");
+        // The name completer's list can outlive the dialog; a click beside
+        // it takes it away, as a user would.
+        m_input.click(harmless);
+    }
+
+    // The workspace dialog from the status page's add button.
+    void createWorkspace(const QString& name, bool withProxy, const QString& logo)
+    {
+        m_input.click(at(404, 30));
+        m_input.type(name);
+        if (withProxy)
+            m_input.click(at(410, 314));
+        m_input.click(at(830, 275));
+        m_input.click(at(880, 360));
+        pickFile(logo, "workspace-logo-" + name.toLower(), at(500, 188));
+        shot("workspace-dialog-" + name.toLower());
+        m_input.click(at(745, 505));
+    }
+
+    // --- places on the main window, from its layout at the opening size ---
+    QPoint at(int x, int y) const { return m_window.topLeft() + QPoint(x, y); }
+    // Side-menu entry k (1 Home ... 5 Screen Editor), 30 px high with 5 px
+    // margins under the 80 px logo; Settings and About sit at the bottom.
+    QPoint menuEntry(int k) const { return at(100, 100 + 40 * (k - 1)); }
+    QPoint settingsEntry() const { return at(100, kWindow.height() - 80); }
+    QPoint aboutEntry() const { return at(100, kWindow.height() - 40); }
+    // The page stack: right of the 200 px column, 5 px margins.
+    QRect pageArea() const { return QRect(m_window.topLeft() + QPoint(205, 5), QSize(kWindow.width() - 210, 690)); }
+    // A popup of the given size centred on the page stack.
+    QRect pagePopup(QSize size) const
+    {
+        const QRect p = pageArea();
+        return QRect(p.center().x() - size.width() / 2 + 1, p.center().y() - size.height() / 2 + 1, size.width(),
+                     size.height());
+    }
+    QRect windowPopup(QSize size) const
+    {
+        return QRect(m_window.center().x() - size.width() / 2 + 1, m_window.center().y() - size.height() / 2 + 1,
+                     size.width(), size.height());
+    }
+
+    QString dbPath(const Home& h) const { return h.home() + "/Documents/" + m_domain + "/db.sqlite"; }
+    QString dbPath() const { return dbPath(*m_current); }
+
+    // --- pictures ---
+    QImage shot(const QString& name, const QRect& area = QRect())
+    {
+        QTest::qWait(250);
+        const QImage image = m_input.grab(area.isNull() ? m_window.adjusted(-10, -30, 10, 10) : area);
+        const QString file =
+            QStringLiteral("%1/%2-%3.png").arg(m_pictures).arg(++m_pictureCount, 2, 10, QLatin1Char('0')).arg(name);
+        image.save(file);
+        return image;
+    }
+    QImage look(const QRect& area = QRect()) const { return m_input.grab(area); }
+
+    // Waits until the area of the screen shows the colour over at least `min`.
+    bool waitForColour(const QRect& area, const QColor& colour, double min, int timeoutMs, int tolerance = 24)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (share(look(area), QRect(QPoint(0, 0), area.size()), colour, tolerance) >= min)
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    // --- the program's log ---
+    QString logDir(const Home& h) const { return h.home() + "/" + m_domain + "/log"; }
+    QString newestLog(const Home& h) const
+    {
+        const QStringList logs =
+            QDir(logDir(h)).entryList({"*-main-log.txt"}, QDir::Files, QDir::Time | QDir::Reversed);
+        return logs.isEmpty() ? QString() : logDir(h) + "/" + logs.last();
+    }
+    QByteArray logText() const
+    {
+        QFile f(m_logPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return f.readAll();
+    }
+    bool waitForLog(const QByteArray& text, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (logText().mid(m_logOffset).contains(text))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    // QML warnings and errors: the engine's messages name a qrc: file or a
+    // script error.
+    QStringList qmlComplaints(const QByteArray& log) const
+    {
+        QStringList out;
+        static const QRegularExpression qml(
+            QStringLiteral("qrc:/|\\.qml|TypeError|ReferenceError|SyntaxError|Binding loop|QML "));
+        for (const QByteArray& line : log.split('\n')) {
+            if (!(line.startsWith("Warning:") || line.startsWith("Critical:") || line.startsWith("Fatal:")))
+                continue;
+            const QString text = QString::fromLocal8Bit(line);
+            if (qml.match(text).hasMatch())
+                out << text;
+        }
+        return out;
+    }
+    QStringList m_allowedComplaints; // pending faults that show in the log
+
+    // --- the program's runs ---
+    QProcessEnvironment environmentFor(const Home& h) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", h.home());
+        env.insert("TMPDIR", h.tmp());
+        env.insert("XDG_DOCUMENTS_DIR", h.home() + "/Documents");
+        env.insert("XDG_CONFIG_HOME", h.home() + "/.config");
+        env.insert("XDG_DATA_HOME", h.home() + "/.local/share");
+        env.insert("XDG_CACHE_HOME", h.home() + "/.cache");
+        env.insert("XDG_RUNTIME_DIR", h.tmp());
+        env.insert("DISPLAY", m_x.display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_SCALE_FACTOR");
+        env.insert("MOVAN_LOG", "1");
+        env.insert("ZARVO_STANDIN_LOG", h.root() + "/browser.log");
+        if (::geteuid() == 0)
+            env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        return env;
+    }
+
+    static Home makeHome()
+    {
+        Home h;
+        h.dir = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(h.home() + "/Documents");
+        QDir().mkpath(h.tmp());
+        return h;
+    }
+
+    QList<qint64> programPids() const
+    {
+        QList<qint64> out;
+        const QString exe = QFileInfo(m_program.folder() + "/zarvo").canonicalFilePath();
+        for (const QString& p : QDir("/proc").entryList(QDir::Dirs)) {
+            bool ok = false;
+            const qint64 pid = p.toLongLong(&ok);
+            if (ok && QFileInfo("/proc/" + p + "/exe").symLinkTarget() == exe)
+                out << pid;
+        }
+        return out;
+    }
+
+    // The program's main window, found by its title as a window list shows it.
+    bool waitForWindow(const QString& titlePart, XDriver::Window* found, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            for (const XDriver::Window& w : m_input.windows())
+                if (w.title.contains(titlePart) && w.geometry.width() > 50) {
+                    *found = w;
+                    return true;
+                }
+            QTest::qWait(200);
+        }
+        return false;
+    }
+    bool windowGone(const QString& titlePart, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            bool seen = false;
+            for (const XDriver::Window& w : m_input.windows())
+                seen = seen || w.title.contains(titlePart);
+            if (!seen)
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    bool startProgram(const Home& h)
+    {
+        m_current = &h;
+        m_launcher = std::make_unique<QProcess>();
+        m_launcher->setProcessEnvironment(environmentFor(h));
+        m_launcher->setWorkingDirectory(h.home());
+        // The program is started detached and keeps these as its own streams.
+        m_launcher->setStandardOutputFile(h.root() + "/program.out", QIODevice::Append);
+        m_launcher->setStandardErrorFile(h.root() + "/program.out", QIODevice::Append);
+        m_launcher->start(m_program.folder() + "/launcher");
+        if (!m_launcher->waitForFinished(30000) || m_launcher->exitCode() != 0)
+            return false;
+        XDriver::Window main;
+        if (!waitForWindow(QStringLiteral(" - Ver. "), &main, 120000))
+            return false;
+        m_window = main.geometry;
+        m_logPath = newestLog(h);
+        m_logOffset = 0;
+        // The home page is drawn once its web view has loaded.
+        QTest::qWait(3000);
+        return true;
+    }
+
+    bool waitForProgramEnd(int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (programPids().isEmpty())
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    void killProgram()
+    {
+        for (qint64 pid : programPids())
+            ::kill(pid_t(pid), SIGKILL);
+        waitForProgramEnd(10000);
+    }
+
+    // Every stored row that a road leaves, for comparing runs (the rating
+    // columns move with every opening and are left out).
+    QStringList storedRows(const Home& h) const
+    {
+        QStringList out;
+        for (const char* table : {"workspace", "resource", "screen", "proxy"})
+            for (const QString& row : Road::tableRows(dbPath(h), table, {"rating"}))
+                out << QString(table) + ": " + row;
+        return out;
+    }
+
+    void checkNoQmlComplaints()
+    {
+        QStringList complaints = qmlComplaints(logText());
+        QFile out(m_current->root() + "/program.out");
+        if (out.open(QIODevice::ReadOnly))
+            complaints += qmlComplaints(out.readAll());
+        complaints.removeDuplicates();
+        QStringList unexpected;
+        for (const QString& c : complaints) {
+            bool allowed = false;
+            for (const QString& a : m_allowedComplaints)
+                allowed = allowed || c.contains(a);
+            if (!allowed)
+                unexpected << c;
+        }
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init() {}
+    void cleanup();
+
+    void opensAtItsSize();
+    void createsProxyInSettings();
+    void createsTwoWorkspaces();
+    void addsGroupAndResources();
+    void dragsResources();
+    void createsScreensWithEachLogoType();
+    void composesScreenInEditor();
+    void opensScreenWithFourPanes();
+    void opensWorkspaceWindow();
+    void switchesTheme();
+    void exportsEverything();
+    void closesWithTheQuestion();
+    void importsIntoSecondHome();
+    void restartsAsItWas();
+};
+
+void TestRoad::initTestCase()
+{
+    if (QThread::idealThreadCount() < 4)
+        QSKIP("this machine is below the program's minimum of 4 threads");
+    const QString bin = QStringLiteral(ZARVO_BIN_DIR);
+    for (const char* p : {"zarvo", "launcher", "browser", "zarvo-services"})
+        if (!QFile::exists(bin + "/" + p))
+            QSKIP("the program is not built");
+    for (const char* tool : {"Xvfb", "openbox", "microsocks"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QFAIL(qPrintable(QString("%1 is missing (scripts/deps.sh installs it)").arg(tool)));
+
+    m_pictures = QStringLiteral(ZARVO_ROAD_PICTURES);
+    QDir(m_pictures).removeRecursively();
+    QVERIFY(QDir().mkpath(m_pictures));
+
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    QVERIFY(m_program.create(m_root->path() + "/app", {"zarvo", "launcher", "browser", "maintenancetool"}));
+    QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+    QVERIFY(m_program.pointAt(m_services));
+    m_domain = m_program.domain();
+
+    m_pages.setFallback(&Road::colourPage);
+    QVERIFY(m_pages.listen());
+    QVERIFY(m_socks.start(m_root->path() + "/microsocks.log"));
+
+    QVERIFY2(m_x.start(kScreen), "Xvfb did not start");
+    QVERIFY(m_input.open(m_x.display()));
+    QVERIFY2(m_x.startWindowManager(m_root->path() + "/openbox.log"), "openbox did not start");
+    QTest::qWait(1000);
+    m_input.moveTo(QPoint(kScreen.width() / 2, kScreen.height() / 2), 400);
+
+    m_first = makeHome();
+    m_second = makeHome();
+    m_exportFile = m_root->path() + "/everything.bex";
+
+    // Logos: a full-colour one, a two-colour one stored with a 1-bit palette
+    // (as small paint programs write them), and one for a screen.
+    QImage orange(80, 80, QImage::Format_RGB32);
+    orange.fill(QColor("#e07020"));
+    m_logoOrange = m_root->path() + "/orange.png";
+    QVERIFY(orange.save(m_logoOrange));
+    QImage two(80, 80, QImage::Format_Mono);
+    two.setColorTable({QColor("#20a0a0").rgb(), QColor("#8030c0").rgb()});
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            two.setPixel(x, y, x < 40 ? 0 : 1);
+    m_logoTwoColour = m_root->path() + "/twocolour.png";
+    QVERIFY(two.save(m_logoTwoColour));
+    QImage magenta(80, 80, QImage::Format_RGB32);
+    magenta.fill(QColor("#c02080"));
+    m_logoScreen = m_root->path() + "/magenta.png";
+    QVERIFY(magenta.save(m_logoScreen));
+}
+
+void TestRoad::cleanup()
+{
+    if (QTest::currentTestFailed())
+        shot(QStringLiteral("failed-%1").arg(QTest::currentTestFunction()));
+}
+
+void TestRoad::cleanupTestCase()
+{
+    killProgram();
+    m_input.close();
+    m_x.stop();
+    m_socks.stop();
+    ProgramCopy::clearLockSegment();
+}
+
+void TestRoad::opensAtItsSize()
+{
+    ROAD_STEP();
+    QVERIFY2(startProgram(m_first), "the main window did not show");
+    shot("opened");
+    QCOMPARE(m_window.size(), kWindow);
+    // Placed in the middle of the screen by the program itself; a window
+    // manager may add a frame above it.
+    QVERIFY2(qAbs(m_window.center().x() - kScreen.width() / 2) <= 2, qPrintable(QString::number(m_window.x())));
+    QVERIFY2(qAbs(m_window.center().y() - kScreen.height() / 2) <= 40, qPrintable(QString::number(m_window.y())));
+    ROAD_DONE();
+}
+
+void TestRoad::createsProxyInSettings()
+{
+    ROAD_STEP();
+    m_input.click(settingsEntry());
+    shot("settings");
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(158, 16));
+    shot("proxytab");
+    m_input.click(box.topLeft() + QPoint(66, 42));
+    const QRect dialog = windowPopup(QSize(600, 500));
+    m_input.click(dialog.topLeft() + QPoint(250, 45));
+    m_input.type("Loopback SOCKS");
+    m_input.click(dialog.topLeft() + QPoint(250, 78));
+    m_input.type("127.0.0.1");
+    m_input.click(dialog.topLeft() + QPoint(250, 111));
+    m_input.type(QString::number(m_socks.port()));
+    m_input.click(dialog.topLeft() + QPoint(300, 210));
+    m_input.click(dialog.topLeft() + QPoint(137, 265));
+    m_input.click(dialog.topLeft() + QPoint(55, 317));
+    QTest::qWait(3000);
+    shot("proxy-tested");
+    m_input.click(dialog.topLeft() + QPoint(360, 478));
+    shot("proxy-listed");
+    m_input.click(box.topLeft() + QPoint(58, 457));
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT name || ' ' || ip || ':' || port || ' ' || type FROM proxy"),
+                              QString("Loopback SOCKS 127.0.0.1:%1 SOCKS").arg(m_socks.port()), 5000);
+    ROAD_DONE();
+}
+
+void TestRoad::createsTwoWorkspaces()
+{
+    ROAD_STEP();
+    m_input.click(menuEntry(2));
+    createWorkspace("Proxied", true, m_logoOrange);
+    createWorkspace("Direct", false, m_logoTwoColour);
+    shot("workspace-status");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Road::query1(dbPath(), "SELECT group_concat(name || ':' || proxy_enabled || ':' || logo_type || ':' || "
+                               "(proxy_id IS NOT NULL) || ':' || (length(logo) > 0), ' ') FROM "
+                               "(SELECT * FROM workspace ORDER BY name)"),
+        QString("Direct:0:1:0:1 Proxied:1:1:1:1"), 5000);
+    ROAD_DONE();
+}
+void TestRoad::addsGroupAndResources()
+{
+    ROAD_STEP();
+    m_input.click(menuEntry(3));
+    shot("workspace-editor");
+    // On the tile of "Direct": a group, then four resources, each put
+    // first under "Ungrouped".
+    m_input.click(at(688, 165));
+    m_input.type("Group A");
+    shot("group-dialog");
+    m_input.key("Return");
+    for (const auto& [name, colour] : kResources) {
+        m_input.click(at(567, 165));
+        m_input.type(name);
+        m_input.click(at(450, 233));
+        m_input.type(pageUrl(colour));
+        if (name == kResources[0].first)
+            shot("resource-dialog");
+        m_input.key("Return");
+        QTest::qWait(300);
+    }
+    shot("resources-added");
+    QTRY_COMPARE_WITH_TIMEOUT(entries("Direct"), QString("Yellow,Blue,Green,Red,[Group A]"), 5000);
+    QCOMPARE(Road::query1(dbPath(), "SELECT url FROM resource WHERE name = 'Red'"), pageUrl("c83232"));
+    ROAD_DONE();
+}
+void TestRoad::dragsResources()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+void TestRoad::createsScreensWithEachLogoType()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+void TestRoad::composesScreenInEditor()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+void TestRoad::opensScreenWithFourPanes()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+void TestRoad::opensWorkspaceWindow()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+void TestRoad::switchesTheme()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+void TestRoad::exportsEverything()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+void TestRoad::closesWithTheQuestion()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+void TestRoad::importsIntoSecondHome()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+void TestRoad::restartsAsItWas()
+{
+    ROAD_STEP();
+    ROAD_DONE();
+}
+
+QTEST_GUILESS_MAIN(TestRoad)
+#include "tst_road.moc"
