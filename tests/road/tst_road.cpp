@@ -130,6 +130,7 @@ class TestRoad : public QObject
 
     // --- places on the main window, from its layout at the opening size ---
     QPoint at(int x, int y) const { return m_window.topLeft() + QPoint(x, y); }
+    QPoint at(QPoint p) const { return m_window.topLeft() + p; }
     // Side-menu entry k (1 Home ... 5 Screen Editor), 30 px high with 5 px
     // margins under the 80 px logo; Settings and About sit at the bottom.
     QPoint menuEntry(int k) const { return at(100, 100 + 40 * (k - 1)); }
@@ -545,6 +546,21 @@ void TestRoad::addsGroupAndResources()
 void TestRoad::dragsResources()
 {
     ROAD_STEP();
+    // A resource row drags from where it is taken; the drop point is the
+    // dragged tile's top-left corner. Rows are 34 px apart, the first row
+    // rectangle at y 224, 245 px wide from x 249 (first tile) or 509.
+    const QPoint grip(121, 12);
+    auto rowCentre = [](int tile, int row) { return QPoint(tile == 0 ? 370 : 630, 236 + 34 * row); };
+    auto endStrip = [](int tile, int lastRow) { return QPoint(tile == 0 ? 270 : 530, 252 + 34 * lastRow); };
+    // "Red" into "Group A": onto the strip under the last row of its list.
+    m_input.drag(at(rowCentre(1, 4)), at(endStrip(1, 5) + grip));
+    QTRY_COMPARE_WITH_TIMEOUT(entries("Direct"), QString("Yellow,Blue,Green,[Group A],Red"), 5000);
+    shot("dragged-into-group");
+    // "Green" into the other workspace, under its "Ungrouped".
+    m_input.drag(at(rowCentre(1, 3)), at(endStrip(0, 0) + grip));
+    QTRY_COMPARE_WITH_TIMEOUT(entries("Proxied"), QString("Green"), 5000);
+    QCOMPARE(entries("Direct"), QString("Yellow,Blue,[Group A],Red"));
+    shot("dragged-into-workspace");
     ROAD_DONE();
 }
 void TestRoad::createsScreensWithEachLogoType()
