@@ -89,6 +89,39 @@ class TestRoad : public QObject
                                     "r.workspace_id = w.uid WHERE w.name = '%1'")
                                 .arg(workspace));
     }
+    // The cells of the "four" preview in the right half of the editor:
+    // 0 above 1 on the left, 2 above 3 on the right.
+    QRect fourCell(int cell) const
+    {
+        const QRect panel(at(695, 210), QSize(465, 480));
+        const int w = panel.width() / 2, h = panel.height() / 2;
+        return QRect(panel.x() + (cell / 2) * w, panel.y() + (cell % 2) * h, w, h);
+    }
+    // A filled cell shows its resource's workspace logo: orange for
+    // "Proxied", teal and purple for "Direct".
+    void checkFourCells(bool filled)
+    {
+        const QImage image = look(QRect(QPoint(0, 0), kScreen));
+        const QList<QColor> logos{QColor("#e07020"), QColor("#20a0a0"), QColor("#20a0a0"), QColor("#20a0a0")};
+        for (int cell = 0; cell < 4; ++cell) {
+            const double s = share(image, fourCell(cell).adjusted(2, 2, -2, -2), logos.at(cell), 30);
+            if (filled)
+                QVERIFY2(s > 0.003, qPrintable(QString("cell %1 shows no logo of its workspace").arg(cell)));
+            else
+                QVERIFY2(s < 0.0005, qPrintable(QString("cell %1 still shows a logo").arg(cell)));
+        }
+    }
+    // The resource names in the cells of one layout of a stored screen.
+    QString cells(const QString& screen, const QString& layout, int count) const
+    {
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts << QString("ifnull((SELECT r.name FROM resource r WHERE r.uid = s.resource_%1_%2_id), '-')")
+                         .arg(layout)
+                         .arg(i);
+        return Road::query1(dbPath(), QString("SELECT %1 FROM screen s WHERE s.name = '%2'")
+                                          .arg(parts.join(" || ',' || "), screen));
+    }
     QString m_logoOrange;
     QString m_logoTwoColour;
     QString m_logoScreen;
@@ -566,11 +599,90 @@ void TestRoad::dragsResources()
 void TestRoad::createsScreensWithEachLogoType()
 {
     ROAD_STEP();
+    m_input.click(menuEntry(5));
+    // The screen dialog, 300 x 250 on the editor page: the name takes the
+    // keys; the logo types are radio buttons under it.
+    const QList<std::tuple<QString, int, QPoint>> screens{
+        {"Plain", 0, QPoint(560, 325)}, {"Mosaic", 2, QPoint(560, 368)}, {"Custom", 1, QPoint(560, 411)}};
+    for (const auto& [name, logoType, radio] : screens) {
+        m_input.click(at(382, 30));
+        m_input.type(name);
+        m_input.click(at(radio));
+        if (logoType == 1) {
+            m_input.click(at(750, 370));
+            pickFile(m_logoScreen, "screen-logo-file", at(640, 262));
+        }
+        shot("screen-dialog-" + name.toLower());
+        m_input.click(at(745, 453));
+        QTest::qWait(300);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Road::query1(dbPath(), "SELECT group_concat(name || ':' || logo_type || ':' || (ifnull(length(logo), 0) > 0), ' ') FROM "
+                               "(SELECT * FROM screen ORDER BY name)"),
+        QString("Custom:1:1 Mosaic:2:0 Plain:0:0"), 5000);
+    shot("screens-created");
     ROAD_DONE();
 }
 void TestRoad::composesScreenInEditor()
 {
     ROAD_STEP();
+    // Select "Mosaic" in the strip.
+    m_input.click(at(513, 130));
+    // The left half of the row under the strip holds the layout buttons
+    // (icons drawn dark on the light panel).
+    const QRect layoutButtons(at(212, 212), QSize(118, 70));
+    auto columnShown = [&] { return share(look(layoutButtons), QRect(0, 0, 118, 70), QColor("#1d1d1f"), 90) > 0.02; };
+    QTest::qWait(500);
+    shot("editor-selected");
+    const bool shownAtOnce = columnShown();
+    if (pending("editor-column"))
+        QEXPECT_FAIL("", "filed: the screen editor's column is hidden at the opening size", Continue);
+    QVERIFY2(shownAtOnce, "no layout buttons or workspace tiles beside the previews");
+    if (!shownAtOnce) {
+        // What brings the column back until it is mended: another page and back.
+        m_input.click(menuEntry(4));
+        m_input.click(menuEntry(5));
+        QTest::qWait(500);
+    }
+    QVERIFY2(columnShown(), "no layout buttons beside the previews");
+    shot("editor-column");
+
+    // Layout "four", then a resource into each cell from the workspace tiles
+    // under the layout buttons (their lists start at y 494, 34 px a row).
+    m_input.click(at(290, 248));
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT type FROM screen WHERE name = 'Mosaic'"), QString("four"),
+                              5000);
+    struct Drop
+    {
+        QPoint press;     // on the row
+        QPoint rowCorner; // the row rectangle's top-left
+        int cell;
+    };
+    const QList<Drop> drops{{{370, 528}, {249, 516}, 0},
+                            {{590, 528}, {509, 516}, 1},
+                            {{590, 562}, {509, 550}, 2},
+                            {{590, 630}, {509, 618}, 3}};
+    for (const Drop& d : drops) {
+        const QPoint target = fourCell(d.cell).center() - m_window.topLeft();
+        m_input.drag(at(d.press), at(target + (d.press - d.rowCorner)));
+        QTest::qWait(300);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(cells("Mosaic", "four", 4), QString("Green,Yellow,Blue,Red"), 5000);
+    shot("editor-four");
+    checkFourCells(true);
+
+    // "twoh" shows two empty cells; back on "four" the four come back.
+    m_input.click(at(340, 248));
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT type FROM screen WHERE name = 'Mosaic'"), QString("twoh"),
+                              5000);
+    shot("editor-twoh");
+    checkFourCells(false);
+    m_input.click(at(290, 248));
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT type FROM screen WHERE name = 'Mosaic'"), QString("four"),
+                              5000);
+    shot("editor-four-again");
+    checkFourCells(true);
+    QCOMPARE(cells("Mosaic", "four", 4), QString("Green,Yellow,Blue,Red"));
     ROAD_DONE();
 }
 void TestRoad::opensScreenWithFourPanes()
