@@ -683,16 +683,56 @@ void TestRoad::composesScreenInEditor()
     shot("editor-four-again");
     checkFourCells(true);
     QCOMPARE(cells("Mosaic", "four", 4), QString("Green,Yellow,Blue,Red"));
+
+    // The mosaic on the screen's tile (four logos of 25 px) keeps the
+    // colours of the two-colour logo.
+    const QImage mosaic = look(QRect(at(488, 75), QSize(50, 50)));
+    shot("mosaic-logo", QRect(at(423, 60), QSize(180, 120)));
+    if (pending("logo-checkerboard"))
+        QEXPECT_FAIL("", "filed: a two-colour PNG logo turns into a checkerboard in the 25 px mosaic", Continue);
+    QVERIFY2(share(mosaic, mosaic.rect(), QColor("#20a0a0"), 30) > 0.05, "the two-colour logo lost its colours");
     ROAD_DONE();
 }
 void TestRoad::opensScreenWithFourPanes()
 {
     ROAD_STEP();
+    m_input.click(at(1085, 235));
+    XDriver::Window screen;
+    QVERIFY2(waitForWindow(QStringLiteral("Mosaic"), &screen, 30000), "no screen window");
+    // Under the top bar (60 px) and over the footer (20 px), the panes in
+    // the cells of "four": 0 above 1 on the left, 2 above 3 on the right.
+    const QRect panes = screen.geometry.adjusted(0, 60, 0, -20);
+    const QList<QColor> colours{QColor("#32a852"), QColor("#d8c020"), QColor("#3264c8"), QColor("#c83232")};
+    auto paneArea = [&](int cell) {
+        const int w = panes.width() / 2, h = panes.height() / 2;
+        const QPoint centre(panes.x() + (cell / 2) * w + w / 2, panes.y() + (cell % 2) * h + h / 2);
+        return QRect(centre - QPoint(60, 40), QSize(120, 80));
+    };
+    for (int cell = 0; cell < 4; ++cell)
+        QVERIFY2(waitForColour(paneArea(cell), colours.at(cell), 0.9, 60000, 12),
+                 qPrintable(QString("pane %1 does not show its page").arg(cell)));
+    shot("screen-window", screen.geometry.adjusted(-2, -25, 2, 2));
+    // Each pane is a browser's window, embedded in the screen window.
+    int embedded = 0;
+    for (const XDriver::Window& w : m_input.windows())
+        embedded += w.id != screen.id && screen.geometry.contains(w.geometry) && w.geometry.width() > 300;
+    QCOMPARE(embedded, 4);
+    QCOMPARE(Road::query1(dbPath(), "SELECT count(*) FROM screen WHERE name = 'Mosaic'"), QString("1"));
     ROAD_DONE();
 }
 void TestRoad::opensWorkspaceWindow()
 {
     ROAD_STEP();
+    // The main window to the front again: a click on its title bar.
+    m_input.click(at(585, -10));
+    m_input.click(menuEntry(2));
+    shot("workspace-status-before");
+    m_input.click(at(675, 100));
+    QTest::qWait(8000);
+    for (const auto& w : m_input.windows())
+        qDebug() << w.title << w.geometry;
+    shot("workspace-window", QRect(QPoint(0, 0), kScreen));
+    QSKIP("calibrating");
     ROAD_DONE();
 }
 void TestRoad::switchesTheme()
