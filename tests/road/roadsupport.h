@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Road {
@@ -225,6 +227,56 @@ inline double share(const QImage& image, const QRect& area, const QColor& colour
                 ++hits;
         }
     return double(hits) / double(r.width() * r.height());
+}
+
+// Relative luminance and contrast as WCAG 2.1 defines them.
+inline double luminance(QColor c)
+{
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+inline double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// A box of text in a picture: the box is its most common colour, the text
+// the colour farthest from it among those that cover a few pixels. Gives the
+// contrast of the two.
+inline double textContrast(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y) & 0xffffff];
+    QRgb box = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            box = it.key();
+        }
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() >= 6)
+            best = qMax(best, contrast(QColor(box), QColor(it.key())));
+    return best;
+}
+
+// Where two pictures of one area differ, as a rectangle in the area.
+inline QRect difference(const QImage& a, const QImage& b)
+{
+    QRect out;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y)
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                out |= QRect(x, y, 1, 1);
+    return out;
 }
 
 } // namespace Road

@@ -122,6 +122,12 @@ class TestRoad : public QObject
         return Road::query1(dbPath(), QString("SELECT %1 FROM screen s WHERE s.name = '%2'")
                                           .arg(parts.join(" || ',' || "), screen));
     }
+    QString userConfig() const { return m_current->home() + "/Documents/" + m_domain + "/config.json"; }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     QString m_logoOrange;
     QString m_logoTwoColour;
     QString m_logoScreen;
@@ -282,6 +288,7 @@ class TestRoad : public QObject
     {
         Home h;
         h.dir = std::make_unique<QTemporaryDir>();
+        h.dir->setAutoRemove(qEnvironmentVariableIsEmpty("ZARVO_ROAD_KEEP"));
         QDir().mkpath(h.home() + "/Documents");
         QDir().mkpath(h.tmp());
         return h;
@@ -441,6 +448,7 @@ void TestRoad::initTestCase()
 
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
+    m_root->setAutoRemove(qEnvironmentVariableIsEmpty("ZARVO_ROAD_KEEP"));
     QVERIFY(m_program.create(m_root->path() + "/app", {"zarvo", "launcher", "browser", "maintenancetool"}));
     QVERIFY2(m_services.start(), qPrintable(m_services.error()));
     QVERIFY(m_program.pointAt(m_services));
@@ -727,22 +735,65 @@ void TestRoad::opensWorkspaceWindow()
     m_input.click(at(585, -10));
     m_input.click(menuEntry(2));
     shot("workspace-status-before");
+    // The tile of "Direct", second on the page.
     m_input.click(at(675, 100));
-    QTest::qWait(8000);
-    for (const auto& w : m_input.windows())
-        qDebug() << w.title << w.geometry;
-    shot("workspace-window", QRect(QPoint(0, 0), kScreen));
-    QSKIP("calibrating");
+    XDriver::Window browser;
+    QVERIFY2(waitForWindow(QStringLiteral("Direct"), &browser, 30000), "no workspace window");
+    // It opens on the workspace's first resource, "Yellow".
+    QVERIFY2(waitForColour(browser.geometry.adjusted(100, 100, -100, -100), QColor("#d8c020"), 0.9, 60000, 12),
+             "the workspace window does not show its first resource");
+    shot("workspace-window", browser.geometry.adjusted(-10, -30, 10, 10));
+    // Back to the main window, as a window manager offers it.
+    m_input.key("Tab", {"alt"});
+    QTest::qWait(1000);
+    shot("back-to-main");
     ROAD_DONE();
 }
 void TestRoad::switchesTheme()
 {
     ROAD_STEP();
+    const QRect menu(at(20, 460), QSize(160, 100));
+    QVERIFY2(waitForColour(menu, QColor("#ffffff"), 0.95, 5000, 2), "the side menu is not light");
+    m_input.click(settingsEntry());
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(73, 72));
+    // The dialog itself in the dark popup colour, then the window behind it.
+    QVERIFY2(waitForColour(QRect(box.topLeft() + QPoint(20, 300), QSize(400, 150)), QColor("#2f3136"), 0.95, 5000, 2),
+             "the settings dialog did not turn dark");
+    shot("theme-dark");
+    m_input.click(box.topLeft() + QPoint(58, 457));
+    QVERIFY2(waitForColour(menu, QColor("#2b2d31"), 0.95, 5000, 2), "the side menu did not turn dark");
+    QVERIFY2(readAll(userConfig()).contains("theme-dark.json"), readAll(userConfig()).constData());
+
+    // A tooltip in the dark theme: hover the page's add button.
+    // The tooltip is what appears after the hover has settled.
+    // Above the tiles, whose memory figures change every second.
+    const QRect around(at(205, 0), QSize(600, 54));
+    m_input.moveTo(at(404, 30));
+    m_input.moveTo(at(406, 31), 1, 50);
+    QTest::qWait(150);
+    const QImage hovered = look(around);
+    QTest::qWait(1800);
+    const QImage tipShown = look(around);
+    const QRect tipBox = Road::difference(hovered, tipShown);
+    QVERIFY2(tipBox.width() > 40 && tipBox.height() > 12, "no tooltip on the add button");
+    shot("tooltip-dark", tipBox.translated(around.topLeft()).adjusted(-10, -10, 10, 10));
+    // Inside its edge: the box and its text.
+    const double contrast = Road::textContrast(tipShown.copy(tipBox.adjusted(3, 3, -3, -3)));
+    if (pending("tooltips"))
+        QEXPECT_FAIL("", "filed: tooltips cannot be read in the dark and blue themes", Continue);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString("tooltip contrast %1:1").arg(contrast, 0, 'f', 2)));
+    m_input.moveTo(at(700, 400));
     ROAD_DONE();
 }
 void TestRoad::exportsEverything()
 {
     ROAD_STEP();
+    m_input.click(settingsEntry());
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(260, 16));
+    shot("import-export-tab");
+    QSKIP("calibrating");
     ROAD_DONE();
 }
 void TestRoad::closesWithTheQuestion()
