@@ -128,6 +128,39 @@ class TestRoad : public QObject
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+    // A close request on the main window (the window manager's Alt+F4, or
+    // without one the same message a window manager sends), then Yes in the
+    // question, and the program ends.
+    void closeProgram(const QString& picture, bool aboutOpen = false)
+    {
+        if (m_x.hasWindowManager()) {
+            m_input.click(at(585, -10));
+            m_input.key("F4", {"alt"});
+        } else {
+            QVERIFY(m_input.requestClose(QStringLiteral(" - Ver. ")));
+        }
+        XDriver::Window question;
+        QVERIFY2(waitForWindow(QStringLiteral("Attention"), &question, 10000), "no close question");
+        QTest::qWait(500);
+        shot(picture, question.geometry.adjusted(-40, -60, 40, 40));
+        const QPoint off = question.geometry.center() - m_window.center();
+        if (pending("close-centre"))
+            QEXPECT_FAIL("", "filed: the close question is off-centre", Continue);
+        QVERIFY2(off.manhattanLength() <= 30,
+                 qPrintable(QString("the question is %1,%2 px off the window's centre").arg(off.x()).arg(off.y())));
+        // Yes is the left of the two buttons at the bottom right.
+        m_input.click(question.geometry.bottomRight() - QPoint(137, 24));
+        QVERIFY2(waitForProgramEnd(60000), "the program did not end after Yes");
+        if (aboutOpen && pending("exit-dialog")) {
+            // Only the filed TypeErrors of the close handlers are let pass.
+            m_allowedComplaints << QStringLiteral("TypeError");
+            const QStringList typeErrors = complaints().filter(QStringLiteral("TypeError"));
+            QEXPECT_FAIL("", "filed: QML TypeErrors on exit with a dialog open", Continue);
+            QVERIFY2(typeErrors.isEmpty(), qPrintable(typeErrors.join('\n')));
+        }
+        checkNoQmlComplaints();
+        m_allowedComplaints.clear();
+    }
     QString m_logoOrange;
     QString m_logoTwoColour;
     QString m_logoScreen;
@@ -253,6 +286,10 @@ class TestRoad : public QObject
             QStringLiteral("qrc:/|\\.qml|TypeError|ReferenceError|SyntaxError|Binding loop|QML "));
         for (const QByteArray& line : log.split('\n')) {
             if (!(line.startsWith("Warning:") || line.startsWith("Critical:") || line.startsWith("Fatal:")))
+                continue;
+            // Qt WebEngine 6.4 registers some of its value types with this
+            // notice; it is no message of the program's own files.
+            if (line.contains("is neither a QObject, nor default- and copy-constructible"))
                 continue;
             const QString text = QString::fromLocal8Bit(line);
             if (qml.match(text).hasMatch())
@@ -390,15 +427,20 @@ class TestRoad : public QObject
         return out;
     }
 
+    QStringList complaints() const
+    {
+        QStringList out = qmlComplaints(logText());
+        QFile streams(m_current->root() + "/program.out");
+        if (streams.open(QIODevice::ReadOnly))
+            out += qmlComplaints(streams.readAll());
+        out.removeDuplicates();
+        return out;
+    }
+
     void checkNoQmlComplaints()
     {
-        QStringList complaints = qmlComplaints(logText());
-        QFile out(m_current->root() + "/program.out");
-        if (out.open(QIODevice::ReadOnly))
-            complaints += qmlComplaints(out.readAll());
-        complaints.removeDuplicates();
         QStringList unexpected;
-        for (const QString& c : complaints) {
+        for (const QString& c : complaints()) {
             bool allowed = false;
             for (const QString& a : m_allowedComplaints)
                 allowed = allowed || c.contains(a);
@@ -792,18 +834,46 @@ void TestRoad::exportsEverything()
     m_input.click(settingsEntry());
     const QRect box = windowPopup(QSize(520, 480));
     m_input.click(box.topLeft() + QPoint(260, 16));
-    shot("import-export-tab");
-    QSKIP("calibrating");
+    m_input.click(box.topLeft() + QPoint(159, 457)); // Select All
+    shot("import-export-all");
+    m_input.click(box.topLeft() + QPoint(361, 457)); // Export
+    QTest::qWait(500);
+    shot("export-question");
+    m_input.click(at(645, 393)); // OK: workspaces and proxies go along
+    pickFile(m_exportFile, "export-file", box.topLeft() + QPoint(260, 40));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_exportFile).size() > 100, 10000);
+    shot("exported");
+    m_input.click(box.topLeft() + QPoint(58, 457)); // OK: the dialog closes
     ROAD_DONE();
 }
 void TestRoad::closesWithTheQuestion()
 {
     ROAD_STEP();
+    m_storedBeforeClose = storedRows(m_first);
+    QVERIFY(!m_storedBeforeClose.isEmpty());
+    closeProgram("close-question");
     ROAD_DONE();
 }
 void TestRoad::importsIntoSecondHome()
 {
     ROAD_STEP();
+    // From here on without a window manager.
+    m_x.stopWindowManager();
+    QTest::qWait(500);
+    QVERIFY2(startProgram(m_second), "the main window did not show on the second home");
+    shot("second-home");
+    QCOMPARE(m_window.size(), kWindow);
+    QVERIFY((m_window.center() - QPoint(kScreen.width() / 2, kScreen.height() / 2)).manhattanLength() <= 2);
+    QCOMPARE(Road::query1(dbPath(), "SELECT count(*) FROM workspace"), QString("0"));
+
+    m_input.click(settingsEntry());
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(260, 16));
+    m_input.click(box.topLeft() + QPoint(462, 457)); // Import
+    pickFile(m_exportFile, "import-file", box.topLeft() + QPoint(260, 40));
+    QTest::qWait(1000);
+    shot("import-finished");
+    QSKIP("calibrating");
     ROAD_DONE();
 }
 void TestRoad::restartsAsItWas()

@@ -291,3 +291,22 @@ QList<XDriver::Window> XDriver::windows() const
         collect(m_display, DefaultRootWindow(m_display), 0, out);
     return out;
 }
+
+bool XDriver::requestClose(const QString& titlePart)
+{
+    for (const Window& w : windows()) {
+        if (!w.title.contains(titlePart))
+            continue;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w.id;
+        e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, w.id, False, NoEventMask, &e);
+        sync();
+        return true;
+    }
+    return false;
+}

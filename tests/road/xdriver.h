@@ -50,6 +50,8 @@ public:
 
     QImage grab(const QRect& area = QRect()) const;
     QList<Window> windows() const; // viewable top-level windows with a title
+    // What a window manager sends when its close button is used.
+    bool requestClose(const QString& titlePart);
 
 private:
     void sync() const;
