@@ -161,6 +161,28 @@ class TestRoad : public QObject
         checkNoQmlComplaints();
         m_allowedComplaints.clear();
     }
+    // The left half of the screen editor's row under the strip holds the
+    // layout buttons: icons on a plain panel, where the previews would be a
+    // plain area.
+    bool editorColumnShown() const
+    {
+        const QImage buttons = look(QRect(at(232, 225), QSize(95, 50)));
+        return 1.0 - share(buttons, buttons.rect(), QColor(buttons.pixel(2, 2)), 4) > 0.02;
+    }
+    void ensureEditorColumn()
+    {
+        const bool shownAtOnce = editorColumnShown();
+        if (pending("editor-column"))
+            QEXPECT_FAIL("", "filed: the screen editor's column is hidden at the opening size", Continue);
+        QVERIFY2(shownAtOnce, "no layout buttons or workspace tiles beside the previews");
+        if (!shownAtOnce) {
+            // What brings the column back until it is mended: another page and back.
+            m_input.click(menuEntry(4));
+            m_input.click(menuEntry(5));
+            QTest::qWait(500);
+        }
+        QVERIFY2(editorColumnShown(), "no layout buttons beside the previews");
+    }
     QString m_logoOrange;
     QString m_logoTwoColour;
     QString m_logoScreen;
@@ -678,23 +700,9 @@ void TestRoad::composesScreenInEditor()
     ROAD_STEP();
     // Select "Mosaic" in the strip.
     m_input.click(at(513, 130));
-    // The left half of the row under the strip holds the layout buttons
-    // (icons drawn dark on the light panel).
-    const QRect layoutButtons(at(212, 212), QSize(118, 70));
-    auto columnShown = [&] { return share(look(layoutButtons), QRect(0, 0, 118, 70), QColor("#1d1d1f"), 90) > 0.02; };
     QTest::qWait(500);
     shot("editor-selected");
-    const bool shownAtOnce = columnShown();
-    if (pending("editor-column"))
-        QEXPECT_FAIL("", "filed: the screen editor's column is hidden at the opening size", Continue);
-    QVERIFY2(shownAtOnce, "no layout buttons or workspace tiles beside the previews");
-    if (!shownAtOnce) {
-        // What brings the column back until it is mended: another page and back.
-        m_input.click(menuEntry(4));
-        m_input.click(menuEntry(5));
-        QTest::qWait(500);
-    }
-    QVERIFY2(columnShown(), "no layout buttons beside the previews");
+    ensureEditorColumn();
     shot("editor-column");
 
     // Layout "four", then a resource into each cell from the workspace tiles
@@ -873,12 +881,56 @@ void TestRoad::importsIntoSecondHome()
     pickFile(m_exportFile, "import-file", box.topLeft() + QPoint(260, 40));
     QTest::qWait(1000);
     shot("import-finished");
-    QSKIP("calibrating");
+    // One proxy, two workspaces, three screens, with their resources and cells.
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT (SELECT count(*) FROM proxy) || ' ' || (SELECT count(*) "
+                                                     "FROM workspace) || ' ' || (SELECT count(*) FROM screen)"),
+                              QString("1 2 3"), 5000);
+    QCOMPARE(entries("Direct"), QString("Yellow,Blue,[Group A],Red"));
+    QCOMPARE(entries("Proxied"), QString("Green"));
+    QCOMPARE(cells("Mosaic", "four", 4), QString("Green,Yellow,Blue,Red"));
+    QCOMPARE(Road::query1(dbPath(), "SELECT p.name FROM workspace w JOIN proxy p ON w.proxy_id = p.uid WHERE "
+                                    "w.name = 'Proxied' AND w.proxy_enabled"),
+             QString("Loopback SOCKS"));
+    m_input.click(at(585, 393));                    // OK of the message
+    m_input.click(box.topLeft() + QPoint(58, 457)); // OK of the dialog
+    m_input.click(menuEntry(4));
+    QTest::qWait(500);
+    shot("second-home-screens");
+
+    // Closed with the About dialog open.
+    m_input.click(aboutEntry());
+    QTest::qWait(1000);
+    shot("second-home-about");
+    closeProgram("second-close-question", true);
     ROAD_DONE();
 }
 void TestRoad::restartsAsItWas()
 {
     ROAD_STEP();
+    QVERIFY2(startProgram(m_first), "the main window did not show again");
+    shot("restarted");
+    QCOMPARE(storedRows(m_first), m_storedBeforeClose);
+    // Still dark.
+    QVERIFY2(waitForColour(QRect(at(20, 460), QSize(160, 100)), QColor("#2b2d31"), 0.95, 5000, 2),
+             "the theme was not kept");
+    // Both workspaces with their logos on the status page.
+    m_input.click(menuEntry(2));
+    QTest::qWait(500);
+    const QImage status = shot("restarted-workspaces");
+    const QRect tiles(QPoint(10, 30) + QPoint(215, 60), QSize(610, 200));
+    QVERIFY2(share(status, tiles, QColor("#e07020"), 30) > 0.005, "no tile with the orange logo");
+    QVERIFY2(share(status, tiles, QColor("#20a0a0"), 30) > 0.005, "no tile with the two-colour logo");
+    // The screen in the editor: its four cells as they were.
+    m_input.click(menuEntry(5));
+    QTest::qWait(500);
+    shot("restarted-editor");
+    // "Mosaic" was opened, so it leads the strip now.
+    m_input.click(at(328, 130));
+    QTest::qWait(500);
+    ensureEditorColumn();
+    shot("restarted-mosaic");
+    checkFourCells(true);
+    closeProgram("restarted-close-question");
     ROAD_DONE();
 }
 
