@@ -151,12 +151,11 @@ private:
 inline StandInResponse colourPage(const StandInRequest& r)
 {
     const QString colour = r.path.section(QLatin1Char('/'), -1);
-    return StandInResponse::bytes(
-        QStringLiteral("<!doctype html><html><head><title>%1</title></head>"
-                       "<body style=\"margin:0;background:#%1\"></body></html>")
-            .arg(colour)
-            .toUtf8(),
-        "text/html");
+    return StandInResponse::bytes(QStringLiteral("<!doctype html><html><head><title>%1</title></head>"
+                                                 "<body style=\"margin:0;background:#%1\"></body></html>")
+                                      .arg(colour)
+                                      .toUtf8(),
+                                  "text/html");
 }
 
 // Rows of one table of a settings database, each as "col=value|col=value",

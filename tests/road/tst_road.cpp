@@ -83,11 +83,11 @@ class TestRoad : public QObject
     // A workspace's stored entries in their order; groups in brackets.
     QString entries(const QString& workspace) const
     {
-        return Road::query1(dbPath(),
-                            QString("SELECT group_concat(CASE WHEN r.is_group THEN '[' || r.name || ']' ELSE r.name END, "
-                                    "',') FROM (SELECT * FROM resource ORDER BY sequence) r JOIN workspace w ON "
-                                    "r.workspace_id = w.uid WHERE w.name = '%1'")
-                                .arg(workspace));
+        return Road::query1(
+            dbPath(), QString("SELECT group_concat(CASE WHEN r.is_group THEN '[' || r.name || ']' ELSE r.name END, "
+                              "',') FROM (SELECT * FROM resource ORDER BY sequence) r JOIN workspace w ON "
+                              "r.workspace_id = w.uid WHERE w.name = '%1'")
+                          .arg(workspace));
     }
     // The cells of the "four" preview in the right half of the editor:
     // 0 above 1 on the left, 2 above 3 on the right.
@@ -119,8 +119,8 @@ class TestRoad : public QObject
             parts << QString("ifnull((SELECT r.name FROM resource r WHERE r.uid = s.resource_%1_%2_id), '-')")
                          .arg(layout)
                          .arg(i);
-        return Road::query1(dbPath(), QString("SELECT %1 FROM screen s WHERE s.name = '%2'")
-                                          .arg(parts.join(" || ',' || "), screen));
+        return Road::query1(
+            dbPath(), QString("SELECT %1 FROM screen s WHERE s.name = '%2'").arg(parts.join(" || ',' || "), screen));
     }
     QString userConfig() const { return m_current->home() + "/Documents/" + m_domain + "/config.json"; }
     static QByteArray readAll(const QString& path)
@@ -603,8 +603,9 @@ void TestRoad::createsProxyInSettings()
     m_input.click(dialog.topLeft() + QPoint(360, 478));
     shot("proxy-listed");
     m_input.click(box.topLeft() + QPoint(58, 457));
-    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT name || ' ' || ip || ':' || port || ' ' || type FROM proxy"),
-                              QString("Loopback SOCKS 127.0.0.1:%1 SOCKS").arg(m_socks.port()), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Road::query1(dbPath(), "SELECT name || ' ' || ip || ':' || port || ' ' || type FROM proxy"),
+        QString("Loopback SOCKS 127.0.0.1:%1 SOCKS").arg(m_socks.port()), 5000);
     ROAD_DONE();
 }
 
@@ -689,8 +690,9 @@ void TestRoad::createsScreensWithEachLogoType()
         QTest::qWait(300);
     }
     QTRY_COMPARE_WITH_TIMEOUT(
-        Road::query1(dbPath(), "SELECT group_concat(name || ':' || logo_type || ':' || (ifnull(length(logo), 0) > 0), ' ') FROM "
-                               "(SELECT * FROM screen ORDER BY name)"),
+        Road::query1(dbPath(),
+                     "SELECT group_concat(name || ':' || logo_type || ':' || (ifnull(length(logo), 0) > 0), ' ') FROM "
+                     "(SELECT * FROM screen ORDER BY name)"),
         QString("Custom:1:1 Mosaic:2:0 Plain:0:0"), 5000);
     shot("screens-created");
     ROAD_DONE();

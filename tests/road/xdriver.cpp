@@ -198,8 +198,8 @@ void XDriver::type(const QString& text, int pauseMs)
         if (code == 0)
             continue;
         // A character on the shifted level of its key needs Shift held.
-        const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != sym
-                             && XkbKeycodeToKeysym(m_display, code, 0, 1) == sym;
+        const bool shifted =
+            XkbKeycodeToKeysym(m_display, code, 0, 0) != sym && XkbKeycodeToKeysym(m_display, code, 0, 1) == sym;
         if (shifted)
             keyEvent(XK_Shift_L, true);
         XTestFakeKeyEvent(m_display, code, True, CurrentTime);
