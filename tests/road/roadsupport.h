@@ -20,7 +20,17 @@
 #include <cmath>
 #include <memory>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace Road {
+
+// Helpers of the test end with it, also when it dies: the X server takes
+// the program and its browsers with it.
+inline void endWithParent(QProcess& p)
+{
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 // Xvfb picks a free display itself and writes its number to our pipe.
 class XServer
@@ -32,6 +42,7 @@ public:
     {
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
+        endWithParent(*m_process);
         m_process->start(QStringLiteral("Xvfb"),
                          {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
@@ -71,6 +82,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         m_wm->setProcessEnvironment(env);
+        endWithParent(*m_wm);
         m_wm->setStandardOutputFile(logPath);
         m_wm->setStandardErrorFile(logPath, QIODevice::Append);
         m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
@@ -114,6 +126,7 @@ public:
     {
         m_port = freePort();
         m_process = std::make_unique<QProcess>();
+        endWithParent(*m_process);
         m_process->setStandardOutputFile(logPath);
         m_process->setStandardErrorFile(logPath, QIODevice::Append);
         m_process->start(QStringLiteral("microsocks"), {QStringLiteral("-i"), QStringLiteral("127.0.0.1"),

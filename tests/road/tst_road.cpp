@@ -598,7 +598,12 @@ void TestRoad::createsProxyInSettings()
     m_input.click(dialog.topLeft() + QPoint(300, 210));
     m_input.click(dialog.topLeft() + QPoint(137, 265));
     m_input.click(dialog.topLeft() + QPoint(55, 317));
-    QTest::qWait(3000);
+    // The test looks the exit address up through the proxy: the services'
+    // address endpoint, reached by way of microsocks.
+    const QByteArray reached = QString("connected to 127.0.0.1:%1").arg(m_services.port()).toUtf8();
+    QTRY_VERIFY2_WITH_TIMEOUT(readAll(m_root->path() + "/microsocks.log").contains(reached),
+                              "the connection test did not go through the proxy", 10000);
+    QTest::qWait(500);
     shot("proxy-tested");
     m_input.click(dialog.topLeft() + QPoint(360, 478));
     shot("proxy-listed");
