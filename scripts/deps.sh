@@ -14,7 +14,7 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qt-labs-platform
   qml6-module-qtquick-dialogs qml6-module-qtwebengine qml6-module-qttest
   libqt6sql6-sqlite libsqlite3-dev libqt6svg6 fonts-crosextra-carlito
-  xvfb xauth libgl1-mesa-dri sqlite3 microsocks tinyproxy
+  xvfb xauth libgl1-mesa-dri sqlite3 microsocks tinyproxy libx11-dev libxtst-dev openbox
   poppler-utils tshark zip unzip python3 openssl clang-format
 )
 missing=()

@@ -1,0 +1,945 @@
+// The real program as a user meets it: the launcher started on an X server of
+// the test's own, the window at its opening size, driven only by pointer and
+// key events; outcomes read from pictures of the screen, the program's log
+// and its stored rows.
+#include "programcopy.h"
+#include "roadsupport.h"
+#include "servicesprocess.h"
+#include "xdriver.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+using Road::share;
+
+namespace {
+
+const QSize kScreen(1600, 1000);
+const QSize kWindow(1170, 700);
+
+// Faults already filed whose mending is under way elsewhere: their checks
+// are expected to fail until the name is listed in ZARVO_ROAD_FIXED (a comma
+// list, or "all").
+bool pending(const char* fault)
+{
+    const QStringList fixed = qEnvironmentVariable("ZARVO_ROAD_FIXED").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return !fixed.contains(QLatin1String("all")) && !fixed.contains(QLatin1String(fault));
+}
+
+struct Home
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    QString root() const { return dir->path(); }
+    QString home() const { return root() + "/home"; }
+    QString tmp() const { return root() + "/tmp"; }
+};
+
+} // namespace
+
+#define ROAD_STEP()                                                                                                    \
+    do {                                                                                                               \
+        if (m_broken)                                                                                                  \
+            QSKIP("the road broke at an earlier step");                                                                \
+        m_broken = true;                                                                                               \
+    } while (0)
+#define ROAD_DONE() m_broken = false
+
+class TestRoad : public QObject
+{
+    Q_OBJECT
+
+    Road::XServer m_x;
+    XDriver m_input;
+    ServicesProcess m_services;
+    Road::SocksProxy m_socks;
+    StandInHttpServer m_pages;
+    std::unique_ptr<QTemporaryDir> m_root;
+    ProgramCopy m_program;
+    QString m_domain;
+    Home m_first;
+    Home m_second;
+    const Home* m_current = nullptr;
+    std::unique_ptr<QProcess> m_launcher;
+    QString m_pictures;
+    int m_pictureCount = 0;
+    bool m_broken = false;
+    QRect m_window; // the main window's client area on the screen
+    qint64 m_logOffset = 0;
+    QString m_logPath;
+    QString m_exportFile;
+    QStringList m_storedBeforeClose;
+    static inline const QList<QPair<QString, QString>> kResources{
+        {"Red", "c83232"}, {"Green", "32a852"}, {"Blue", "3264c8"}, {"Yellow", "d8c020"}};
+    QString pageUrl(const QString& colour) const { return m_pages.baseUrl() + "/page/" + colour; }
+    // A workspace's stored entries in their order; groups in brackets.
+    QString entries(const QString& workspace) const
+    {
+        return Road::query1(
+            dbPath(), QString("SELECT group_concat(CASE WHEN r.is_group THEN '[' || r.name || ']' ELSE r.name END, "
+                              "',') FROM (SELECT * FROM resource ORDER BY sequence) r JOIN workspace w ON "
+                              "r.workspace_id = w.uid WHERE w.name = '%1'")
+                          .arg(workspace));
+    }
+    // The cells of the "four" preview in the right half of the editor:
+    // 0 above 1 on the left, 2 above 3 on the right.
+    QRect fourCell(int cell) const
+    {
+        const QRect panel(at(695, 210), QSize(465, 480));
+        const int w = panel.width() / 2, h = panel.height() / 2;
+        return QRect(panel.x() + (cell / 2) * w, panel.y() + (cell % 2) * h, w, h);
+    }
+    // A filled cell shows its resource's workspace logo: orange for
+    // "Proxied", teal and purple for "Direct".
+    void checkFourCells(bool filled)
+    {
+        const QImage image = look(QRect(QPoint(0, 0), kScreen));
+        const QList<QColor> logos{QColor("#e07020"), QColor("#20a0a0"), QColor("#20a0a0"), QColor("#20a0a0")};
+        for (int cell = 0; cell < 4; ++cell) {
+            const double s = share(image, fourCell(cell).adjusted(2, 2, -2, -2), logos.at(cell), 30);
+            if (filled)
+                QVERIFY2(s > 0.003, qPrintable(QString("cell %1 shows no logo of its workspace").arg(cell)));
+            else
+                QVERIFY2(s < 0.0005, qPrintable(QString("cell %1 still shows a logo").arg(cell)));
+        }
+    }
+    // The resource names in the cells of one layout of a stored screen.
+    QString cells(const QString& screen, const QString& layout, int count) const
+    {
+        QStringList parts;
+        for (int i = 0; i < count; ++i)
+            parts << QString("ifnull((SELECT r.name FROM resource r WHERE r.uid = s.resource_%1_%2_id), '-')")
+                         .arg(layout)
+                         .arg(i);
+        return Road::query1(
+            dbPath(), QString("SELECT %1 FROM screen s WHERE s.name = '%2'").arg(parts.join(" || ',' || "), screen));
+    }
+    QString userConfig() const { return m_current->home() + "/Documents/" + m_domain + "/config.json"; }
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A close request on the main window (the window manager's Alt+F4, or
+    // without one the same message a window manager sends), then Yes in the
+    // question, and the program ends.
+    void closeProgram(const QString& picture, bool aboutOpen = false)
+    {
+        if (m_x.hasWindowManager()) {
+            m_input.click(at(585, -10));
+            m_input.key("F4", {"alt"});
+        } else {
+            QVERIFY(m_input.requestClose(QStringLiteral(" - Ver. ")));
+        }
+        XDriver::Window question;
+        QVERIFY2(waitForWindow(QStringLiteral("Attention"), &question, 10000), "no close question");
+        QTest::qWait(500);
+        shot(picture, question.geometry.adjusted(-40, -60, 40, 40));
+        const QPoint off = question.geometry.center() - m_window.center();
+        if (pending("close-centre"))
+            QEXPECT_FAIL("", "filed: the close question is off-centre", Continue);
+        QVERIFY2(off.manhattanLength() <= 30,
+                 qPrintable(QString("the question is %1,%2 px off the window's centre").arg(off.x()).arg(off.y())));
+        // Yes is the left of the two buttons at the bottom right.
+        m_input.click(question.geometry.bottomRight() - QPoint(137, 24));
+        QVERIFY2(waitForProgramEnd(60000), "the program did not end after Yes");
+        if (aboutOpen && pending("exit-dialog")) {
+            // Only the filed TypeErrors of the close handlers are let pass.
+            m_allowedComplaints << QStringLiteral("TypeError");
+            const QStringList typeErrors = complaints().filter(QStringLiteral("TypeError"));
+            QEXPECT_FAIL("", "filed: QML TypeErrors on exit with a dialog open", Continue);
+            QVERIFY2(typeErrors.isEmpty(), qPrintable(typeErrors.join('\n')));
+        }
+        checkNoQmlComplaints();
+        m_allowedComplaints.clear();
+    }
+    // The left half of the screen editor's row under the strip holds the
+    // layout buttons: icons on a plain panel, where the previews would be a
+    // plain area.
+    bool editorColumnShown() const
+    {
+        const QImage buttons = look(QRect(at(232, 225), QSize(95, 50)));
+        return 1.0 - share(buttons, buttons.rect(), QColor(buttons.pixel(2, 2)), 4) > 0.02;
+    }
+    void ensureEditorColumn()
+    {
+        const bool shownAtOnce = editorColumnShown();
+        if (pending("editor-column"))
+            QEXPECT_FAIL("", "filed: the screen editor's column is hidden at the opening size", Continue);
+        QVERIFY2(shownAtOnce, "no layout buttons or workspace tiles beside the previews");
+        if (!shownAtOnce) {
+            // What brings the column back until it is mended: another page and back.
+            m_input.click(menuEntry(4));
+            m_input.click(menuEntry(5));
+            QTest::qWait(500);
+        }
+        QVERIFY2(editorColumnShown(), "no layout buttons beside the previews");
+    }
+    QString m_logoOrange;
+    QString m_logoTwoColour;
+    QString m_logoScreen;
+
+    // Picks a file in the program's file dialog as a user does: the path
+    // typed into its name field, then Return.
+    void pickFile(const QString& path, const QString& picture, QPoint harmless)
+    {
+        XDriver::Window dialog;
+        QVERIFY2(waitForWindow(QStringLiteral("File"), &dialog, 10000), "no file dialog");
+        QTest::qWait(500);
+        // The dialog keeps the last name typed: replace it.
+        m_input.key("a", {"ctrl"});
+        m_input.type(path);
+        shot(picture, dialog.geometry.adjusted(-5, -30, 5, 5));
+        // The first Return may only take the name completer's choice.
+        m_input.key("Return");
+        if (!windowGone(dialog.title, 1500))
+            m_input.key("Return");
+        QVERIFY2(windowGone(dialog.title, 10000), "the file dialog stayed");
+        // The name completer's list can outlive the dialog; a click beside
+        // it takes it away, as a user would.
+        m_input.click(harmless);
+    }
+
+    // The workspace dialog from the status page's add button.
+    void createWorkspace(const QString& name, bool withProxy, const QString& logo)
+    {
+        m_input.click(at(404, 30));
+        m_input.type(name);
+        if (withProxy)
+            m_input.click(at(410, 314));
+        m_input.click(at(830, 275));
+        m_input.click(at(880, 360));
+        pickFile(logo, "workspace-logo-" + name.toLower(), at(500, 188));
+        shot("workspace-dialog-" + name.toLower());
+        m_input.click(at(745, 505));
+    }
+
+    // --- places on the main window, from its layout at the opening size ---
+    QPoint at(int x, int y) const { return m_window.topLeft() + QPoint(x, y); }
+    QPoint at(QPoint p) const { return m_window.topLeft() + p; }
+    // Side-menu entry k (1 Home ... 5 Screen Editor), 30 px high with 5 px
+    // margins under the 80 px logo; Settings and About sit at the bottom.
+    QPoint menuEntry(int k) const { return at(100, 100 + 40 * (k - 1)); }
+    QPoint settingsEntry() const { return at(100, kWindow.height() - 80); }
+    QPoint aboutEntry() const { return at(100, kWindow.height() - 40); }
+    // The page stack: right of the 200 px column, 5 px margins.
+    QRect pageArea() const { return QRect(m_window.topLeft() + QPoint(205, 5), QSize(kWindow.width() - 210, 690)); }
+    // A popup of the given size centred on the page stack.
+    QRect pagePopup(QSize size) const
+    {
+        const QRect p = pageArea();
+        return QRect(p.center().x() - size.width() / 2 + 1, p.center().y() - size.height() / 2 + 1, size.width(),
+                     size.height());
+    }
+    QRect windowPopup(QSize size) const
+    {
+        return QRect(m_window.center().x() - size.width() / 2 + 1, m_window.center().y() - size.height() / 2 + 1,
+                     size.width(), size.height());
+    }
+
+    QString dbPath(const Home& h) const { return h.home() + "/Documents/" + m_domain + "/db.sqlite"; }
+    QString dbPath() const { return dbPath(*m_current); }
+
+    // --- pictures ---
+    QImage shot(const QString& name, const QRect& area = QRect())
+    {
+        QTest::qWait(250);
+        const QImage image = m_input.grab(area.isNull() ? m_window.adjusted(-10, -30, 10, 10) : area);
+        const QString file =
+            QStringLiteral("%1/%2-%3.png").arg(m_pictures).arg(++m_pictureCount, 2, 10, QLatin1Char('0')).arg(name);
+        image.save(file);
+        return image;
+    }
+    QImage look(const QRect& area = QRect()) const { return m_input.grab(area); }
+
+    // Waits until the area of the screen shows the colour over at least `min`.
+    bool waitForColour(const QRect& area, const QColor& colour, double min, int timeoutMs, int tolerance = 24)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (share(look(area), QRect(QPoint(0, 0), area.size()), colour, tolerance) >= min)
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    // --- the program's log ---
+    QString logDir(const Home& h) const { return h.home() + "/" + m_domain + "/log"; }
+    QString newestLog(const Home& h) const
+    {
+        const QStringList logs =
+            QDir(logDir(h)).entryList({"*-main-log.txt"}, QDir::Files, QDir::Time | QDir::Reversed);
+        return logs.isEmpty() ? QString() : logDir(h) + "/" + logs.last();
+    }
+    QByteArray logText() const
+    {
+        QFile f(m_logPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return f.readAll();
+    }
+    bool waitForLog(const QByteArray& text, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (logText().mid(m_logOffset).contains(text))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    // QML warnings and errors: the engine's messages name a qrc: file or a
+    // script error.
+    QStringList qmlComplaints(const QByteArray& log) const
+    {
+        QStringList out;
+        static const QRegularExpression qml(
+            QStringLiteral("qrc:/|\\.qml|TypeError|ReferenceError|SyntaxError|Binding loop|QML "));
+        for (const QByteArray& line : log.split('\n')) {
+            if (!(line.startsWith("Warning:") || line.startsWith("Critical:") || line.startsWith("Fatal:")))
+                continue;
+            // Qt WebEngine 6.4 registers some of its value types with this
+            // notice; it is no message of the program's own files.
+            if (line.contains("is neither a QObject, nor default- and copy-constructible"))
+                continue;
+            const QString text = QString::fromLocal8Bit(line);
+            if (qml.match(text).hasMatch())
+                out << text;
+        }
+        return out;
+    }
+    QStringList m_allowedComplaints; // pending faults that show in the log
+
+    // --- the program's runs ---
+    QProcessEnvironment environmentFor(const Home& h) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", h.home());
+        env.insert("TMPDIR", h.tmp());
+        env.insert("XDG_DOCUMENTS_DIR", h.home() + "/Documents");
+        env.insert("XDG_CONFIG_HOME", h.home() + "/.config");
+        env.insert("XDG_DATA_HOME", h.home() + "/.local/share");
+        env.insert("XDG_CACHE_HOME", h.home() + "/.cache");
+        env.insert("XDG_RUNTIME_DIR", h.tmp());
+        env.insert("DISPLAY", m_x.display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_SCALE_FACTOR");
+        env.insert("MOVAN_LOG", "1");
+        env.insert("ZARVO_STANDIN_LOG", h.root() + "/browser.log");
+        if (::geteuid() == 0)
+            env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        return env;
+    }
+
+    static Home makeHome()
+    {
+        Home h;
+        h.dir = std::make_unique<QTemporaryDir>();
+        h.dir->setAutoRemove(qEnvironmentVariableIsEmpty("ZARVO_ROAD_KEEP"));
+        QDir().mkpath(h.home() + "/Documents");
+        QDir().mkpath(h.tmp());
+        return h;
+    }
+
+    QList<qint64> programPids() const
+    {
+        QList<qint64> out;
+        const QString exe = QFileInfo(m_program.folder() + "/zarvo").canonicalFilePath();
+        for (const QString& p : QDir("/proc").entryList(QDir::Dirs)) {
+            bool ok = false;
+            const qint64 pid = p.toLongLong(&ok);
+            if (ok && QFileInfo("/proc/" + p + "/exe").symLinkTarget() == exe)
+                out << pid;
+        }
+        return out;
+    }
+
+    // The program's main window, found by its title as a window list shows it.
+    bool waitForWindow(const QString& titlePart, XDriver::Window* found, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            for (const XDriver::Window& w : m_input.windows())
+                if (w.title.contains(titlePart) && w.geometry.width() > 50) {
+                    *found = w;
+                    return true;
+                }
+            QTest::qWait(200);
+        }
+        return false;
+    }
+    bool windowGone(const QString& titlePart, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            bool seen = false;
+            for (const XDriver::Window& w : m_input.windows())
+                seen = seen || w.title.contains(titlePart);
+            if (!seen)
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    bool startProgram(const Home& h)
+    {
+        m_current = &h;
+        m_launcher = std::make_unique<QProcess>();
+        m_launcher->setProcessEnvironment(environmentFor(h));
+        m_launcher->setWorkingDirectory(h.home());
+        // The program is started detached and keeps these as its own streams.
+        m_launcher->setStandardOutputFile(h.root() + "/program.out", QIODevice::Append);
+        m_launcher->setStandardErrorFile(h.root() + "/program.out", QIODevice::Append);
+        m_launcher->start(m_program.folder() + "/launcher");
+        if (!m_launcher->waitForFinished(30000) || m_launcher->exitCode() != 0)
+            return false;
+        XDriver::Window main;
+        if (!waitForWindow(QStringLiteral(" - Ver. "), &main, 120000))
+            return false;
+        m_window = main.geometry;
+        m_logPath = newestLog(h);
+        m_logOffset = 0;
+        // The home page is drawn once its web view has loaded.
+        QTest::qWait(3000);
+        return true;
+    }
+
+    bool waitForProgramEnd(int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (programPids().isEmpty())
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+    void killProgram()
+    {
+        for (qint64 pid : programPids())
+            ::kill(pid_t(pid), SIGKILL);
+        waitForProgramEnd(10000);
+    }
+
+    // Every stored row that a road leaves, for comparing runs (the rating
+    // columns move with every opening and are left out).
+    QStringList storedRows(const Home& h) const
+    {
+        QStringList out;
+        for (const char* table : {"workspace", "resource", "screen", "proxy"})
+            for (const QString& row : Road::tableRows(dbPath(h), table, {"rating"}))
+                out << QString(table) + ": " + row;
+        return out;
+    }
+
+    QStringList complaints() const
+    {
+        QStringList out = qmlComplaints(logText());
+        QFile streams(m_current->root() + "/program.out");
+        if (streams.open(QIODevice::ReadOnly))
+            out += qmlComplaints(streams.readAll());
+        out.removeDuplicates();
+        return out;
+    }
+
+    void checkNoQmlComplaints()
+    {
+        QStringList unexpected;
+        for (const QString& c : complaints()) {
+            bool allowed = false;
+            for (const QString& a : m_allowedComplaints)
+                allowed = allowed || c.contains(a);
+            if (!allowed)
+                unexpected << c;
+        }
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init() {}
+    void cleanup();
+
+    void opensAtItsSize();
+    void createsProxyInSettings();
+    void createsTwoWorkspaces();
+    void addsGroupAndResources();
+    void dragsResources();
+    void createsScreensWithEachLogoType();
+    void composesScreenInEditor();
+    void opensScreenWithFourPanes();
+    void opensWorkspaceWindow();
+    void switchesTheme();
+    void exportsEverything();
+    void closesWithTheQuestion();
+    void importsIntoSecondHome();
+    void restartsAsItWas();
+};
+
+void TestRoad::initTestCase()
+{
+    if (QThread::idealThreadCount() < 4)
+        QSKIP("this machine is below the program's minimum of 4 threads");
+    const QString bin = QStringLiteral(ZARVO_BIN_DIR);
+    for (const char* p : {"zarvo", "launcher", "browser", "zarvo-services"})
+        if (!QFile::exists(bin + "/" + p))
+            QSKIP("the program is not built");
+    for (const char* tool : {"Xvfb", "openbox", "microsocks"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            QFAIL(qPrintable(QString("%1 is missing (scripts/deps.sh installs it)").arg(tool)));
+
+    m_pictures = QStringLiteral(ZARVO_ROAD_PICTURES);
+    QDir(m_pictures).removeRecursively();
+    QVERIFY(QDir().mkpath(m_pictures));
+
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    m_root->setAutoRemove(qEnvironmentVariableIsEmpty("ZARVO_ROAD_KEEP"));
+    QVERIFY(m_program.create(m_root->path() + "/app", {"zarvo", "launcher", "browser", "maintenancetool"}));
+    QVERIFY2(m_services.start(), qPrintable(m_services.error()));
+    QVERIFY(m_program.pointAt(m_services));
+    m_domain = m_program.domain();
+
+    m_pages.setFallback(&Road::colourPage);
+    QVERIFY(m_pages.listen());
+    QVERIFY(m_socks.start(m_root->path() + "/microsocks.log"));
+
+    QVERIFY2(m_x.start(kScreen), "Xvfb did not start");
+    QVERIFY(m_input.open(m_x.display()));
+    QVERIFY2(m_x.startWindowManager(m_root->path() + "/openbox.log"), "openbox did not start");
+    QTest::qWait(1000);
+    m_input.moveTo(QPoint(kScreen.width() / 2, kScreen.height() / 2), 400);
+
+    m_first = makeHome();
+    m_second = makeHome();
+    m_exportFile = m_root->path() + "/everything.bex";
+
+    // Logos: a full-colour one, a two-colour one stored with a 1-bit palette
+    // (as small paint programs write them), and one for a screen.
+    QImage orange(80, 80, QImage::Format_RGB32);
+    orange.fill(QColor("#e07020"));
+    m_logoOrange = m_root->path() + "/orange.png";
+    QVERIFY(orange.save(m_logoOrange));
+    QImage two(80, 80, QImage::Format_Mono);
+    two.setColorTable({QColor("#20a0a0").rgb(), QColor("#8030c0").rgb()});
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x)
+            two.setPixel(x, y, x < 40 ? 0 : 1);
+    m_logoTwoColour = m_root->path() + "/twocolour.png";
+    QVERIFY(two.save(m_logoTwoColour));
+    QImage magenta(80, 80, QImage::Format_RGB32);
+    magenta.fill(QColor("#c02080"));
+    m_logoScreen = m_root->path() + "/magenta.png";
+    QVERIFY(magenta.save(m_logoScreen));
+}
+
+void TestRoad::cleanup()
+{
+    if (QTest::currentTestFailed())
+        shot(QStringLiteral("failed-%1").arg(QTest::currentTestFunction()));
+}
+
+void TestRoad::cleanupTestCase()
+{
+    killProgram();
+    m_input.close();
+    m_x.stop();
+    m_socks.stop();
+    ProgramCopy::clearLockSegment();
+}
+
+void TestRoad::opensAtItsSize()
+{
+    ROAD_STEP();
+    QVERIFY2(startProgram(m_first), "the main window did not show");
+    shot("opened");
+    QCOMPARE(m_window.size(), kWindow);
+    // Placed in the middle of the screen by the program itself; a window
+    // manager may add a frame above it.
+    QVERIFY2(qAbs(m_window.center().x() - kScreen.width() / 2) <= 2, qPrintable(QString::number(m_window.x())));
+    QVERIFY2(qAbs(m_window.center().y() - kScreen.height() / 2) <= 40, qPrintable(QString::number(m_window.y())));
+    ROAD_DONE();
+}
+
+void TestRoad::createsProxyInSettings()
+{
+    ROAD_STEP();
+    m_input.click(settingsEntry());
+    shot("settings");
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(158, 16));
+    shot("proxytab");
+    m_input.click(box.topLeft() + QPoint(66, 42));
+    const QRect dialog = windowPopup(QSize(600, 500));
+    m_input.click(dialog.topLeft() + QPoint(250, 45));
+    m_input.type("Loopback SOCKS");
+    m_input.click(dialog.topLeft() + QPoint(250, 78));
+    m_input.type("127.0.0.1");
+    m_input.click(dialog.topLeft() + QPoint(250, 111));
+    m_input.type(QString::number(m_socks.port()));
+    m_input.click(dialog.topLeft() + QPoint(300, 210));
+    m_input.click(dialog.topLeft() + QPoint(137, 265));
+    m_input.click(dialog.topLeft() + QPoint(55, 317));
+    // The test looks the exit address up through the proxy: the services'
+    // address endpoint, reached by way of microsocks.
+    const QByteArray reached = QString("connected to 127.0.0.1:%1").arg(m_services.port()).toUtf8();
+    QTRY_VERIFY2_WITH_TIMEOUT(readAll(m_root->path() + "/microsocks.log").contains(reached),
+                              "the connection test did not go through the proxy", 10000);
+    QTest::qWait(500);
+    shot("proxy-tested");
+    m_input.click(dialog.topLeft() + QPoint(360, 478));
+    shot("proxy-listed");
+    m_input.click(box.topLeft() + QPoint(58, 457));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Road::query1(dbPath(), "SELECT name || ' ' || ip || ':' || port || ' ' || type FROM proxy"),
+        QString("Loopback SOCKS 127.0.0.1:%1 SOCKS").arg(m_socks.port()), 5000);
+    ROAD_DONE();
+}
+
+void TestRoad::createsTwoWorkspaces()
+{
+    ROAD_STEP();
+    m_input.click(menuEntry(2));
+    createWorkspace("Proxied", true, m_logoOrange);
+    createWorkspace("Direct", false, m_logoTwoColour);
+    shot("workspace-status");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Road::query1(dbPath(), "SELECT group_concat(name || ':' || proxy_enabled || ':' || logo_type || ':' || "
+                               "(proxy_id IS NOT NULL) || ':' || (length(logo) > 0), ' ') FROM "
+                               "(SELECT * FROM workspace ORDER BY name)"),
+        QString("Direct:0:1:0:1 Proxied:1:1:1:1"), 5000);
+    ROAD_DONE();
+}
+void TestRoad::addsGroupAndResources()
+{
+    ROAD_STEP();
+    m_input.click(menuEntry(3));
+    shot("workspace-editor");
+    // On the tile of "Direct": a group, then four resources, each put
+    // first under "Ungrouped".
+    m_input.click(at(688, 165));
+    m_input.type("Group A");
+    shot("group-dialog");
+    m_input.key("Return");
+    for (const auto& [name, colour] : kResources) {
+        m_input.click(at(567, 165));
+        m_input.type(name);
+        m_input.click(at(450, 233));
+        m_input.type(pageUrl(colour));
+        if (name == kResources[0].first)
+            shot("resource-dialog");
+        m_input.key("Return");
+        QTest::qWait(300);
+    }
+    shot("resources-added");
+    QTRY_COMPARE_WITH_TIMEOUT(entries("Direct"), QString("Yellow,Blue,Green,Red,[Group A]"), 5000);
+    QCOMPARE(Road::query1(dbPath(), "SELECT url FROM resource WHERE name = 'Red'"), pageUrl("c83232"));
+    ROAD_DONE();
+}
+void TestRoad::dragsResources()
+{
+    ROAD_STEP();
+    // A resource row drags from where it is taken; the drop point is the
+    // dragged tile's top-left corner. Rows are 34 px apart, the first row
+    // rectangle at y 224, 245 px wide from x 249 (first tile) or 509.
+    const QPoint grip(121, 12);
+    auto rowCentre = [](int tile, int row) { return QPoint(tile == 0 ? 370 : 630, 236 + 34 * row); };
+    auto endStrip = [](int tile, int lastRow) { return QPoint(tile == 0 ? 270 : 530, 252 + 34 * lastRow); };
+    // "Red" into "Group A": onto the strip under the last row of its list.
+    m_input.drag(at(rowCentre(1, 4)), at(endStrip(1, 5) + grip));
+    QTRY_COMPARE_WITH_TIMEOUT(entries("Direct"), QString("Yellow,Blue,Green,[Group A],Red"), 5000);
+    shot("dragged-into-group");
+    // "Green" into the other workspace, under its "Ungrouped".
+    m_input.drag(at(rowCentre(1, 3)), at(endStrip(0, 0) + grip));
+    QTRY_COMPARE_WITH_TIMEOUT(entries("Proxied"), QString("Green"), 5000);
+    QCOMPARE(entries("Direct"), QString("Yellow,Blue,[Group A],Red"));
+    shot("dragged-into-workspace");
+    ROAD_DONE();
+}
+void TestRoad::createsScreensWithEachLogoType()
+{
+    ROAD_STEP();
+    m_input.click(menuEntry(5));
+    // The screen dialog, 300 x 250 on the editor page: the name takes the
+    // keys; the logo types are radio buttons under it.
+    const QList<std::tuple<QString, int, QPoint>> screens{
+        {"Plain", 0, QPoint(560, 325)}, {"Mosaic", 2, QPoint(560, 368)}, {"Custom", 1, QPoint(560, 411)}};
+    for (const auto& [name, logoType, radio] : screens) {
+        m_input.click(at(382, 30));
+        m_input.type(name);
+        m_input.click(at(radio));
+        if (logoType == 1) {
+            m_input.click(at(750, 370));
+            pickFile(m_logoScreen, "screen-logo-file", at(640, 262));
+        }
+        shot("screen-dialog-" + name.toLower());
+        m_input.click(at(745, 453));
+        QTest::qWait(300);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Road::query1(dbPath(),
+                     "SELECT group_concat(name || ':' || logo_type || ':' || (ifnull(length(logo), 0) > 0), ' ') FROM "
+                     "(SELECT * FROM screen ORDER BY name)"),
+        QString("Custom:1:1 Mosaic:2:0 Plain:0:0"), 5000);
+    shot("screens-created");
+    ROAD_DONE();
+}
+void TestRoad::composesScreenInEditor()
+{
+    ROAD_STEP();
+    // Select "Mosaic" in the strip.
+    m_input.click(at(513, 130));
+    QTest::qWait(500);
+    shot("editor-selected");
+    ensureEditorColumn();
+    shot("editor-column");
+
+    // Layout "four", then a resource into each cell from the workspace tiles
+    // under the layout buttons (their lists start at y 494, 34 px a row).
+    m_input.click(at(290, 248));
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT type FROM screen WHERE name = 'Mosaic'"), QString("four"),
+                              5000);
+    struct Drop
+    {
+        QPoint press;     // on the row
+        QPoint rowCorner; // the row rectangle's top-left
+        int cell;
+    };
+    const QList<Drop> drops{{{370, 528}, {249, 516}, 0},
+                            {{590, 528}, {509, 516}, 1},
+                            {{590, 562}, {509, 550}, 2},
+                            {{590, 630}, {509, 618}, 3}};
+    for (const Drop& d : drops) {
+        const QPoint target = fourCell(d.cell).center() - m_window.topLeft();
+        m_input.drag(at(d.press), at(target + (d.press - d.rowCorner)));
+        QTest::qWait(300);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(cells("Mosaic", "four", 4), QString("Green,Yellow,Blue,Red"), 5000);
+    shot("editor-four");
+    checkFourCells(true);
+
+    // "twoh" shows two empty cells; back on "four" the four come back.
+    m_input.click(at(340, 248));
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT type FROM screen WHERE name = 'Mosaic'"), QString("twoh"),
+                              5000);
+    shot("editor-twoh");
+    checkFourCells(false);
+    m_input.click(at(290, 248));
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT type FROM screen WHERE name = 'Mosaic'"), QString("four"),
+                              5000);
+    shot("editor-four-again");
+    checkFourCells(true);
+    QCOMPARE(cells("Mosaic", "four", 4), QString("Green,Yellow,Blue,Red"));
+
+    // The mosaic on the screen's tile (four logos of 25 px) keeps the
+    // colours of the two-colour logo.
+    const QImage mosaic = look(QRect(at(488, 75), QSize(50, 50)));
+    shot("mosaic-logo", QRect(at(423, 60), QSize(180, 120)));
+    if (pending("logo-checkerboard"))
+        QEXPECT_FAIL("", "filed: a two-colour PNG logo turns into a checkerboard in the 25 px mosaic", Continue);
+    QVERIFY2(share(mosaic, mosaic.rect(), QColor("#20a0a0"), 30) > 0.05, "the two-colour logo lost its colours");
+    ROAD_DONE();
+}
+void TestRoad::opensScreenWithFourPanes()
+{
+    ROAD_STEP();
+    m_input.click(at(1085, 235));
+    XDriver::Window screen;
+    QVERIFY2(waitForWindow(QStringLiteral("Mosaic"), &screen, 30000), "no screen window");
+    // Under the top bar (60 px) and over the footer (20 px), the panes in
+    // the cells of "four": 0 above 1 on the left, 2 above 3 on the right.
+    const QRect panes = screen.geometry.adjusted(0, 60, 0, -20);
+    const QList<QColor> colours{QColor("#32a852"), QColor("#d8c020"), QColor("#3264c8"), QColor("#c83232")};
+    auto paneArea = [&](int cell) {
+        const int w = panes.width() / 2, h = panes.height() / 2;
+        const QPoint centre(panes.x() + (cell / 2) * w + w / 2, panes.y() + (cell % 2) * h + h / 2);
+        return QRect(centre - QPoint(60, 40), QSize(120, 80));
+    };
+    for (int cell = 0; cell < 4; ++cell)
+        QVERIFY2(waitForColour(paneArea(cell), colours.at(cell), 0.9, 60000, 12),
+                 qPrintable(QString("pane %1 does not show its page").arg(cell)));
+    shot("screen-window", screen.geometry.adjusted(-2, -25, 2, 2));
+    // Each pane is a browser's window, embedded in the screen window.
+    int embedded = 0;
+    for (const XDriver::Window& w : m_input.windows())
+        embedded += w.id != screen.id && screen.geometry.contains(w.geometry) && w.geometry.width() > 300;
+    QCOMPARE(embedded, 4);
+    QCOMPARE(Road::query1(dbPath(), "SELECT count(*) FROM screen WHERE name = 'Mosaic'"), QString("1"));
+    ROAD_DONE();
+}
+void TestRoad::opensWorkspaceWindow()
+{
+    ROAD_STEP();
+    // The main window to the front again: a click on its title bar.
+    m_input.click(at(585, -10));
+    m_input.click(menuEntry(2));
+    shot("workspace-status-before");
+    // The tile of "Direct", second on the page.
+    m_input.click(at(675, 100));
+    XDriver::Window browser;
+    QVERIFY2(waitForWindow(QStringLiteral("Direct"), &browser, 30000), "no workspace window");
+    // It opens on the workspace's first resource, "Yellow".
+    QVERIFY2(waitForColour(browser.geometry.adjusted(100, 100, -100, -100), QColor("#d8c020"), 0.9, 60000, 12),
+             "the workspace window does not show its first resource");
+    shot("workspace-window", browser.geometry.adjusted(-10, -30, 10, 10));
+    // Back to the main window, as a window manager offers it.
+    m_input.key("Tab", {"alt"});
+    QTest::qWait(1000);
+    shot("back-to-main");
+    ROAD_DONE();
+}
+void TestRoad::switchesTheme()
+{
+    ROAD_STEP();
+    const QRect menu(at(20, 460), QSize(160, 100));
+    QVERIFY2(waitForColour(menu, QColor("#ffffff"), 0.95, 5000, 2), "the side menu is not light");
+    m_input.click(settingsEntry());
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(73, 72));
+    // The dialog itself in the dark popup colour, then the window behind it.
+    QVERIFY2(waitForColour(QRect(box.topLeft() + QPoint(20, 300), QSize(400, 150)), QColor("#2f3136"), 0.95, 5000, 2),
+             "the settings dialog did not turn dark");
+    shot("theme-dark");
+    m_input.click(box.topLeft() + QPoint(58, 457));
+    QVERIFY2(waitForColour(menu, QColor("#2b2d31"), 0.95, 5000, 2), "the side menu did not turn dark");
+    QVERIFY2(readAll(userConfig()).contains("theme-dark.json"), readAll(userConfig()).constData());
+
+    // A tooltip in the dark theme: hover the page's add button.
+    // The tooltip is what appears after the hover has settled.
+    // Above the tiles, whose memory figures change every second.
+    const QRect around(at(205, 0), QSize(600, 54));
+    m_input.moveTo(at(404, 30));
+    m_input.moveTo(at(406, 31), 1, 50);
+    QTest::qWait(150);
+    const QImage hovered = look(around);
+    QTest::qWait(1800);
+    const QImage tipShown = look(around);
+    const QRect tipBox = Road::difference(hovered, tipShown);
+    QVERIFY2(tipBox.width() > 40 && tipBox.height() > 12, "no tooltip on the add button");
+    shot("tooltip-dark", tipBox.translated(around.topLeft()).adjusted(-10, -10, 10, 10));
+    // Inside its edge: the box and its text.
+    const double contrast = Road::textContrast(tipShown.copy(tipBox.adjusted(3, 3, -3, -3)));
+    if (pending("tooltips"))
+        QEXPECT_FAIL("", "filed: tooltips cannot be read in the dark and blue themes", Continue);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString("tooltip contrast %1:1").arg(contrast, 0, 'f', 2)));
+    m_input.moveTo(at(700, 400));
+    ROAD_DONE();
+}
+void TestRoad::exportsEverything()
+{
+    ROAD_STEP();
+    m_input.click(settingsEntry());
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(260, 16));
+    m_input.click(box.topLeft() + QPoint(159, 457)); // Select All
+    shot("import-export-all");
+    m_input.click(box.topLeft() + QPoint(361, 457)); // Export
+    QTest::qWait(500);
+    shot("export-question");
+    m_input.click(at(645, 393)); // OK: workspaces and proxies go along
+    pickFile(m_exportFile, "export-file", box.topLeft() + QPoint(260, 40));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_exportFile).size() > 100, 10000);
+    shot("exported");
+    m_input.click(box.topLeft() + QPoint(58, 457)); // OK: the dialog closes
+    ROAD_DONE();
+}
+void TestRoad::closesWithTheQuestion()
+{
+    ROAD_STEP();
+    m_storedBeforeClose = storedRows(m_first);
+    QVERIFY(!m_storedBeforeClose.isEmpty());
+    closeProgram("close-question");
+    ROAD_DONE();
+}
+void TestRoad::importsIntoSecondHome()
+{
+    ROAD_STEP();
+    // From here on without a window manager.
+    m_x.stopWindowManager();
+    QTest::qWait(500);
+    QVERIFY2(startProgram(m_second), "the main window did not show on the second home");
+    shot("second-home");
+    QCOMPARE(m_window.size(), kWindow);
+    QVERIFY((m_window.center() - QPoint(kScreen.width() / 2, kScreen.height() / 2)).manhattanLength() <= 2);
+    QCOMPARE(Road::query1(dbPath(), "SELECT count(*) FROM workspace"), QString("0"));
+
+    m_input.click(settingsEntry());
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(260, 16));
+    m_input.click(box.topLeft() + QPoint(462, 457)); // Import
+    pickFile(m_exportFile, "import-file", box.topLeft() + QPoint(260, 40));
+    QTest::qWait(1000);
+    shot("import-finished");
+    // One proxy, two workspaces, three screens, with their resources and cells.
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT (SELECT count(*) FROM proxy) || ' ' || (SELECT count(*) "
+                                                     "FROM workspace) || ' ' || (SELECT count(*) FROM screen)"),
+                              QString("1 2 3"), 5000);
+    QCOMPARE(entries("Direct"), QString("Yellow,Blue,[Group A],Red"));
+    QCOMPARE(entries("Proxied"), QString("Green"));
+    QCOMPARE(cells("Mosaic", "four", 4), QString("Green,Yellow,Blue,Red"));
+    QCOMPARE(Road::query1(dbPath(), "SELECT p.name FROM workspace w JOIN proxy p ON w.proxy_id = p.uid WHERE "
+                                    "w.name = 'Proxied' AND w.proxy_enabled"),
+             QString("Loopback SOCKS"));
+    m_input.click(at(585, 393));                    // OK of the message
+    m_input.click(box.topLeft() + QPoint(58, 457)); // OK of the dialog
+    m_input.click(menuEntry(4));
+    QTest::qWait(500);
+    shot("second-home-screens");
+
+    // Closed with the About dialog open.
+    m_input.click(aboutEntry());
+    QTest::qWait(1000);
+    shot("second-home-about");
+    closeProgram("second-close-question", true);
+    ROAD_DONE();
+}
+void TestRoad::restartsAsItWas()
+{
+    ROAD_STEP();
+    QVERIFY2(startProgram(m_first), "the main window did not show again");
+    shot("restarted");
+    QCOMPARE(storedRows(m_first), m_storedBeforeClose);
+    // Still dark.
+    QVERIFY2(waitForColour(QRect(at(20, 460), QSize(160, 100)), QColor("#2b2d31"), 0.95, 5000, 2),
+             "the theme was not kept");
+    // Both workspaces with their logos on the status page.
+    m_input.click(menuEntry(2));
+    QTest::qWait(500);
+    const QImage status = shot("restarted-workspaces");
+    const QRect tiles(QPoint(10, 30) + QPoint(215, 60), QSize(610, 200));
+    QVERIFY2(share(status, tiles, QColor("#e07020"), 30) > 0.005, "no tile with the orange logo");
+    QVERIFY2(share(status, tiles, QColor("#20a0a0"), 30) > 0.005, "no tile with the two-colour logo");
+    // The screen in the editor: its four cells as they were.
+    m_input.click(menuEntry(5));
+    QTest::qWait(500);
+    shot("restarted-editor");
+    // "Mosaic" was opened, so it leads the strip now.
+    m_input.click(at(328, 130));
+    QTest::qWait(500);
+    ensureEditorColumn();
+    shot("restarted-mosaic");
+    checkFourCells(true);
+    closeProgram("restarted-close-question");
+    ROAD_DONE();
+}
+
+QTEST_GUILESS_MAIN(TestRoad)
+#include "tst_road.moc"

@@ -1,0 +1,312 @@
+#include "xdriver.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cmath>
+
+namespace {
+// Windows come and go while we walk the tree: a window gone between two
+// requests is no error of the test.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+void pause(int ms)
+{
+    // Keep the test's own event loop turning (its loopback servers answer).
+    QTest::qWait(ms);
+}
+} // namespace
+
+XDriver::~XDriver()
+{
+    close();
+}
+
+bool XDriver::open(const QString& display)
+{
+    close();
+    m_display = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!m_display)
+        return false;
+    XSetErrorHandler(&ignoreXError);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
+        close();
+        return false;
+    }
+    ::Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(m_display, DefaultRootWindow(m_display), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    m_pointer = QPoint(rx, ry);
+    return true;
+}
+
+void XDriver::close()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+    m_display = nullptr;
+}
+
+QSize XDriver::screenSize() const
+{
+    if (!m_display)
+        return {};
+    return QSize(DisplayWidth(m_display, DefaultScreen(m_display)), DisplayHeight(m_display, DefaultScreen(m_display)));
+}
+
+void XDriver::sync() const
+{
+    XSync(m_display, False);
+}
+
+void XDriver::moveTo(QPoint to, int step, int pauseMs)
+{
+    const QPoint from = m_pointer;
+    const double distance = std::hypot(double(to.x() - from.x()), double(to.y() - from.y()));
+    const int steps = qMax(1, int(std::ceil(distance / qMax(1, step))));
+    for (int i = 1; i <= steps; ++i) {
+        const int x = from.x() + int(std::lround((to.x() - from.x()) * double(i) / steps));
+        const int y = from.y() + int(std::lround((to.y() - from.y()) * double(i) / steps));
+        XTestFakeMotionEvent(m_display, DefaultScreen(m_display), x, y, CurrentTime);
+        sync();
+        pause(pauseMs);
+    }
+    m_pointer = to;
+}
+
+void XDriver::press(int button)
+{
+    XTestFakeButtonEvent(m_display, unsigned(button), True, CurrentTime);
+    sync();
+    pause(30);
+}
+
+void XDriver::release(int button)
+{
+    XTestFakeButtonEvent(m_display, unsigned(button), False, CurrentTime);
+    sync();
+    pause(30);
+}
+
+void XDriver::click(QPoint at, int button)
+{
+    moveTo(at);
+    pause(60);
+    press(button);
+    pause(40);
+    release(button);
+    pause(150);
+}
+
+void XDriver::doubleClick(QPoint at)
+{
+    moveTo(at);
+    pause(60);
+    press();
+    release();
+    press();
+    release();
+    pause(150);
+}
+
+void XDriver::drag(QPoint from, QPoint to, int holdMs)
+{
+    moveTo(from);
+    pause(150);
+    press();
+    pause(150);
+    // A few small steps first, past any drag threshold, then the way there.
+    moveTo(from + QPoint(4, 4), 2, 30);
+    moveTo(from + QPoint(14, 10), 2, 30);
+    moveTo(to, 8, 15);
+    pause(holdMs);
+    moveTo(to + QPoint(1, 0), 1, 40);
+    pause(holdMs);
+    release();
+    pause(300);
+}
+
+void XDriver::wheel(QPoint at, int clicks)
+{
+    moveTo(at);
+    const int button = clicks < 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(clicks); ++i) {
+        press(button);
+        release(button);
+    }
+}
+
+void XDriver::keyEvent(unsigned long keysym, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(m_display, KeySym(keysym));
+    if (code == 0)
+        return;
+    XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+    sync();
+}
+
+void XDriver::key(const QString& name, const QStringList& modifiers)
+{
+    QList<unsigned long> mods;
+    for (const QString& m : modifiers) {
+        if (m == QLatin1String("ctrl"))
+            mods << XK_Control_L;
+        else if (m == QLatin1String("shift"))
+            mods << XK_Shift_L;
+        else if (m == QLatin1String("alt"))
+            mods << XK_Alt_L;
+    }
+    const KeySym sym = XStringToKeysym(name.toLatin1().constData());
+    for (unsigned long m : mods)
+        keyEvent(m, true);
+    keyEvent(sym, true);
+    pause(20);
+    keyEvent(sym, false);
+    for (int i = int(mods.size()) - 1; i >= 0; --i)
+        keyEvent(mods.at(i), false);
+    pause(40);
+}
+
+void XDriver::type(const QString& text, int pauseMs)
+{
+    for (const QChar c : text) {
+        KeySym sym = NoSymbol;
+        if (c == QLatin1Char(' '))
+            sym = XK_space;
+        else if (c == QLatin1Char('\n'))
+            sym = XK_Return;
+        else
+            sym = XStringToKeysym(QString(c).toLatin1().constData());
+        if (sym == NoSymbol) {
+            // Punctuation goes by its code: Latin-1 keysyms equal the code point.
+            sym = KeySym(c.unicode());
+        }
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        if (code == 0)
+            continue;
+        // A character on the shifted level of its key needs Shift held.
+        const bool shifted =
+            XkbKeycodeToKeysym(m_display, code, 0, 0) != sym && XkbKeycodeToKeysym(m_display, code, 0, 1) == sym;
+        if (shifted)
+            keyEvent(XK_Shift_L, true);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shifted)
+            keyEvent(XK_Shift_L, false);
+        sync();
+        pause(pauseMs);
+    }
+}
+
+QImage XDriver::grab(const QRect& area) const
+{
+    const QSize size = screenSize();
+    const QRect r = (area.isNull() ? QRect(QPoint(0, 0), size) : area).intersected(QRect(QPoint(0, 0), size));
+    if (r.isEmpty())
+        return {};
+    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), r.x(), r.y(), unsigned(r.width()),
+                              unsigned(r.height()), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage out(r.size(), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < r.width(); ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            line[x] = qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff));
+        }
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+namespace {
+QString titleOf(Display* d, ::Window w)
+{
+    static Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    static Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString title;
+    if (XGetWindowProperty(d, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success
+        && data) {
+        title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        XFree(data);
+    }
+    if (title.isEmpty()) {
+        char* name = nullptr;
+        if (XFetchName(d, w, &name) && name) {
+            title = QString::fromLocal8Bit(name);
+            XFree(name);
+        }
+    }
+    return title;
+}
+
+void collect(Display* d, ::Window w, int depth, QList<XDriver::Window>& out)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        const QString title = titleOf(d, children[i]);
+        if (!title.isEmpty()) {
+            int x = 0, y = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(d, children[i], root, 0, 0, &x, &y, &child);
+            out.append({children[i], title, QRect(x, y, a.width, a.height)});
+        }
+        if (depth < 4)
+            collect(d, children[i], depth + 1, out);
+    }
+    if (children)
+        XFree(children);
+}
+} // namespace
+
+QList<XDriver::Window> XDriver::windows() const
+{
+    QList<Window> out;
+    if (m_display)
+        collect(m_display, DefaultRootWindow(m_display), 0, out);
+    return out;
+}
+
+bool XDriver::requestClose(const QString& titlePart)
+{
+    for (const Window& w : windows()) {
+        if (!w.title.contains(titlePart))
+            continue;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w.id;
+        e.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, w.id, False, NoEventMask, &e);
+        sync();
+        return true;
+    }
+    return false;
+}
