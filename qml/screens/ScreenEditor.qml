@@ -147,7 +147,10 @@ Rectangle {
             }
         }
 
-        RowLayout {
+        // Placed by anchors, not by a row layout: the page is created hidden
+        // in the stack, and a row layout there kept a stale width for the
+        // left column (none at all at the opening size) until the next resize.
+        Item {
             id: columnContent
             objectName: "columnContent"
             Layout.fillWidth: true
@@ -155,14 +158,16 @@ Rectangle {
             Layout.leftMargin: 5
             Layout.rightMargin: 5
             Layout.bottomMargin: 5
-            spacing: 5
             enabled: !!main.selectedScreen
 
             ColumnLayout {
-                // Half the page; a layout would otherwise fill the row.
-                Layout.fillWidth: false
-                Layout.preferredWidth: main.width / 2
-                Layout.fillHeight: true
+                id: leftColumn
+                objectName: "leftColumn"
+                // Half the page, always.
+                width: main.width / 2
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 spacing: 5
 
                 Rectangle {
@@ -172,6 +177,8 @@ Rectangle {
                     Layout.maximumHeight: 75
                     color: main.designColor("background")
                     radius: main.radius
+                    // A button that does not fit is neither drawn nor clickable.
+                    clip: true
                     Row {
                         objectName: "layoutButtons"
                         anchors.left: parent.left
@@ -232,8 +239,11 @@ Rectangle {
             Rectangle {
                 id: previewPanel
                 objectName: "previewPanel"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.left: leftColumn.right
+                anchors.leftMargin: 5
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 color: main.designColor("background")
                 radius: main.radius
 

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+
+// The main window as a user meets it: opened at its own size, pages switched
+// through the side menu, resized while another page shows. The screen
+// editor's left column must be there every time, and a layout button must
+// take a click only where it is drawn.
+TestCase {
+    id: testCase
+    name: "OpeningSize"
+    when: windowShown
+
+    property var window: null
+    property var screen: null
+
+    function entry(name) { return findChild(window.contentItem, name) }
+    function editor() { return findChild(window.contentItem, "stack").children[4] }
+    function inWindow(item) {
+        var p = item.mapToItem(window.contentItem, 0, 0)
+        return { x: p.x, y: p.y, width: item.width, height: item.height }
+    }
+    function inside(point, rect) {
+        return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y && point.y < rect.y + rect.height
+    }
+    function centre(rect) { return { x: rect.x + rect.width / 2, y: rect.y + rect.height / 2 } }
+
+    function tileOf(s) {
+        var list = findChild(editor(), "screens")
+        var view = findChild(list, "list")
+        for (var i = 0; i < view.contentItem.children.length; ++i) {
+            var tile = view.contentItem.children[i]
+            if (tile.objectName === "tile" && tile.screen === s)
+                return tile
+        }
+        return null
+    }
+
+    function initTestCase() {
+        controller.addScreen("Opening size screen", "", 0)
+        for (var i = 0; i < controller.screens.length; ++i)
+            if (controller.screens[i].name === "Opening size screen")
+                screen = controller.screens[i]
+        verify(screen)
+        controller.addWorkspace("Opening size workspace", false, null, "", 0, false, false, false, false, 0, 0, false, "")
+    }
+
+    function cleanup() {
+        if (window)
+            window.destroy()
+        window = null
+        wait(50)
+    }
+
+    function test_screenEditorColumn_data() {
+        return [
+            { tag: "at the opening size", width: 0, height: 0 },
+            { tag: "resized while the home page shows", width: 1580, height: 980 },
+            { tag: "resized twice while the home page shows", width: 1300, height: 800, first: { width: 1700, height: 1000 } }
+        ]
+    }
+
+    function test_screenEditorColumn(data) {
+        window = Qt.createComponent("qrc:/WelcomeScreen.qml").createObject(testCase)
+        verify(window)
+        tryVerify(function () { return window.visible && window.width > 0 }, 5000)
+        waitForRendering(window.contentItem, 5000)
+        compare(window.width, 1170)
+        compare(window.height, 700)
+        screen.currentLayout = "twov"
+
+        if (data.width) {
+            mouseClick(entry("homeEntry"))
+            if (data.first) {
+                window.width = data.first.width
+                window.height = data.first.height
+                wait(100)
+            }
+            window.width = data.width
+            window.height = data.height
+            wait(100)
+            compare(window.currentIndex, 0)
+        }
+        mouseClick(entry("screenEditorEntry"))
+        compare(window.currentIndex, 4)
+        waitForRendering(window.contentItem, 5000)
+        var tile = tileOf(screen)
+        verify(tile, "the screen's tile in the strip")
+        mouseClick(tile)
+        tryCompare(findChild(editor(), "screens"), "currentScreen", screen)
+        waitForRendering(window.contentItem, 5000)
+
+        var page = editor()
+        var column = inWindow(findChild(page, "layoutPanel"))
+        var resources = inWindow(findChild(page, "resourcePanel"))
+        var previews = inWindow(findChild(page, "previewPanel"))
+        // Half the page, the previews beside it.
+        compare(column.width, page.width / 2)
+        compare(resources.width, page.width / 2)
+        verify(previews.x >= column.x + column.width, "previews right of the column")
+        compare(Math.round(previews.x + previews.width), Math.round(inWindow(page).x + page.width - 5))
+        verify(resources.height > 100, "the resource panel has room: " + resources.height)
+
+        var instruction = findChild(page, "instruction")
+        verify(instruction.visible && instruction.width > 100, "instruction " + instruction.width)
+        verify(instruction.truncated === false, "the instruction is not cut")
+        var tiles = findChild(page, "workspaceTiles")
+        verify(tiles.visible && tiles.width > 200 && tiles.height > 100,
+               "workspace tiles " + tiles.width + "x" + tiles.height)
+
+        // Every layout button lies inside its panel, none under the previews.
+        var names = ["buttonLayoutSingle", "buttonLayoutFour", "buttonLayoutTwoH", "buttonLayoutTwoV",
+                     "buttonLayoutThreeTop", "buttonLayoutThreeBottom", "buttonLayoutThreeRight", "buttonLayoutThreeLeft"]
+        var four = null
+        for (var i = 0; i < names.length; ++i) {
+            var button = findChild(page, names[i])
+            verify(button.visible, names[i])
+            var r = inWindow(button)
+            verify(r.x >= column.x && r.x + r.width <= column.x + column.width, names[i] + " inside its panel")
+            verify(!inside(centre(r), previews), names[i] + " not under the previews")
+            if (names[i] === "buttonLayoutFour")
+                four = r
+        }
+
+        // A click on the previews where "four" would lie without its column
+        // does nothing; a click on the drawn button switches.
+        var hidden = { x: previews.x + 5 + 50 + 25, y: centre(four).y }
+        mouseClick(window.contentItem, hidden.x, hidden.y)
+        compare(screen.currentLayout, "twov", "a click on the previews keeps the layout")
+        var c = centre(four)
+        mouseClick(window.contentItem, c.x, c.y)
+        compare(screen.currentLayout, "four")
+        screen.currentLayout = "twov"
+        controller.database.updateScreen(screen)
+    }
+}
