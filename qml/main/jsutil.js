@@ -13,7 +13,9 @@ function openNew(url) {
         console.warn("Util::openNew cannot create", url)
         return
     }
-    dialog.closed.connect(function () { dialog.destroy() })
+    // Bound to the popup itself: a popup torn down with its window
+    // reports closed too, and must not be called into then.
+    dialog.closed.connect(dialog.destroy)
     dialog.open()
 }
 

@@ -37,7 +37,9 @@ Popup {
             isExclamation: true,
             confirmationText: text
         })
-        box.closed.connect(function() { box.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        box.closed.connect(box.destroy)
         box.open()
     }
 

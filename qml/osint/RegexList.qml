@@ -29,7 +29,9 @@ Item {
             return null
         }
         var popup = component.createObject(popupParent(), properties)
-        popup.closed.connect(function() { popup.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        popup.closed.connect(popup.destroy)
         popup.open()
         return popup
     }

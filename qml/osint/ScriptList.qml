@@ -35,7 +35,9 @@ Item {
         }
         var owner = mainWindow()
         var popup = component.createObject(owner ? owner : scriptList, properties)
-        popup.closed.connect(function() { popup.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        popup.closed.connect(popup.destroy)
         popup.open()
         return popup
     }

@@ -38,7 +38,9 @@ Rectangle {
         if (!question)
             return
         question.ok.connect(function() { controller.closeScreen(screen) })
-        question.closed.connect(function() { question.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        question.closed.connect(question.destroy)
         question.open()
     }
 

@@ -48,7 +48,9 @@ Popup {
                 "confirmationText": qsTr("This name already exists. Please enter a non-existing name.")
             })
             if (notice) {
-                notice.closed.connect(function() { notice.destroy() })
+                // Bound to the popup itself: a popup torn down with its window
+                // reports closed too, and must not be called into then.
+                notice.closed.connect(notice.destroy)
                 notice.open()
             }
             return

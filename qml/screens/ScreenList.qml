@@ -40,8 +40,10 @@ RowLayout {
             return null
         }
         var object = component.createObject(main, props)
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
         if (object)
-            object.closed.connect(function() { object.destroy() })
+            object.closed.connect(object.destroy)
         return object
     }
 

@@ -37,7 +37,9 @@ Popup {
             if (canUpdate)
                 controller.update()
         })
-        confirmation.closed.connect(function () { confirmation.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        confirmation.closed.connect(confirmation.destroy)
         confirmation.open()
         return confirmation
     }

@@ -36,7 +36,9 @@ Popup {
         if (!notice)
             return
         notice.objectName = "duplicateNotice"
-        notice.closed.connect(function () { notice.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        notice.closed.connect(notice.destroy)
         notice.open()
     }
 

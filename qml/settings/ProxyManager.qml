@@ -25,7 +25,9 @@ Item {
         var dialog = component.createObject(main, props)
         if (!dialog)
             return null
-        dialog.closed.connect(function () { dialog.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        dialog.closed.connect(dialog.destroy)
         dialog.open()
         return dialog
     }

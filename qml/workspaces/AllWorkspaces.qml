@@ -24,7 +24,9 @@ Item {
         var popup = component.createObject(main, { caller: main, confirmationText: text,
                                                    objectName: "confirmation" })
         popup.ok.connect(onOk)
-        popup.closed.connect(function() { popup.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        popup.closed.connect(popup.destroy)
         popup.open()
         return popup
     }

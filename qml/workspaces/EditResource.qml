@@ -62,7 +62,9 @@ Popup {
                                                    objectName: "attention",
                                                    confirmationTitle: qsTr("ATTENTION"),
                                                    confirmationText: text })
-        popup.closed.connect(function() { popup.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        popup.closed.connect(popup.destroy)
         popup.open()
         return popup
     }
@@ -137,7 +139,9 @@ Popup {
             workspace: root.workspace, userAgent: editUserAgent,
             headers: headersLoader.block ? headersLoader.block.currentEntries() : [],
             objectName: "jsTest" })
-        popup.closed.connect(function() { popup.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        popup.closed.connect(popup.destroy)
         popup.open()
         return popup
     }

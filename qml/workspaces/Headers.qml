@@ -35,7 +35,9 @@ Item {
         var popup = component.createObject(main, { caller: headersBlock, objectName: "confirmation",
                                                    confirmationText: qsTr("Do You want to delete selected entry?") })
         popup.ok.connect(function() { entries.remove(index) })
-        popup.closed.connect(function() { popup.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        popup.closed.connect(popup.destroy)
         popup.open()
         return popup
     }

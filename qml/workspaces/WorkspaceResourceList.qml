@@ -26,7 +26,9 @@ RowLayout {
             return null
         }
         var popup = component.createObject(main, props)
-        popup.closed.connect(function() { popup.destroy() })
+        // Bound to the popup itself: a popup torn down with its window
+        // reports closed too, and must not be called into then.
+        popup.closed.connect(popup.destroy)
         popup.open()
         return popup
     }
