@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // Adds, edits or duplicates a regular expression. Only its buttons close it:
 // a refused name leaves the typed pattern in place.
@@ -22,17 +23,12 @@ Popup {
 
     function showError(text) {
         var owner = mainWindow()
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var box = component.createObject(owner ? owner : popup.parent, {
+        Util.openPopup("qrc:/Confirmation.qml", owner ? owner : popup.parent, {
             caller: owner,
             confirmationTitle: qsTr("ATTENTION"),
             isExclamation: true,
             confirmationText: text
         })
-        // Bound to the popup itself: a popup torn down with its window
-        // reports closed too, and must not be called into then.
-        box.closed.connect(box.destroy)
-        box.open()
     }
 
     function accept() {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import "qrc:/jsutil.js" as Util
 
 // Screen status page: one tile per screen with its run state, memory and
 // storage; open, restore, sleep, close and clear, add.
@@ -30,18 +31,12 @@ Rectangle {
     }
 
     function closeAndClear(screen) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var question = component.createObject(container, {
+        var question = Util.openPopup("qrc:/Confirmation.qml", container, {
             "caller": container,
             "confirmationText": qsTr("Do You want to stop and clear selected screen?")
         })
-        if (!question)
-            return
-        question.ok.connect(function() { controller.closeScreen(screen) })
-        // Bound to the popup itself: a popup torn down with its window
-        // reports closed too, and must not be called into then.
-        question.closed.connect(question.destroy)
-        question.open()
+        if (question)
+            question.ok.connect(function() { controller.closeScreen(screen) })
     }
 
     ResourceError {

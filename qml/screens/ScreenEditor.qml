@@ -30,15 +30,9 @@ Rectangle {
     onVisibleChanged: if (visible) selectScreenToEdit()
 
     function ask(text, onOk) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var question = component.createObject(main, { "caller": main, "confirmationText": text })
-        if (!question)
-            return null
-        question.ok.connect(onOk)
-        // Bound to the popup itself: a popup torn down with its window
-        // reports closed too, and must not be called into then.
-        question.closed.connect(question.destroy)
-        question.open()
+        var question = Util.openPopup("qrc:/Confirmation.qml", main, { "caller": main, "confirmationText": text })
+        if (question)
+            question.ok.connect(onOk)
         return question
     }
 

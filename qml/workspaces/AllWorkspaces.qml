@@ -20,14 +20,10 @@ Item {
     // A question on this page; `onOk` runs only on OK, every other way out
     // (CANCEL, Escape) does nothing. The popup goes when it closes.
     function ask(text, onOk) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var popup = component.createObject(main, { caller: main, confirmationText: text,
-                                                   objectName: "confirmation" })
-        popup.ok.connect(onOk)
-        // Bound to the popup itself: a popup torn down with its window
-        // reports closed too, and must not be called into then.
-        popup.closed.connect(popup.destroy)
-        popup.open()
+        var popup = Util.openPopup("qrc:/Confirmation.qml", main, { caller: main, confirmationText: text,
+                                                                    objectName: "confirmation" })
+        if (popup)
+            popup.ok.connect(onOk)
         return popup
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // Adds a resource to a workspace or modifies one. The edits stay in the
 // dialog; OK stores them all at once, CANCEL leaves everything as stored.
@@ -57,16 +58,10 @@ Popup {
     }
 
     function attention(text) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var popup = component.createObject(main, { caller: root.caller, isExclamation: true,
-                                                   objectName: "attention",
-                                                   confirmationTitle: qsTr("ATTENTION"),
-                                                   confirmationText: text })
-        // Bound to the popup itself: a popup torn down with its window
-        // reports closed too, and must not be called into then.
-        popup.closed.connect(popup.destroy)
-        popup.open()
-        return popup
+        return Util.openPopup("qrc:/Confirmation.qml", main, { caller: root.caller, isExclamation: true,
+                                                                objectName: "attention",
+                                                                confirmationTitle: qsTr("ATTENTION"),
+                                                                confirmationText: text })
     }
 
     function groupAt(index) {
@@ -129,21 +124,11 @@ Popup {
 
     function test() {
         applyUrlCompletion()
-        var component = Qt.createComponent("qrc:/JSTest.qml")
-        if (component.status !== Component.Ready) {
-            console.warn("EditResource::test", component.errorString())
-            return null
-        }
-        var popup = component.createObject(root.parent, {
+        return Util.openPopup("qrc:/JSTest.qml", root.parent, {
             caller: root.caller, testUrl: textUrl.text, jscript: initialScript.text,
             workspace: root.workspace, userAgent: editUserAgent,
             headers: headersLoader.block ? headersLoader.block.currentEntries() : [],
             objectName: "jsTest" })
-        // Bound to the popup itself: a popup torn down with its window
-        // reports closed too, and must not be called into then.
-        popup.closed.connect(popup.destroy)
-        popup.open()
-        return popup
     }
 
     Component.onCompleted: {
