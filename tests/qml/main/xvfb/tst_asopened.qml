@@ -3,12 +3,11 @@ import QtQuick.Window
 import QtTest
 
 // The main window as a user meets it: opened at its own size, pages switched
-// through the side menu, resized while another page shows. The screen
-// editor's left column must be there every time, and a layout button must
-// take a click only where it is drawn.
+// through the side menu, resized while another page shows, dialogs opened
+// from the side menu.
 TestCase {
     id: testCase
-    name: "OpeningSize"
+    name: "AsOpened"
     when: windowShown
 
     property var window: null
@@ -132,5 +131,48 @@ TestCase {
         compare(screen.currentLayout, "four")
         screen.currentLayout = "twov"
         controller.database.updateScreen(screen)
+    }
+
+    // Share of the picture's pixels that are (near) white.
+    function whiteShare(image, x0, y0, w, h) {
+        var white = 0, all = 0
+        for (var x = x0; x < x0 + w; x += 4)
+            for (var y = y0; y < y0 + h; y += 4) {
+                var c = image.pixel(x, y)
+                ++all
+                if (c.r > 0.96 && c.g > 0.96 && c.b > 0.96)
+                    ++white
+            }
+        return all ? white / all : 0
+    }
+
+    // About, "3rd Party": the notices open in the PDF viewer as a page, not
+    // as the viewer's "Failed to load PDF document." box.
+    function test_thirdPartyNotices() {
+        window = Qt.createComponent("qrc:/WelcomeScreen.qml").createObject(testCase)
+        tryVerify(function () { return window.visible && window.width > 0 }, 5000)
+        mouseClick(entry("aboutEntry"))
+        var about = null
+        tryVerify(function () { about = findChild(window, "popup"); return about && about.opened }, 5000)
+        mouseClick(findChild(about, "partiesButton"))
+        var overlay = findChild(about, "webEula")
+        verify(overlay.visible)
+        var view = findChild(overlay, "webView")
+        tryVerify(function () { return !view.loading && view.loadProgress === 100 }, 30000, "the notices loaded")
+        // Once the viewer is drawn (its dark side bar of thumbnails), the
+        // right two thirds hold the white page; the error box covers far
+        // less of them.
+        var r = inWindow(view)
+        var side = 1, page = 0
+        tryVerify(function () {
+            var image = grabImage(window.contentItem)
+            side = whiteShare(image, Math.round(r.x + 10), Math.round(r.y + 80), Math.round(r.width / 3 - 20),
+                              Math.round(r.height - 100))
+            page = whiteShare(image, Math.round(r.x + r.width / 3), Math.round(r.y + 80),
+                              Math.round(r.width * 2 / 3 - 30), Math.round(r.height - 100))
+            return side < 0.3 && page > 0.5
+        }, 20000, "a page is shown")
+        mouseClick(findChild(overlay, "closeButton"))
+        verify(!overlay.visible)
     }
 }
