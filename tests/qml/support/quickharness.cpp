@@ -401,6 +401,16 @@ bool QuickHarness::writeFile(const QString& path, const QString& content) const
     return f.commit();
 }
 
+bool QuickHarness::writeBase64(const QString& path, const QString& base64) const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QByteArray::fromBase64(base64.toLatin1()));
+    return f.commit();
+}
+
 QVariantMap QuickHarness::sqlRow(const QString& path, const QString& table, const QString& keyColumn,
                                  const QString& key) const
 {

@@ -81,6 +81,8 @@ public slots:
     bool fileExists(const QString& path) const;
     QString readFile(const QString& path) const;
     bool writeFile(const QString& path, const QString& content) const;
+    // Writes the bytes given as Base64 text (pictures and other binary fixtures).
+    bool writeBase64(const QString& path, const QString& base64) const;
     QJsonObject readJson(const QString& path) const;
     // One row of an SQLite file as column -> value (empty when none), read on
     // a connection of its own; table and column are plain identifiers.

@@ -175,4 +175,62 @@ TestCase {
         mouseClick(findChild(overlay, "closeButton"))
         verify(!overlay.visible)
     }
+
+    // A two-colour logo stored with a one-bit palette: fine stripes inside a
+    // disc. Drawn at 25 px they must blend to grey, not come out as a
+    // checkerboard of the two palette colours.
+    readonly property string monoLogo: "iVBORw0KGgoAAAANSUhEUgAAAGQAAABkAQMAAABKLAcXAAAABlBMVEUAAAD///+l2Z/dAAAAj0lEQVR4nO3UPQ6AIAwGUC/ZOHIUTsk9XDoaLbX8EwiKiYNsb6A0oV+XIzrb8jkZUEE7AAQhSXsZkvIiwOpkr/FFFrJ0VYalRAxbptRV0hYthSLdlRGpigT04JBcK9TMA6GX/jVdc/7o7oQ0p8412p/dVgJayckyhlKypjS3aaazvCPEuyDdE+kOeWVLjesEX0hqOmG7cE0AAAAASUVORK5CYII="
+
+    function test_monoLogoInTheMosaic() {
+        var file = harness.userFolder + "/mono-logo.png"
+        verify(harness.writeBase64(file, monoLogo))
+        controller.addWorkspace("Mono logo workspace", false, null, file, 1, false, false, false, false, 0, 0, false, "")
+        var workspace = null
+        for (var i = 0; i < controller.workspaces.length; ++i)
+            if (controller.workspaces[i].name === "Mono logo workspace")
+                workspace = controller.workspaces[i]
+        verify(workspace && workspace.imageBase64 !== "")
+        var resource = controller.createResource(workspace, false)
+        resource.name = "Mono page"
+        resource.value = "https://example.org/"
+        controller.addResource(workspace, resource, workspace.resources[workspace.resources.length - 1])
+        controller.addScreen("Mono mosaic", "", 2)
+        var mosaic = null
+        for (i = 0; i < controller.screens.length; ++i)
+            if (controller.screens[i].name === "Mono mosaic")
+                mosaic = controller.screens[i]
+        mosaic.currentLayout = "four"
+        for (i = 0; i < 4; ++i)
+            mosaic.setCell(i, resource.id)
+
+        window = Qt.createComponent("qrc:/WelcomeScreen.qml").createObject(testCase)
+        tryVerify(function () { return window.visible && window.width > 0 }, 5000)
+        mouseClick(entry("screenStatusEntry"))
+        var grid = findChild(findChild(window.contentItem, "stack").children[3], "grid")
+        var tile = null
+        tryVerify(function () {
+            for (var k = 0; k < grid.contentItem.children.length; ++k)
+                if (grid.contentItem.children[k].screen === mosaic)
+                    tile = grid.contentItem.children[k]
+            return tile !== null
+        }, 5000, "the screen's tile")
+        grid.positionViewAtIndex(controller.screens.indexOf(mosaic), GridView.Contain)
+        var picture = findChild(findChild(findChild(tile, "mosaic_four"), "cell0"), "picture")
+        tryCompare(picture, "status", Image.Ready)
+        compare(picture.paintedWidth, 25)
+        waitForRendering(window.contentItem, 5000)
+        // The middle of the cell lies inside the striped disc.
+        var r = inWindow(picture)
+        var image = grabImage(window.contentItem)
+        var extreme = 0, all = 0
+        for (var x = Math.round(r.x + 9); x < r.x + 16; ++x)
+            for (var y = Math.round(r.y + 9); y < r.y + 16; ++y) {
+                var c = image.pixel(x, y)
+                var light = (c.r + c.g + c.b) / 3
+                ++all
+                if (light < 0.2 || light > 0.8)
+                    ++extreme
+            }
+        verify(extreme / all < 0.2, "pixels of the palette's own black or white: " + extreme + " of " + all)
+    }
 }
