@@ -233,4 +233,105 @@ TestCase {
             }
         verify(extreme / all < 0.2, "pixels of the palette's own black or white: " + extreme + " of " + all)
     }
+
+    function relativeLuminance(c) {
+        function ch(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        return 0.2126 * ch(c.r) + 0.7152 * ch(c.g) + 0.0722 * ch(c.b)
+    }
+    function contrastOf(a, b) {
+        var la = relativeLuminance(a), lb = relativeLuminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // The input fields the user found without an edge, in each theme: the
+    // drawn edge stands out from the dialog around it.
+    function test_inputEdges_data() {
+        var fields = [
+            { name: "address in Settings", open: function () {
+                mouseClick(entry("settingsEntry"))
+                var settings = null
+                tryVerify(function () { settings = findChild(window, "popup"); return settings && settings.opened })
+                return findChild(settings.contentItem, "defaultUrl")
+            } },
+            { name: "regex value", open: function () {
+                window.currentIndex = 5
+                waitForRendering(window.contentItem, 5000)
+                mouseClick(findChild(findChild(editorPage(5), "userList"), "addButton"))
+                var dialog = null
+                tryVerify(function () { dialog = findChild(window, "popup"); return dialog && dialog.opened })
+                return findChild(dialog.contentItem, "textRegex")
+            } },
+            { name: "bookmarklet script", open: function () {
+                window.currentIndex = 5
+                waitForRendering(window.contentItem, 5000)
+                mouseClick(findChild(editorPage(5), "scriptTab"))
+                tryCompare(findChild(editorPage(5), "tabs"), "currentIndex", 1)
+                waitForRendering(window.contentItem, 5000)
+                mouseClick(findChild(findChild(editorPage(5), "userScripts"), "addScriptButton"))
+                var dialog = null
+                tryVerify(function () { dialog = findChild(window, "createBookmarklet"); return dialog && dialog.opened })
+                return findChild(dialog.contentItem, "scriptArea")
+            } }
+        ]
+        var rows = []
+        var themes = [{ id: 0, name: "dark" }, { id: 1, name: "light" }, { id: 2, name: "blue" }]
+        for (var t = 0; t < themes.length; ++t)
+            for (var f = 0; f < fields.length; ++f)
+                rows.push({ tag: fields[f].name + ", " + themes[t].name, theme: themes[t].id, open: fields[f].open })
+        return rows
+    }
+
+    function editorPage(index) { return findChild(window.contentItem, "stack").children[index] }
+
+    function test_inputEdges(data) {
+        harness.useTheme(data.theme)
+        window = Qt.createComponent("qrc:/WelcomeScreen.qml").createObject(testCase)
+        tryVerify(function () { return window.visible && window.width > 0 }, 5000)
+        waitForRendering(window.contentItem, 5000)
+        var field = data.open()
+        verify(field, "the field")
+        wait(300)
+        waitForRendering(window.contentItem, 5000)
+        var r = inWindow(field)
+        var image = grabImage(window.contentItem)
+        var y = Math.round(r.y + r.height / 2)
+        var edge = image.pixel(Math.round(r.x), y)
+        var around = image.pixel(Math.round(r.x) - 3, y)
+        var ratio = contrastOf(edge, around)
+        verify(ratio >= 3, "edge " + edge + " against " + around + ": " + ratio.toFixed(2) + ":1")
+        harness.useTheme(1)
+    }
+
+    // A tooltip as shown under the pointer, in each theme: both lines
+    // readable on its box.
+    function test_tooltipReadable_data() {
+        return [{ tag: "dark", theme: 0 }, { tag: "light", theme: 1 }, { tag: "blue", theme: 2 }]
+    }
+
+    function test_tooltipReadable(data) {
+        harness.useTheme(data.theme)
+        window = Qt.createComponent("qrc:/WelcomeScreen.qml").createObject(testCase)
+        tryVerify(function () { return window.visible && window.width > 0 }, 5000)
+        mouseClick(entry("screenEditorEntry"))
+        waitForRendering(window.contentItem, 5000)
+        var button = findChild(editorPage(4), "addScreenButton")
+        var c = centre(inWindow(button))
+        mouseMove(window.contentItem, c.x - 20, c.y)
+        mouseMove(window.contentItem, c.x, c.y)
+        var tip = findChild(button, "toolTip")
+        tryVerify(function () { return tip.opened }, 5000, "the tooltip shows")
+        waitForRendering(window.contentItem, 5000)
+        var box = inWindow(tip.background)
+        var image = grabImage(window.contentItem)
+        var fill = image.pixel(Math.round(box.x + box.width - 3), Math.round(box.y + box.height - 3))
+        compare(String(fill), String(Qt.color(tip.background.color)), "the box is drawn in its fill")
+        var lines = [findChild(tip.contentItem, "toolTipBold"), findChild(tip.contentItem, "toolTipPlain")]
+        for (var i = 0; i < lines.length; ++i) {
+            var ratio = contrastOf(lines[i].color, tip.background.color)
+            verify(ratio >= 4.5, lines[i].objectName + " " + lines[i].color + " on " + tip.background.color + ": "
+                   + ratio.toFixed(2) + ":1")
+        }
+        mouseMove(window.contentItem, 5, 5)
+        harness.useTheme(1)
+    }
 }
