@@ -128,6 +128,12 @@ public slots:
     // The number of rows of a table of an SQLite file; -1 when it cannot be read.
     int sqlCount(const QString& path, const QString& table) const;
 
+    // Whether `window` (a Qt Quick window) reports its finished frames on the
+    // thread the tests run on. Quick Test's waitForRendering() counts those
+    // reports in an unguarded signal spy: from a render thread of its own it
+    // fills the spy while the test reads and destroys it.
+    bool framesOnTestThread(QObject* window) const;
+
     // Registers a counting Qt message handler, so a test can assert that
     // nothing warned ("QML ... TypeError", "ReferenceError", binding loops).
     void startWarningCapture();
