@@ -204,7 +204,12 @@ Rectangle {
                     height: 50
                     ScreenLogo {
                         objectName: "logo"
-                        anchors.centerIn: parent
+                        // A mosaic of two rows is 5 px (its spacing) taller
+                        // than the band: it stands that much higher, clear of
+                        // the name.
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 5
                         width: 50
                         height: 50
                         screen: tile.screen
