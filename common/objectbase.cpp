@@ -129,7 +129,11 @@ void ObjectBase::setImageByteArray(const QByteArray& bytes)
             QByteArray png;
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
-            decoded.save(&buffer, "PNG");
+            // Shown in full colour: a picture with a small palette (a one-bit
+            // logo) would keep it, and scaled down it is dithered into a
+            // checkerboard of the palette's colours.
+            decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+                .save(&buffer, "PNG");
             base64 = QString::fromLatin1(png.toBase64());
         }
     }

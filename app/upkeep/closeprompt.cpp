@@ -11,8 +11,11 @@ bool ClosePrompt::ask(const QWindow* window) const
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     if (window) {
+        // The box takes the size its text needs (a given size is overridden
+        // when it shows): centre that size on the window.
         const QRect g = window->geometry();
-        box.setGeometry(int(g.x() + g.width() / 2.0 - 125), int(g.y() + g.height() / 2.0 - 25), 250, 50);
+        const QSize size = box.sizeHint();
+        box.move(g.x() + (g.width() - size.width()) / 2, g.y() + (g.height() - size.height()) / 2);
     }
     return box.exec() == QMessageBox::Yes;
 }

@@ -8,6 +8,7 @@
 // "evil" is an archive with entries that point outside its folder ("..",
 // an absolute name, a symbolic link) beside one sound entry.
 // Every request is logged in "content.log" in arrival order.
+#include "samplepdf.h"
 #include "serviceroutes.h"
 
 #include <QJsonArray>
@@ -105,7 +106,11 @@ ServiceRegistrar registrar("content", [](ServiceContext& ctx) {
             return StandInResponse::bytes(zip, "application/zip");
         }
         if (name == QLatin1String("policies/3rdparties.pdf"))
-            return StandInResponse::bytes("%PDF-1.4\n% third-party notices\n%%EOF\n", "application/pdf");
+            return StandInResponse::bytes(
+                samplePdf({QStringLiteral("Third-party notices"), QString(), QStringLiteral("Qt 6: LGPL-3.0"),
+                           QStringLiteral("QuaZip: LGPL-2.1 with static linking exception"),
+                           QStringLiteral("zlib: zlib licence")}),
+                "application/pdf");
         return StandInResponse::bytes("not found", "text/plain", 404);
     });
 });

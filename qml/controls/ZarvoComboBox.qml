@@ -19,6 +19,9 @@ ComboBox {
         objectName: "background"
         color: control.enabled ? control.designColor("inputBackground")
                                : control.designColor("inputDisabledBackground")
+        // The box's edge: its fill may be the dialog's own colour.
+        border.width: 1
+        border.color: control.designColor("controlBorder")
     }
 
     contentItem: Text {

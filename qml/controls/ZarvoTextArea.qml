@@ -52,6 +52,18 @@ Flickable {
         }
     }
 
+    // The editor's edge (its fill may be the dialog's own colour), over the
+    // view rather than on the text, so it stays in place while the text scrolls.
+    Rectangle {
+        objectName: "edge"
+        parent: root
+        anchors.fill: parent
+        z: 1
+        color: "transparent"
+        border.width: 1
+        border.color: root.designColor("controlBorder")
+    }
+
     TextContextMenu {
         id: contextMenu
         objectName: "contextMenu"

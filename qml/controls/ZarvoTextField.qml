@@ -40,6 +40,9 @@ Item {
         anchors.fill: parent
         color: root.enabled ? root.designColor("inputBackground")
                             : root.designColor("inputDisabledBackground")
+        // The field's edge: its fill may be the dialog's own colour.
+        border.width: 1
+        border.color: root.designColor("controlBorder")
 
         TextField {
             id: field

@@ -37,17 +37,7 @@ Window {
 
     // Settings and About: a fresh dialog on every click, gone once closed.
     function openDialog(url) {
-        var component = Qt.createComponent(url)
-        if (component.status !== Component.Ready) {
-            console.warn("WelcomeScreen::openDialog", url, component.errorString())
-            return null
-        }
-        var dialog = component.createObject(main, { "caller": main })
-        if (!dialog)
-            return null
-        dialog.closed.connect(function () { dialog.destroy() })
-        dialog.open()
-        return dialog
+        return Util.openPopup(url, main, { "caller": main })
     }
 
     // The strips' tiles on the home page; set where the strip offers the size.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // Asks for the name of a new script group, or the name, type and text of a
 // new script. It stays open until its user closes it: the script list does
@@ -30,15 +31,12 @@ Popup {
 
     function showMessage(text) {
         var owner = mainWindow()
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var box = component.createObject(owner ? owner : popup.parent, {
+        Util.openPopup("qrc:/Confirmation.qml", owner ? owner : popup.parent, {
             caller: owner,
             confirmationTitle: qsTr("ATTENTION"),
             isExclamation: true,
             confirmationText: text
         })
-        box.closed.connect(function() { box.destroy() })
-        box.open()
     }
 
     function accept() {

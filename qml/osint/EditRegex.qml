@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // Adds, edits or duplicates a regular expression. Only its buttons close it:
 // a refused name leaves the typed pattern in place.
@@ -22,15 +23,12 @@ Popup {
 
     function showError(text) {
         var owner = mainWindow()
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var box = component.createObject(owner ? owner : popup.parent, {
+        Util.openPopup("qrc:/Confirmation.qml", owner ? owner : popup.parent, {
             caller: owner,
             confirmationTitle: qsTr("ATTENTION"),
             isExclamation: true,
             confirmationText: text
         })
-        box.closed.connect(function() { box.destroy() })
-        box.open()
     }
 
     function accept() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // One list of regular expressions: an enabled box, copy and duplicate on
 // every row; add, edit and delete only where the list can be edited.
@@ -23,15 +24,7 @@ Item {
     }
 
     function openPopup(url, properties) {
-        var component = Qt.createComponent(url)
-        if (component.status !== Component.Ready) {
-            console.warn("RegexList::openPopup", url, component.errorString())
-            return null
-        }
-        var popup = component.createObject(popupParent(), properties)
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
-        return popup
+        return Util.openPopup(url, popupParent(), properties)
     }
 
     function addRegex() {

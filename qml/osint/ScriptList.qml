@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // One folder of bookmarklet scripts as a tree, with its tool buttons and an
 // editor for the selected item. The model lists the file system from "/":
@@ -28,16 +29,8 @@ Item {
     }
 
     function openPopup(url, properties) {
-        var component = Qt.createComponent(url)
-        if (component.status !== Component.Ready) {
-            console.warn("ScriptList::openPopup", url, component.errorString())
-            return null
-        }
         var owner = mainWindow()
-        var popup = component.createObject(owner ? owner : scriptList, properties)
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
-        return popup
+        return Util.openPopup(url, owner ? owner : scriptList, properties)
     }
 
     function showError() {

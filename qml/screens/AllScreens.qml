@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import "qrc:/jsutil.js" as Util
 
 // Screen status page: one tile per screen with its run state, memory and
 // storage; open, restore, sleep, close and clear, add.
@@ -30,16 +31,12 @@ Rectangle {
     }
 
     function closeAndClear(screen) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var question = component.createObject(container, {
+        var question = Util.openPopup("qrc:/Confirmation.qml", container, {
             "caller": container,
             "confirmationText": qsTr("Do You want to stop and clear selected screen?")
         })
-        if (!question)
-            return
-        question.ok.connect(function() { controller.closeScreen(screen) })
-        question.closed.connect(function() { question.destroy() })
-        question.open()
+        if (question)
+            question.ok.connect(function() { controller.closeScreen(screen) })
     }
 
     ResourceError {
@@ -207,7 +204,12 @@ Rectangle {
                     height: 50
                     ScreenLogo {
                         objectName: "logo"
-                        anchors.centerIn: parent
+                        // A mosaic of two rows is 5 px (its spacing) taller
+                        // than the band: it stands that much higher, clear of
+                        // the name.
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 5
                         width: 50
                         height: 50
                         screen: tile.screen

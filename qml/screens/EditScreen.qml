@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // Creates a screen or changes the name and logo of one. Nothing is written
 // before OK has passed its checks.
@@ -40,17 +41,12 @@ Popup {
             duplicate = controller.hasDuplicate(name, controller.screens)
         if (duplicate) {
             var host = caller ? caller : popup.parent
-            var component = Qt.createComponent("qrc:/Confirmation.qml")
-            var notice = component.createObject(host, {
+            Util.openPopup("qrc:/Confirmation.qml", host, {
                 "caller": host,
                 "isExclamation": true,
                 "confirmationTitle": qsTr("ATTENTION"),
                 "confirmationText": qsTr("This name already exists. Please enter a non-existing name.")
             })
-            if (notice) {
-                notice.closed.connect(function() { notice.destroy() })
-                notice.open()
-            }
             return
         }
         popup.close()

@@ -30,13 +30,9 @@ Rectangle {
     onVisibleChanged: if (visible) selectScreenToEdit()
 
     function ask(text, onOk) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var question = component.createObject(main, { "caller": main, "confirmationText": text })
-        if (!question)
-            return null
-        question.ok.connect(onOk)
-        question.closed.connect(function() { question.destroy() })
-        question.open()
+        var question = Util.openPopup("qrc:/Confirmation.qml", main, { "caller": main, "confirmationText": text })
+        if (question)
+            question.ok.connect(onOk)
         return question
     }
 
@@ -147,7 +143,10 @@ Rectangle {
             }
         }
 
-        RowLayout {
+        // Placed by anchors, not by a row layout: the page is created hidden
+        // in the stack, and a row layout there kept a stale width for the
+        // left column (none at all at the opening size) until the next resize.
+        Item {
             id: columnContent
             objectName: "columnContent"
             Layout.fillWidth: true
@@ -155,14 +154,16 @@ Rectangle {
             Layout.leftMargin: 5
             Layout.rightMargin: 5
             Layout.bottomMargin: 5
-            spacing: 5
             enabled: !!main.selectedScreen
 
             ColumnLayout {
-                // Half the page; a layout would otherwise fill the row.
-                Layout.fillWidth: false
-                Layout.preferredWidth: main.width / 2
-                Layout.fillHeight: true
+                id: leftColumn
+                objectName: "leftColumn"
+                // Half the page, always.
+                width: main.width / 2
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 spacing: 5
 
                 Rectangle {
@@ -172,6 +173,8 @@ Rectangle {
                     Layout.maximumHeight: 75
                     color: main.designColor("background")
                     radius: main.radius
+                    // A button that does not fit is neither drawn nor clickable.
+                    clip: true
                     Row {
                         objectName: "layoutButtons"
                         anchors.left: parent.left
@@ -232,8 +235,11 @@ Rectangle {
             Rectangle {
                 id: previewPanel
                 objectName: "previewPanel"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
+                anchors.left: leftColumn.right
+                anchors.leftMargin: 5
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
                 color: main.designColor("background")
                 radius: main.radius
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // The strip of screen tiles, most used first. On the home page a click opens
 // the screen; in the screen editor it selects it (with edit and delete); in a
@@ -33,16 +34,8 @@ RowLayout {
         scroll.position = Math.min(limit, scroll.position + 0.1)
     }
 
-    function createOnMain(url, props) {
-        var component = Qt.createComponent(url)
-        if (component.status !== Component.Ready) {
-            console.warn("ScreenList::createOnMain", component.errorString())
-            return null
-        }
-        var object = component.createObject(main, props)
-        if (object)
-            object.closed.connect(function() { object.destroy() })
-        return object
+    function openOnMain(url, props) {
+        return Util.openPopup(url, main, props)
     }
 
     function tileClicked(screen) {
@@ -56,23 +49,20 @@ RowLayout {
     }
 
     function editScreen(screen) {
-        var dialog = createOnMain("qrc:/EditScreen.qml", { "caller": container, "isNew": false, "screen": screen })
-        if (dialog)
-            dialog.open()
+        openOnMain("qrc:/EditScreen.qml", { "caller": container, "isNew": false, "screen": screen })
     }
 
     function deleteScreen(screen) {
         var text = screen.isRunning
                 ? qsTr("The selected Screen will be closed and fully deleted. Do you want to continue?")
                 : qsTr("Do You want to delete selected screen with cookies and all data?")
-        var question = createOnMain("qrc:/Confirmation.qml", { "caller": container, "confirmationText": text })
+        var question = openOnMain("qrc:/Confirmation.qml", { "caller": container, "confirmationText": text })
         if (!question)
             return
         question.ok.connect(function() {
             controller.deleteScreen(screen)
             container.currentScreen = undefined
         })
-        question.open()
     }
 
     spacing: 0

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // Product, version and machine figures; update check, data and log folders,
 // and the third-party notices.
@@ -20,25 +21,19 @@ Popup {
     function checkUpdates() {
         var newVersion = controller.checkUpdate()
         var canUpdate = newVersion !== ""
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var confirmation = component.createObject(main, {
+        var confirmation = Util.openPopup("qrc:/Confirmation.qml", main, {
             "caller": main,
+            "objectName": "updateConfirmation",
             "confirmationTitle": qsTr("UPDATER"),
             "isExclamation": !canUpdate,
             "confirmationText": canUpdate ? qsTr("Do You want to update to new version '") + newVersion + "'?"
                                           : qsTr("Update not found.")
         })
-        if (!confirmation) {
-            console.warn("About::checkUpdates", component.errorString())
-            return null
-        }
-        confirmation.objectName = "updateConfirmation"
-        confirmation.ok.connect(function () {
-            if (canUpdate)
-                controller.update()
-        })
-        confirmation.closed.connect(function () { confirmation.destroy() })
-        confirmation.open()
+        if (confirmation)
+            confirmation.ok.connect(function () {
+                if (canUpdate)
+                    controller.update()
+            })
         return confirmation
     }
 

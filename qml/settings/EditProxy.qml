@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // One proxy: its settings, a live test of the typed settings, and on OK a
 // new stored proxy or the changes written into the existing one.
@@ -26,18 +27,13 @@ Popup {
     }
 
     function showDuplicate() {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var notice = component.createObject(caller, {
+        Util.openPopup("qrc:/Confirmation.qml", caller, {
             "caller": caller,
+            "objectName": "duplicateNotice",
             "confirmationTitle": qsTr("ATTENTION"),
             "isExclamation": true,
             "confirmationText": qsTr("This name already exists. Please enter a non-existing name.")
         })
-        if (!notice)
-            return
-        notice.objectName = "duplicateNotice"
-        notice.closed.connect(function () { notice.destroy() })
-        notice.open()
     }
 
     function accept() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // The stored proxies by name, with add, edit and delete.
 Item {
@@ -17,17 +18,7 @@ Item {
     }
 
     function openPopup(url, props) {
-        var component = Qt.createComponent(url)
-        if (component.status !== Component.Ready) {
-            console.warn("ProxyManager::openPopup", url, component.errorString())
-            return null
-        }
-        var dialog = component.createObject(main, props)
-        if (!dialog)
-            return null
-        dialog.closed.connect(function () { dialog.destroy() })
-        dialog.open()
-        return dialog
+        return Util.openPopup(url, main, props)
     }
 
     function addProxy() {

@@ -20,12 +20,10 @@ Item {
     // A question on this page; `onOk` runs only on OK, every other way out
     // (CANCEL, Escape) does nothing. The popup goes when it closes.
     function ask(text, onOk) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var popup = component.createObject(main, { caller: main, confirmationText: text,
-                                                   objectName: "confirmation" })
-        popup.ok.connect(onOk)
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
+        var popup = Util.openPopup("qrc:/Confirmation.qml", main, { caller: main, confirmationText: text,
+                                                                    objectName: "confirmation" })
+        if (popup)
+            popup.ok.connect(onOk)
         return popup
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // Adds a resource to a workspace or modifies one. The edits stay in the
 // dialog; OK stores them all at once, CANCEL leaves everything as stored.
@@ -59,14 +60,10 @@ Popup {
     }
 
     function attention(text) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var popup = component.createObject(main, { caller: root.caller, isExclamation: true,
-                                                   objectName: "attention",
-                                                   confirmationTitle: qsTr("ATTENTION"),
-                                                   confirmationText: text })
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
-        return popup
+        return Util.openPopup("qrc:/Confirmation.qml", main, { caller: root.caller, isExclamation: true,
+                                                                objectName: "attention",
+                                                                confirmationTitle: qsTr("ATTENTION"),
+                                                                confirmationText: text })
     }
 
     function groupAt(index) {
@@ -131,19 +128,11 @@ Popup {
 
     function test() {
         applyUrlCompletion()
-        var component = Qt.createComponent("qrc:/JSTest.qml")
-        if (component.status !== Component.Ready) {
-            console.warn("EditResource::test", component.errorString())
-            return null
-        }
-        var popup = component.createObject(root.parent, {
+        return Util.openPopup("qrc:/JSTest.qml", root.parent, {
             caller: root.caller, testUrl: textUrl.text, jscript: initialScript.text,
             workspace: root.workspace, userAgent: editUserAgent,
             headers: headersLoader.block ? headersLoader.block.currentEntries() : [],
             objectName: "jsTest" })
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
-        return popup
     }
 
     // Headers that could not be read would look like none, and OK would

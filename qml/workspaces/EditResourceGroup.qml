@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // Adds a named group to a workspace's list or renames one. The name stays in
 // the dialog until OK stores it; CANCEL leaves everything as stored.
@@ -35,14 +36,10 @@ Popup {
     }
 
     function attention(text) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var popup = component.createObject(main, { caller: root.caller, isExclamation: true,
-                                                   objectName: "attention",
-                                                   confirmationTitle: qsTr("ATTENTION"),
-                                                   confirmationText: text })
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
-        return popup
+        return Util.openPopup("qrc:/Confirmation.qml", main, { caller: root.caller, isExclamation: true,
+                                                                objectName: "attention",
+                                                                confirmationTitle: qsTr("ATTENTION"),
+                                                                confirmationText: text })
     }
 
     function accept() {

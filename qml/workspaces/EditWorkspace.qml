@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.platform as Platform
+import "qrc:/jsutil.js" as Util
 
 // Creates a workspace or changes its settings: name, identity options,
 // network route, password manager and logo. Nothing is stored before OK.
@@ -42,14 +43,10 @@ Popup {
     }
 
     function attention(text) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var popup = component.createObject(root.caller, { caller: root.caller, isExclamation: true,
-                                                          objectName: "attention",
-                                                          confirmationTitle: qsTr("ATTENTION"),
-                                                          confirmationText: text })
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
-        return popup
+        return Util.openPopup("qrc:/Confirmation.qml", root.caller, { caller: root.caller, isExclamation: true,
+                                                                objectName: "attention",
+                                                                confirmationTitle: qsTr("ATTENTION"),
+                                                                confirmationText: text })
     }
 
     function resetSeed() {
@@ -61,15 +58,7 @@ Popup {
 
     function openProxySettings() {
         var host = root.parent
-        var component = Qt.createComponent("qrc:/Settings.qml")
-        if (component.status !== Component.Ready) {
-            console.warn("EditWorkspace::openProxySettings", component.errorString())
-            return null
-        }
-        var popup = component.createObject(host, { caller: host, currentIndex: 1 })
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
-        return popup
+        return Util.openPopup("qrc:/Settings.qml", host, { caller: host, currentIndex: 1 })
     }
 
     function currentProxy() {

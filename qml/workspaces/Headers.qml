@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // The extra request headers of a resource as an editable list. The edits
 // stay here until the dialog around it stores them: `currentEntries()`.
@@ -34,12 +35,11 @@ Item {
     }
 
     function deleteEntry(index) {
-        var component = Qt.createComponent("qrc:/Confirmation.qml")
-        var popup = component.createObject(main, { caller: headersBlock, objectName: "confirmation",
-                                                   confirmationText: qsTr("Do You want to delete selected entry?") })
-        popup.ok.connect(function() { entries.remove(index) })
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
+        var popup = Util.openPopup("qrc:/Confirmation.qml", main, {
+            caller: headersBlock, objectName: "confirmation",
+            confirmationText: qsTr("Do You want to delete selected entry?") })
+        if (popup)
+            popup.ok.connect(function() { entries.remove(index) })
         return popup
     }
 

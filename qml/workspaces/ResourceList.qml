@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/jsutil.js" as Util
 
 // The entries of one workspace, groups and resources, as rows that can be
 // edited, deleted and dragged: onto the drop strips between the rows of any
@@ -25,15 +26,7 @@ Rectangle {
     readonly property string tabsClosedText: "\n" + qsTr("All tabs of this resource in running/saved workspace will be closed.")
 
     function openPopup(url, props) {
-        var component = Qt.createComponent(url)
-        if (component.status !== Component.Ready) {
-            console.warn("ResourceList::openPopup", url, component.errorString())
-            return null
-        }
-        var popup = component.createObject(main, props)
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
-        return popup
+        return Util.openPopup(url, main, props)
     }
 
     function editEntry(entry) {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.platform as Platform
+import "qrc:/jsutil.js" as Util
 
 // A horizontal strip of workspace tiles, each with its settings, buttons and
 // resource list. It takes the colour set `design` and the root item `main`
@@ -20,15 +21,7 @@ RowLayout {
 
     // A popup of the host page; it goes when it closes.
     function openPopup(url, props) {
-        var component = Qt.createComponent(url)
-        if (component.status !== Component.Ready) {
-            console.warn("WorkspaceResourceList::openPopup", url, component.errorString())
-            return null
-        }
-        var popup = component.createObject(main, props)
-        popup.closed.connect(function() { popup.destroy() })
-        popup.open()
-        return popup
+        return Util.openPopup(url, main, props)
     }
 
     function editWorkspace(workspace) {

@@ -24,8 +24,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 #include <memory>
@@ -557,6 +560,60 @@ private slots:
         names.sort();
         QCOMPARE(names, (QStringList{"config.json", "db.sqlite"}));
         QVERIFY(controller.proxies().isEmpty());
+    }
+
+    // The real question box lies centred on the main window, whatever size
+    // its text gives it; answered No it leaves the window open.
+    void closePromptIsCentred_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("opening size") << QRect(375, 190, 1170, 700);
+        QTest::newRow("larger, off the middle") << QRect(40, 30, 1580, 980);
+    }
+
+    void closePromptIsCentred()
+    {
+        QFETCH(QRect, window);
+        freshFolders(QStringLiteral("http://127.0.0.1:9/content/"));
+        Controller controller(nullptr, nullptr);
+        controller.Init(nullptr);
+        QWindow main;
+        main.setGeometry(window);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        controller.setWindow(QVariant::fromValue(static_cast<QObject*>(&main)));
+
+        QRect shown;
+        QString text;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            answer.stop();
+            shown = box->geometry();
+            text = box->text();
+            box->button(QMessageBox::No)->click();
+        });
+        answer.start();
+        main.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isNull(), 15000);
+        QCOMPARE(text, QString("Everything will be closed. Do you want to continue?"));
+        // Within the few pixels of a frame the platform may add around it.
+        const QPoint centre = main.geometry().center();
+        QVERIFY2(qAbs(shown.center().x() - centre.x()) <= 3 && qAbs(shown.center().y() - centre.y()) <= 3,
+                 qPrintable(QStringLiteral("box %1,%2 %3x%4 around %5,%6 for window centre %7,%8")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(shown.center().x())
+                                .arg(shown.center().y())
+                                .arg(centre.x())
+                                .arg(centre.y())));
+        QVERIFY(main.isVisible());
+        QVERIFY(!controller.isCloseConfirmed());
     }
 
     // The About page calls it as a method.

@@ -32,6 +32,10 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QQuickWidget>
+#include <QQuickWindow>
+#include <QThread>
+#include <atomic>
+#include <memory>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -398,6 +402,46 @@ bool QuickHarness::writeFile(const QString& path, const QString& content) const
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(content.toUtf8());
+    return f.commit();
+}
+
+bool QuickHarness::framesOnTestThread(QObject* window) const
+{
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (!quick)
+        return false;
+    // Shared with the slot, which may run on another thread: it must not
+    // reach into this frame once the function has returned.
+    struct Seen
+    {
+        std::atomic<int> frames{0};
+        std::atomic<bool> elsewhere{false};
+    };
+    const auto seen = std::make_shared<Seen>();
+    QThread* const testThread = QThread::currentThread();
+    const QMetaObject::Connection c = QObject::connect(
+        quick, &QQuickWindow::frameSwapped, quick,
+        [seen, testThread] {
+            if (QThread::currentThread() != testThread)
+                seen->elsewhere = true;
+            ++seen->frames;
+        },
+        Qt::DirectConnection);
+    for (int i = 0; i < 3; ++i) {
+        quick->update();
+        QTest::qWaitFor([&] { return seen->frames > i; }, 2000);
+    }
+    QObject::disconnect(c);
+    return seen->frames > 0 && !seen->elsewhere;
+}
+
+bool QuickHarness::writeBase64(const QString& path, const QString& base64) const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QByteArray::fromBase64(base64.toLatin1()));
     return f.commit();
 }
 

@@ -81,6 +81,8 @@ public slots:
     bool fileExists(const QString& path) const;
     QString readFile(const QString& path) const;
     bool writeFile(const QString& path, const QString& content) const;
+    // Writes the bytes given as Base64 text (pictures and other binary fixtures).
+    bool writeBase64(const QString& path, const QString& base64) const;
     QJsonObject readJson(const QString& path) const;
     // One row of an SQLite file as column -> value (empty when none), read on
     // a connection of its own; table and column are plain identifiers.
@@ -125,6 +127,12 @@ public slots:
     void setEnvironment(const QString& name, const QString& value);
     // The number of rows of a table of an SQLite file; -1 when it cannot be read.
     int sqlCount(const QString& path, const QString& table) const;
+
+    // Whether `window` (a Qt Quick window) reports its finished frames on the
+    // thread the tests run on. Quick Test's waitForRendering() counts those
+    // reports in an unguarded signal spy: from a render thread of its own it
+    // fills the spy while the test reads and destroys it.
+    bool framesOnTestThread(QObject* window) const;
 
     // Registers a counting Qt message handler, so a test can assert that
     // nothing warned ("QML ... TypeError", "ReferenceError", binding loops).

@@ -42,6 +42,12 @@ int main(int argc, char** argv)
 {
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Quick Test's waitForRendering() (Qt 6.4) counts frameSwapped() in a
+    // signal spy without a lock; with a render thread that thread fills the
+    // spy while this one reads and destroys it, and a run now and then
+    // crashed in it. Rendered on this thread, the frames come where the spy is.
+    if (!qEnvironmentVariableIsSet("QSG_RENDER_LOOP"))
+        qputenv("QSG_RENDER_LOOP", "basic");
     QtWebEngineQuick::initialize();
     // The program's application object has widgets (its message boxes); the
     // test main then uses this one instead of making a plain one.

@@ -26,7 +26,9 @@ TestCase {
     // window: the file's root is a window (its content is grabbed);
     // open: a popup: keeps its size, gets this case as `caller`, is opened;
     // wait: extra ms (animations, web);
-    // mayBeEmpty: a plain picture is right.
+    // mayBeEmpty: a plain picture is right;
+    // backdrop: the colour role of what the piece lies on in the program
+    // (a strip on its panel, a list in its dialog).
     property var shots: []
 
     Rectangle {
@@ -89,6 +91,7 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString())
         stage.width = shot.w || 800
         stage.height = shot.h || 600
+        stage.color = shot.backdrop && design ? design[shot.backdrop] : "transparent"
         var props = shot.props || {}
         if (shot.open) {
             // A popup keeps its own size and takes its colours from its caller.

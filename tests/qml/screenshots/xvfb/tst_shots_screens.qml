@@ -14,7 +14,7 @@ ShotCase {
 
     shots: [
         { name: "all-screens", url: "qrc:/AllScreens.qml", w: 1200, h: 700 },
-        { name: "screen-list", url: "qrc:/ScreenList.qml", w: 900, h: 130 },
+        { name: "screen-list", url: "qrc:/ScreenList.qml", w: 900, h: 130, backdrop: "background" },
         { name: "screen-editor-none", url: "qrc:/ScreenEditor.qml", w: 1200, h: 800 },
         { name: "screen-editor-four", url: stageUrl, w: 1200, h: 800, props: { kind: "editor", screenName: "Shot four" } },
         { name: "screen-editor-threeleft", url: stageUrl, w: 1200, h: 800, props: { kind: "editor", screenName: "Shot three left" } },

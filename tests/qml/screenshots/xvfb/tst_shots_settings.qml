@@ -10,7 +10,7 @@ ShotCase {
         { name: "settings-main", url: "qrc:/Settings.qml", w: 520, h: 480, open: true, props: { caller: shotsSettings } },
         { name: "settings-proxy", url: "qrc:/Settings.qml", w: 520, h: 480, open: true, props: { caller: shotsSettings, currentIndex: 1 } },
         { name: "settings-import-export", url: "qrc:/Settings.qml", w: 520, h: 480, open: true, props: { caller: shotsSettings, currentIndex: 2 } },
-        { name: "proxy-manager", url: "qrc:/ProxyManager.qml", w: 500, h: 300 },
+        { name: "proxy-manager", url: "qrc:/ProxyManager.qml", w: 500, h: 300, backdrop: "popupBackground" },
         { name: "edit-proxy-new", url: "qrc:/EditProxy.qml", w: 600, h: 500, open: true, props: { caller: shotsSettings, isNew: true } },
         { name: "edit-proxy", url: "qrc:/EditProxy.qml", w: 600, h: 500, open: true, props: { caller: shotsSettings, proxy: controller.proxy } }
     ]

@@ -55,7 +55,7 @@ ShotCase {
 
         shots = [
             { name: "all-workspaces", url: "qrc:/AllWorkspaces.qml", w: 1000, h: 700 },
-            { name: "workspace-strip", url: "qrc:/WorkspaceList.qml", w: 800, h: 110,
+            { name: "workspace-strip", url: "qrc:/WorkspaceList.qml", w: 800, h: 110, backdrop: "foreground",
               props: { tileWidth: 150, tileHeight: 100 } },
             { name: "workspace-editor", url: "qrc:/WorkspaceEditor.qml", w: 1100, h: 700 },
             { name: "edit-workspace-new", url: "qrc:/EditWorkspace.qml", w: 600, h: 550, open: true,
