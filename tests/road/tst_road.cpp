@@ -26,15 +26,6 @@ namespace {
 const QSize kScreen(1600, 1000);
 const QSize kWindow(1170, 700);
 
-// Faults already filed whose mending is under way elsewhere: their checks
-// are expected to fail until the name is listed in ZARVO_ROAD_FIXED (a comma
-// list, or "all").
-bool pending(const char* fault)
-{
-    const QStringList fixed = qEnvironmentVariable("ZARVO_ROAD_FIXED").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    return !fixed.contains(QLatin1String("all")) && !fixed.contains(QLatin1String(fault));
-}
-
 struct Home
 {
     std::unique_ptr<QTemporaryDir> dir;
@@ -144,22 +135,12 @@ class TestRoad : public QObject
         QTest::qWait(500);
         shot(picture, question.geometry.adjusted(-40, -60, 40, 40));
         const QPoint off = question.geometry.center() - m_window.center();
-        if (pending("close-centre"))
-            QEXPECT_FAIL("", "filed: the close question is off-centre", Continue);
         QVERIFY2(off.manhattanLength() <= 30,
                  qPrintable(QString("the question is %1,%2 px off the window's centre").arg(off.x()).arg(off.y())));
         // Yes is the left of the two buttons at the bottom right.
         m_input.click(question.geometry.bottomRight() - QPoint(137, 24));
         QVERIFY2(waitForProgramEnd(60000), "the program did not end after Yes");
-        if (aboutOpen && pending("exit-dialog")) {
-            // Only the filed TypeErrors of the close handlers are let pass.
-            m_allowedComplaints << QStringLiteral("TypeError");
-            const QStringList typeErrors = complaints().filter(QStringLiteral("TypeError"));
-            QEXPECT_FAIL("", "filed: QML TypeErrors on exit with a dialog open", Continue);
-            QVERIFY2(typeErrors.isEmpty(), qPrintable(typeErrors.join('\n')));
-        }
         checkNoQmlComplaints();
-        m_allowedComplaints.clear();
     }
     // The left half of the screen editor's row under the strip holds the
     // layout buttons: icons on a plain panel, where the previews would be a
@@ -171,17 +152,7 @@ class TestRoad : public QObject
     }
     void ensureEditorColumn()
     {
-        const bool shownAtOnce = editorColumnShown();
-        if (pending("editor-column"))
-            QEXPECT_FAIL("", "filed: the screen editor's column is hidden at the opening size", Continue);
-        QVERIFY2(shownAtOnce, "no layout buttons or workspace tiles beside the previews");
-        if (!shownAtOnce) {
-            // What brings the column back until it is mended: another page and back.
-            m_input.click(menuEntry(4));
-            m_input.click(menuEntry(5));
-            QTest::qWait(500);
-        }
-        QVERIFY2(editorColumnShown(), "no layout buttons beside the previews");
+        QVERIFY2(editorColumnShown(), "no layout buttons or workspace tiles beside the previews");
     }
     QString m_logoOrange;
     QString m_logoTwoColour;
@@ -319,7 +290,6 @@ class TestRoad : public QObject
         }
         return out;
     }
-    QStringList m_allowedComplaints; // pending faults that show in the log
 
     // --- the program's runs ---
     QProcessEnvironment environmentFor(const Home& h) const
@@ -461,15 +431,8 @@ class TestRoad : public QObject
 
     void checkNoQmlComplaints()
     {
-        QStringList unexpected;
-        for (const QString& c : complaints()) {
-            bool allowed = false;
-            for (const QString& a : m_allowedComplaints)
-                allowed = allowed || c.contains(a);
-            if (!allowed)
-                unexpected << c;
-        }
-        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
+        const QStringList found = complaints();
+        QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
 private slots:
@@ -753,8 +716,6 @@ void TestRoad::composesScreenInEditor()
     // colours of the two-colour logo.
     const QImage mosaic = look(QRect(at(488, 75), QSize(50, 50)));
     shot("mosaic-logo", QRect(at(423, 60), QSize(180, 120)));
-    if (pending("logo-checkerboard"))
-        QEXPECT_FAIL("", "filed: a two-colour PNG logo turns into a checkerboard in the 25 px mosaic", Continue);
     QVERIFY2(share(mosaic, mosaic.rect(), QColor("#20a0a0"), 30) > 0.05, "the two-colour logo lost its colours");
     ROAD_DONE();
 }
@@ -837,8 +798,6 @@ void TestRoad::switchesTheme()
     shot("tooltip-dark", tipBox.translated(around.topLeft()).adjusted(-10, -10, 10, 10));
     // Inside its edge: the box and its text.
     const double contrast = Road::textContrast(tipShown.copy(tipBox.adjusted(3, 3, -3, -3)));
-    if (pending("tooltips"))
-        QEXPECT_FAIL("", "filed: tooltips cannot be read in the dark and blue themes", Continue);
     QVERIFY2(contrast >= 4.5, qPrintable(QString("tooltip contrast %1:1").arg(contrast, 0, 'f', 2)));
     m_input.moveTo(at(700, 400));
     ROAD_DONE();
