@@ -20,6 +20,7 @@ Item {
         anchors.fill: parent
         profile: standinProfile
         url: standinUrl
+        onLoadingChanged: function(info) { standin.pageEvent(info.url.toString(), info.status) }
     }
 
     function reload() { view.reload() }

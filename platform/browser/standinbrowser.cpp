@@ -70,7 +70,9 @@ void StandInBrowser::log(const QJsonObject& event)
 {
     if (!m_log.isOpen())
         return;
-    m_log.write(QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n');
+    QJsonObject tagged = event;
+    tagged.insert(QStringLiteral("instance"), m_instanceName);
+    m_log.write(QJsonDocument(tagged).toJson(QJsonDocument::Compact) + '\n');
     m_log.flush();
 }
 
@@ -95,7 +97,8 @@ QString StandInBrowser::startUrl() const
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("standin"));
         db.setDatabaseName(dbPath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        // As a browser does, it waits while the main program writes the file.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
         if (db.open()) {
             QSqlQuery q(db);
             const QString resourceId = env("MOVAN_RESOURCE_ID");
@@ -156,6 +159,7 @@ bool StandInBrowser::init()
         view->rootContext()->setContextProperty(QStringLiteral("standinUrl"), QUrl(startUrl()));
         view->rootContext()->setContextProperty(QStringLiteral("standinUserAgent"), env("MOVAN_USAER_AGENT"));
         view->rootContext()->setContextProperty(QStringLiteral("standinAppData"), env("MOVAN_APPDATA"));
+        view->rootContext()->setContextProperty(QStringLiteral("standin"), this);
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setSource(QUrl(QStringLiteral("qrc:/standin/BrowserView.qml")));
         m_webRoot = view->rootObject();
@@ -186,11 +190,32 @@ void StandInBrowser::connectToServer()
 void StandInBrowser::onConnected()
 {
     log({{"event", "connected"}});
-    if (env("ZARVO_STANDIN_NOINJECT").isEmpty()) {
-        m_socket.write(encode({{"action", "inject"}, {"id", qint64(m_window->winId())}}));
-        m_socket.flush();
+    if (!env("ZARVO_STANDIN_NOINJECT").isEmpty()) {
+        QTimer::singleShot(0, this, &StandInBrowser::runStep);
+        return;
     }
+    reportWindowWhenShown(0);
+}
+
+void StandInBrowser::reportWindowWhenShown(int waitedMs)
+{
+    // As a browser does: its window is reported once it is on screen. A
+    // window manager that has not yet taken the new window in would take it
+    // back out of the screen window that embeds it meanwhile.
+    constexpr int stepMs = 20, boundMs = 3000;
+    if (!m_window->isExposed() && waitedMs < boundMs) {
+        QTimer::singleShot(stepMs, this, [this, waitedMs]() { reportWindowWhenShown(waitedMs + stepMs); });
+        return;
+    }
+    log({{"event", "inject"}, {"window", qint64(m_window->winId())}, {"exposed", m_window->isExposed()}});
+    m_socket.write(encode({{"action", "inject"}, {"id", qint64(m_window->winId())}}));
+    m_socket.flush();
     QTimer::singleShot(0, this, &StandInBrowser::runStep);
+}
+
+void StandInBrowser::pageEvent(const QString& url, int status)
+{
+    log({{"event", "page"}, {"url", url}, {"status", status}});
 }
 
 void StandInBrowser::runStep()

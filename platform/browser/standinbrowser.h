@@ -25,9 +25,13 @@ public:
     // Same mapping as the main program's server name.
     static QString serverName(const QString& prefix, const QString& instanceName);
 
+    // The page's loads, for the log (called by the page).
+    Q_INVOKABLE void pageEvent(const QString& url, int status);
+
 private:
     void connectToServer();
     void onConnected();
+    void reportWindowWhenShown(int waitedMs);
     void onReadyRead();
     void handle(const QJsonObject& message, const QByteArray& raw);
     void runScript();

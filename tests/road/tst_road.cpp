@@ -734,9 +734,12 @@ void TestRoad::opensScreenWithFourPanes()
         const QPoint centre(panes.x() + (cell / 2) * w + w / 2, panes.y() + (cell % 2) * h + h / 2);
         return QRect(centre - QPoint(60, 40), QSize(120, 80));
     };
-    for (int cell = 0; cell < 4; ++cell)
-        QVERIFY2(waitForColour(paneArea(cell), colours.at(cell), 0.9, 60000, 12),
-                 qPrintable(QString("pane %1 does not show its page").arg(cell)));
+    for (int cell = 0; cell < 4; ++cell) {
+        const bool shown = waitForColour(paneArea(cell), colours.at(cell), 0.9, 60000, 12);
+        if (!shown)
+            qWarning().noquote() << "The windows of the display:\n" + m_input.describeTree();
+        QVERIFY2(shown, qPrintable(QString("pane %1 does not show its page").arg(cell)));
+    }
     shot("screen-window", screen.geometry.adjusted(-2, -25, 2, 2));
     // Each pane is a browser's window, embedded in the screen window.
     int embedded = 0;

@@ -284,6 +284,48 @@ void collect(Display* d, ::Window w, int depth, QList<XDriver::Window>& out)
 }
 } // namespace
 
+namespace {
+void describe(Display* d, ::Window w, int depth, QString& out)
+{
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, children[i], &a))
+            continue;
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(d, children[i], root, 0, 0, &x, &y, &child);
+        const char* state = a.map_state == IsViewable ? "viewable" : a.map_state == IsUnviewable ? "unviewable"
+                                                                                                 : "unmapped";
+        out += QString(depth * 2, QLatin1Char(' '))
+               + QStringLiteral("0x%1 \"%2\" %3x%4+%5+%6 %7\n")
+                     .arg(children[i], 0, 16)
+                     .arg(titleOf(d, children[i]))
+                     .arg(a.width)
+                     .arg(a.height)
+                     .arg(x)
+                     .arg(y)
+                     .arg(QLatin1String(state));
+        if (depth < 8)
+            describe(d, children[i], depth + 1, out);
+    }
+    if (children)
+        XFree(children);
+}
+} // namespace
+
+QString XDriver::describeTree() const
+{
+    QString out;
+    if (m_display)
+        describe(m_display, DefaultRootWindow(m_display), 0, out);
+    return out;
+}
+
 QList<XDriver::Window> XDriver::windows() const
 {
     QList<Window> out;

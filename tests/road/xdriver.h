@@ -50,6 +50,9 @@ public:
 
     QImage grab(const QRect& area = QRect()) const;
     QList<Window> windows() const; // viewable top-level windows with a title
+    // Every window of the display as a tree (id, title, geometry, mapped or
+    // not), for a failure's report.
+    QString describeTree() const;
     // What a window manager sends when its close button is used.
     bool requestClose(const QString& titlePart);
 
