@@ -130,10 +130,16 @@ public:
     QObject* controllerObject() override { return this; }
     void workspaceRated(Workspace* workspace) override;
     void screenRated(Screen* screen) override;
-    void raiseMainWindow() override { showMainScreen(); }
-    void sleepWorkspaceOf(Workspace* workspace) override;
-    void reloadWorkspace(Workspace* workspace) override;
     void resourceGone(Resource* resource) override;
+
+    // ---- What the browsers' messages reach (BrowserHost).
+    void raiseMainWindow() override { showMainScreen(); }
+    bool hasWorkspace(const QString& id) const override { return findWorkspace(id) != nullptr; }
+    void openWorkspaceFromBrowser(const QString& id, const QByteArray& message, int x, int y, int width,
+                                  int height) override;
+    void setWorkspaceAcquiring(const QString& id, bool acquiring) override;
+    void sleepWorkspaceOf(const QString& id) override;
+    void reloadWorkspace(const QString& id) override;
 
     // ---- What export and import reach (ObjectRegistry).
     QObject* objectOwner() override { return this; }

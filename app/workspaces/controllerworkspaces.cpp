@@ -2,6 +2,7 @@
 #include "controller.h"
 #include "logworkspaces.h"
 
+#include "browserinstance.h"
 #include "databasewrapper.h"
 #include "filesystemutil.h"
 #include "networkutil.h"
@@ -541,14 +542,37 @@ void Controller::workspaceRated(Workspace* workspace)
     sortWspacesByRating();
 }
 
-void Controller::sleepWorkspaceOf(Workspace* workspace)
+void Controller::openWorkspaceFromBrowser(const QString& id, const QByteArray& message, int x, int y, int width,
+                                          int height)
 {
-    sleepWorkspace(QVariant::fromValue(workspace));
+    Workspace* workspace = findWorkspace(id);
+    if (!workspace)
+        return;
+    if (workspace->isRunning()) {
+        BrowserInstance* target = workspace->browserInstance();
+        if (target && target->isConnected())
+            target->writeRaw(message);
+    } else {
+        workspace->Show(x, y, width, height, 1);
+    }
 }
 
-void Controller::reloadWorkspace(Workspace* workspace)
+void Controller::setWorkspaceAcquiring(const QString& id, bool acquiring)
 {
-    if (m_database)
+    if (Workspace* workspace = findWorkspace(id))
+        workspace->setIsAcquiring(acquiring);
+}
+
+void Controller::sleepWorkspaceOf(const QString& id)
+{
+    if (Workspace* workspace = findWorkspace(id))
+        sleepWorkspace(QVariant::fromValue(workspace));
+}
+
+void Controller::reloadWorkspace(const QString& id)
+{
+    Workspace* workspace = findWorkspace(id);
+    if (workspace && m_database)
         m_database->loadWorkspace(workspace, m_proxies, this);
 }
 
