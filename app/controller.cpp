@@ -92,7 +92,6 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
     });
 
     // What the pages read of the configuration.
-    setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
     for (const QJsonValue& v : config.value(QStringLiteral("password.managers")).toArray())
         m_passwordManagers.append(v.toString());
     for (const QJsonValue& v : config.value(QStringLiteral("search.engines")).toArray())
@@ -105,13 +104,20 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
     // its resources when first shown, exported or stored.
     m_database->setDeferResources(true);
 
-    ContentSync::syncRegexes(m_database, [this](bool ok, const QString& what) { return checkStored(ok, what); });
+    // The areas' operations, each told only what it works on.
+    const StoreNotice::Check check = [this](bool ok, const QString& what) { return checkStored(ok, what); };
+    const auto workspaceList = [this] { return m_workspaces; };
+    m_settings = std::make_unique<SettingsOps>(m_database, this, workspaceList, check);
+    connect(m_settings.get(), &SettingsOps::proxiesChanged, this, &Controller::proxiesChanged);
+    connect(m_settings.get(), &SettingsOps::regexesBuildInChanged, this, &Controller::regexesBuildInChanged);
+    connect(m_settings.get(), &SettingsOps::regexesUserChanged, this, &Controller::regexesUserChanged);
+    connect(m_settings.get(), &SettingsOps::workspacesChanged, this, &Controller::workspacesChanged);
+    connect(m_settings.get(), &SettingsOps::connectionStatusChanged, this, &Controller::connectionStatusChanged);
+    connect(m_settings.get(), &SettingsOps::defaultUrlChanged, this, &Controller::defaultUrlChanged);
+    connect(m_settings.get(), &SettingsOps::pythonDirectoryChanged, this, &Controller::pythonDirectoryChanged);
+    m_settings->setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
 
-    // The script models.
-    const QString userScripts = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir);
-    QDir().mkpath(userScripts);
-    m_bookmarkletsUser.setRootPath(userScripts);
-    m_bookmarkletsBuildIn.setRootPath(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir));
+    ContentSync::syncRegexes(m_database, check);
 }
 
 Controller::~Controller()
@@ -123,29 +129,25 @@ Controller::~Controller()
 void Controller::Init(QQmlApplicationEngine* engine)
 {
     m_engine = engine;
-    m_connectionStatus = -1;
+    m_settings->resetConnectionStatus();
     m_screenMemoryStatus = QStringLiteral("SCREENS OCCUPIED MEMORY /");
     m_workspaceMemoryStatus = QStringLiteral("WORKSPACES OCCUPIED MEMORY /");
 
     m_design = QSharedPointer<Design>(Design::Create(), &QObject::deleteLater);
-    m_noproxy.reset(new Proxy(QJsonObject()));
-    m_proxy.reset(new Proxy(QJsonObject()));
+    m_settings->makeStandingProxies();
     m_exportImport.reset(new ExportImport(this, nullptr));
-    connect(m_proxy.data(), &Proxy::exitNodeAcquired, this, &Controller::exitNodeAcquired);
-    m_noproxy->retrieveExitNode();
+    connect(proxy(), &Proxy::exitNodeAcquired, this, &Controller::exitNodeAcquired);
+    noproxy()->retrieveExitNode();
 
-    m_proxies = m_database->loadProxies(this);
-    m_database->loadRegexes(this, m_regexesUser, m_regexesBuildIn);
-    Util::sortVariantListByName(m_regexesUser);
-    Util::sortVariantListByName(m_regexesBuildIn);
-    m_workspaces = m_database->loadWorkspaces(this, m_proxies);
+    m_settings->load();
+    m_workspaces = m_database->loadWorkspaces(this, proxies());
     sortWspacesByRating();
     m_screens = m_database->loadScreens(this, m_workspaces);
     sortScreensByRating();
 
     m_counters->start();
 
-    m_pythonDirectory = UserConfig::read().value(QStringLiteral("python")).toString();
+    m_settings->readPythonDirectory();
 }
 
 QObject* Controller::databaseObject() const
@@ -173,14 +175,6 @@ void Controller::addScreens(const QVariantList& list)
     emitScreensChangedLater();
 }
 
-void Controller::addProxies(const QVariantList& list)
-{
-    if (list.isEmpty())
-        return;
-    m_proxies.append(list);
-    emit proxiesChanged();
-}
-
 void Controller::sortWspacesByRating()
 {
     sortByRating(m_workspaces);
@@ -201,11 +195,6 @@ void Controller::emitWorkspacesChangedLater()
 void Controller::emitScreensChangedLater()
 {
     QTimer::singleShot(delayedSignalMs, this, [this] { emit screensChanged(); });
-}
-
-void Controller::emitProxiesChangedLater()
-{
-    QTimer::singleShot(delayedSignalMs, this, [this] { emit proxiesChanged(); });
 }
 
 void Controller::updateWorkspaces(BrowserProcess::UpdateAction action)
@@ -352,7 +341,7 @@ void Controller::Destroy()
             if (WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>()))
                 if (workspace->proxy())
                     workspace->setProxy(nullptr);
-        Util::freeVariantList(m_proxies);
+        m_settings->freeProxies();
     } catch (...) {
         qCDebug(lcApp) << "Handling exception not caught in slot.";
     }
@@ -467,30 +456,6 @@ void Controller::setWorkspaces(const QVariantList& workspaces)
     emit workspacesChanged();
 }
 
-void Controller::setProxies(const QVariantList& proxies)
-{
-    if (sameList(m_proxies, proxies))
-        return;
-    m_proxies = proxies;
-    emit proxiesChanged();
-}
-
-void Controller::setRegexesBuildIn(const QVariantList& regexes)
-{
-    if (sameList(m_regexesBuildIn, regexes))
-        return;
-    m_regexesBuildIn = regexes;
-    emit regexesBuildInChanged();
-}
-
-void Controller::setRegexesUser(const QVariantList& regexes)
-{
-    if (sameList(m_regexesUser, regexes))
-        return;
-    m_regexesUser = regexes;
-    emit regexesUserChanged();
-}
-
 void Controller::setPasswordManagers(const QStringList& passwordManagers)
 {
     if (m_passwordManagers == passwordManagers)
@@ -505,14 +470,6 @@ void Controller::setSearchEngines(const QStringList& searchEngines)
         return;
     m_searchEngines = searchEngines;
     emit searchEnginesChanged();
-}
-
-void Controller::setConnectionStatus(int connectionStatus)
-{
-    if (m_connectionStatus == connectionStatus)
-        return;
-    m_connectionStatus = connectionStatus;
-    emit connectionStatusChanged();
 }
 
 void Controller::setScreenMemoryStatus(const QString& status)
@@ -533,12 +490,6 @@ void Controller::setWorkspaceMemoryStatus(const QString& status)
 
 // ---- Slots of this file
 
-void Controller::exitNodeAcquired(bool success)
-{
-    setConnectionStatus(success ? 1 : 0);
-    NetworkUtil::RemoveProxy();
-}
-
 void Controller::setWindow(QVariant obj)
 {
     QWindow* window = qobject_cast<QWindow*>(obj.value<QObject*>());
@@ -557,17 +508,6 @@ void Controller::copyToClipboard(QString data)
 {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(data);
-}
-
-void Controller::updateRegex(QVariant object)
-{
-    if (Regex* regex = qobject_cast<Regex*>(object.value<QObject*>()))
-        checkStored(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(regex->name()));
-}
-
-QString Controller::fileNameExt(QString path)
-{
-    return QFileInfo(path).suffix();
 }
 
 bool Controller::hasDuplicateObject(QVariantList objects, QVariant compare)

@@ -13,13 +13,13 @@
 //                             properties
 //   controllerworkspaces.cpp  workspace, resource and group operations
 //   controllerscreens.cpp     screen operations
-//   controllersettings.cpp    proxies, regular expressions, scripts, settings
 #include "browserprocess.h"
 #include "closeprompt.h"
 #include "exportimport.h"
 #include "modelhost.h"
 #include "objectregistry.h"
 #include "proxy.h"
+#include "settingsops.h"
 #include "storenotice.h"
 #include "updatecheck.h"
 
@@ -40,6 +40,7 @@ Q_MOC_INCLUDE("design.h")
 #include <QVariantList>
 #include <QWindow>
 #include <functional>
+#include <memory>
 
 class DatabaseWrapper;
 class Design;
@@ -149,7 +150,7 @@ public:
 
     void addWorkspaces(const QVariantList& list);
     void addScreens(const QVariantList& list);
-    void addProxies(const QVariantList& list);
+    void addProxies(const QVariantList& list) { m_settings->addProxies(list); }
     void sortWspacesByRating();
     void sortScreensByRating();
     void updateWorkspaces(BrowserProcess::UpdateAction action);
@@ -165,7 +166,7 @@ public:
     // Emit the list's change signal from a single-shot timer.
     void emitWorkspacesChangedLater();
     void emitScreensChangedLater();
-    void emitProxiesChangedLater();
+    void emitProxiesChangedLater() { m_settings->emitProxiesChangedLater(); }
 
     // Answers the close prompt without showing a box (tests). Empty: a real box.
     void setClosePromptHook(ClosePrompt::Hook hook) { m_closePrompt.setHook(std::move(hook)); }
@@ -200,8 +201,8 @@ public:
     QString supportPage() const;
     // Called by the About page as a method.
     Q_INVOKABLE QString parties() const;
-    QString defaultUrl() const { return m_defaultUrl; }
-    void setDefaultUrl(const QString& defaultUrl);
+    QString defaultUrl() const { return m_settings->defaultUrl(); }
+    void setDefaultUrl(const QString& defaultUrl) { m_settings->setDefaultUrl(defaultUrl); }
     QString cache() const { return m_cache; }
     void setCache(const QString& cache);
     QString resolution() const;
@@ -210,8 +211,8 @@ public:
     QString operatingSystem() const;
     QString timeNow() const;
     void setTimeNow(const QString&) {}
-    Proxy* noproxy() const { return m_noproxy.data(); }
-    Proxy* proxy() const { return m_proxy.data(); }
+    Proxy* noproxy() const { return m_settings->noproxy(); }
+    Proxy* proxy() const { return m_settings->testProxy(); }
     bool isGadrell() const;
     bool isBusy() const { return m_isBusy; }
     void setIsBusy(bool isBusy);
@@ -224,29 +225,29 @@ public:
     void setScreens(const QVariantList& screens);
     QVariantList workspaces() const override { return m_workspaces; }
     void setWorkspaces(const QVariantList& workspaces);
-    QVariantList proxies() const override { return m_proxies; }
-    void setProxies(const QVariantList& proxies);
-    QVariantList regexesBuildIn() const { return m_regexesBuildIn; }
-    void setRegexesBuildIn(const QVariantList& regexes);
-    QVariantList regexesUser() const { return m_regexesUser; }
-    void setRegexesUser(const QVariantList& regexes);
+    QVariantList proxies() const override { return m_settings->proxies(); }
+    void setProxies(const QVariantList& proxies) { m_settings->setProxies(proxies); }
+    QVariantList regexesBuildIn() const { return m_settings->regexesBuildIn(); }
+    void setRegexesBuildIn(const QVariantList& regexes) { m_settings->setRegexesBuildIn(regexes); }
+    QVariantList regexesUser() const { return m_settings->regexesUser(); }
+    void setRegexesUser(const QVariantList& regexes) { m_settings->setRegexesUser(regexes); }
     QStringList passwordManagers() const { return m_passwordManagers; }
     void setPasswordManagers(const QStringList& passwordManagers);
     QStringList searchEngines() const { return m_searchEngines; }
     void setSearchEngines(const QStringList& searchEngines);
-    int connectionStatus() const { return m_connectionStatus; }
-    void setConnectionStatus(int connectionStatus);
+    int connectionStatus() const { return m_settings->connectionStatus(); }
+    void setConnectionStatus(int connectionStatus) { m_settings->setConnectionStatus(connectionStatus); }
     QString screenMemoryStatus() const { return m_screenMemoryStatus; }
     void setScreenMemoryStatus(const QString& status);
-    QString pythonDirectory() const { return m_pythonDirectory; }
-    void setPythonDirectory(const QString& pythonDirectory);
+    QString pythonDirectory() const { return m_settings->pythonDirectory(); }
+    void setPythonDirectory(const QString& pythonDirectory) { m_settings->setPythonDirectory(pythonDirectory); }
     QString workspaceMemoryStatus() const { return m_workspaceMemoryStatus; }
     void setWorkspaceMemoryStatus(const QString& status);
     QObject* design() const;
     void setDesign(QObject*) {}
-    QFileSystemModel* bookmarkletsUser() { return &m_bookmarkletsUser; }
+    QFileSystemModel* bookmarkletsUser() { return m_settings->userScripts(); }
     void setBookmarkletsUser(QFileSystemModel*) { emit bookmarkletsUserChanged(); }
-    QFileSystemModel* bookmarkletsBuildIn() { return &m_bookmarkletsBuildIn; }
+    QFileSystemModel* bookmarkletsBuildIn() { return m_settings->builtInScripts(); }
     void setBookmarkletsBuildIn(QFileSystemModel*) { emit bookmarkletsBuildInChanged(); }
 
 signals:
@@ -277,33 +278,45 @@ signals:
     void userAgentChanged();
 
 public slots:
-    void exitNodeAcquired(bool success);
+    void exitNodeAcquired(bool success) { m_settings->exitNodeAcquired(success); }
     void setWindow(QVariant obj);
     void updateWorkspace(QVariant workspaceObject);
-    bool needExpandTree(QString path, QVariant model);
-    bool isTreeNodeVisible(QString path, QVariant model);
+    bool needExpandTree(QString path, QVariant model) { return SettingsOps::needExpandTree(path, model); }
+    bool isTreeNodeVisible(QString path, QVariant model) { return SettingsOps::isTreeNodeVisible(path, model); }
     void copyToClipboard(QString data);
-    void deleteRegex(QVariant object);
-    int addBookmarklet(QString path, QString name, bool isFile, int type, QString script);
-    void deleteBookmarklet(QString path);
-    bool addRegex(QString name, QString value, bool enabled, QVariant object);
-    void updateRegex(QVariant object);
-    QString fileNameNoExt(QString path);
-    QString fileNameExt(QString path);
-    QString fileContent(QString path);
-    bool updateBookmarklet(QString path, QString name, QString content, bool isFile, int type);
+    void deleteRegex(QVariant object) { m_settings->deleteRegex(object); }
+    int addBookmarklet(QString path, QString name, bool isFile, int type, QString script)
+    {
+        return m_settings->addBookmarklet(path, name, isFile, type, script);
+    }
+    void deleteBookmarklet(QString path) { m_settings->deleteBookmarklet(path); }
+    bool addRegex(QString name, QString value, bool enabled, QVariant object)
+    {
+        return m_settings->addRegex(name, value, enabled, object);
+    }
+    void updateRegex(QVariant object) { m_settings->updateRegex(object); }
+    QString fileNameNoExt(QString path) { return m_settings->fileNameNoExt(path); }
+    QString fileNameExt(QString path) { return SettingsOps::fileNameExt(path); }
+    QString fileContent(QString path) { return m_settings->fileContent(path); }
+    bool updateBookmarklet(QString path, QString name, QString content, bool isFile, int type)
+    {
+        return m_settings->updateBookmarklet(path, name, content, isFile, type);
+    }
     void update();
     QString checkUpdate();
     void addScreen();
     void updateStorageCounters();
     void switchTheme(int theme);
-    void clearProxy();
+    void clearProxy() { m_settings->clearProxy(); }
     bool hasDuplicateObject(QVariantList objects, QVariant compare);
     bool hasDuplicate(QString name, QVariantList objects);
     bool hasDuplicateResource(QVariant regroupObject, QVariant resource);
     bool areResourcesOfSameWorkspace(QVariant regroupObject, QVariant positionObject);
     void checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword,
-                         QString proxyType);
+                         QString proxyType)
+    {
+        m_settings->checkConnection(proxyIp, proxyPort, proxyUserName, proxyPassword, proxyType);
+    }
     void openDataFolder();
     void openLogsFolder();
     void openWspaceLogsFolder(QVariant obj);
@@ -311,7 +324,7 @@ public slots:
     int getScreenToEdit();
     void deleteScreen(QVariant object);
     void deleteWorkspace(QVariant object);
-    void updateProxy(QVariant object);
+    void updateProxy(QVariant object) { m_settings->updateProxy(object); }
     void closeWorkspace(QVariant object);
     void closeScreen(QVariant object);
     void hideScreen(QVariant object);
@@ -330,9 +343,12 @@ public slots:
     void removeResource(Resource* delResource, bool doDelete, bool notify);
     void addGroup(QVariant workspaceObject, QVariant resourceObject);
     void addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject);
-    void deleteProxy(QVariant object);
+    void deleteProxy(QVariant object) { m_settings->deleteProxy(object); }
     void addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
-                  QString country, QString publicIp);
+                  QString country, QString publicIp)
+    {
+        m_settings->addProxy(name, ip, port, userName, password, type, country, publicIp);
+    }
     QVariant createResource(QVariant parent, bool isGroup);
     // Stores what a resource or group dialog edited, in one short transaction:
     // the fields given ("name", "value", "userAgent", "initialScript",
@@ -345,10 +361,6 @@ public slots:
     void updateMemoryCounters();
 
 private:
-    // Resolves a script path from the interface (file URL or path) and checks
-    // that it stays inside one of the two script folders.
-    QString scriptPath(const QString& pathOrUrl) const;
-    bool isInsideScriptFolders(const QString& path) const;
     // Passes `ok` on; a failure is logged with `what` and, the first time,
     // told to the user with where the settings database is.
     bool checkStored(bool ok, const QString& what);
@@ -358,8 +370,6 @@ private:
     void showProxyUnreachable();
 
     bool m_isBusy = false;
-    QFileSystemModel m_bookmarkletsUser;
-    QFileSystemModel m_bookmarkletsBuildIn;
     Telemetry* m_telemetry = nullptr;
     DatabaseWrapper* m_database = nullptr;
     QQmlApplicationEngine* m_engine = nullptr;
@@ -369,18 +379,10 @@ private:
     QPointer<QWindow> m_mainWindow;
     QVariantList m_screens;
     QVariantList m_workspaces;
-    QVariantList m_proxies;
-    QVariantList m_regexesBuildIn;
-    QVariantList m_regexesUser;
     QSharedPointer<Design> m_design;
-    QString m_defaultUrl;
-    QSharedPointer<Proxy> m_proxy;
     QSharedPointer<ExportImport> m_exportImport;
-    QSharedPointer<Proxy> m_noproxy;
-    int m_connectionStatus = -1;
     QString m_screenMemoryStatus;
     QString m_workspaceMemoryStatus;
-    QString m_pythonDirectory;
     QString m_cache;
     bool m_closeConfirmed = false;
 
@@ -390,4 +392,7 @@ private:
     bool m_destroyed = false;
     bool m_quitOnUpdate = true;
     StoreNotice m_storeNotice;
+
+    // The areas' operations; made with the settings database.
+    std::unique_ptr<SettingsOps> m_settings;
 };

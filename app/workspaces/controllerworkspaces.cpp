@@ -225,7 +225,7 @@ bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVari
         qCWarning(lcWorkspaces) << "Controller::saveResource" << resource->id()
                                 << (stored ? "could not be looked up" : "was removed elsewhere; not stored again");
         if (!stored)
-            m_database->loadWorkspace(workspace, m_proxies, this);
+            m_database->loadWorkspace(workspace, proxies(), this);
         return false;
     }
 
@@ -573,7 +573,7 @@ void Controller::reloadWorkspace(const QString& id)
 {
     Workspace* workspace = findWorkspace(id);
     if (workspace && m_database)
-        m_database->loadWorkspace(workspace, m_proxies, this);
+        m_database->loadWorkspace(workspace, proxies(), this);
 }
 
 void Controller::resourceGone(Resource* resource)
