@@ -84,7 +84,7 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
 {
     // The content downloads and the configuration merge.
     const QJsonObject config = ContentSync::syncFiles();
-    m_counters = new UsageCounters([this] { return m_workspaces; }, [this] { return m_screens; }, this);
+    m_counters = new UsageCounters([this] { return m_workspaces; }, [this] { return screens(); }, this);
     connect(m_counters, &UsageCounters::memoryCounted, this, [this](const QString& workspaces, const QString& screens) {
         emit timeNowChanged();
         setWorkspaceMemoryStatus(workspaces);
@@ -115,6 +115,8 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
     connect(m_settings.get(), &SettingsOps::connectionStatusChanged, this, &Controller::connectionStatusChanged);
     connect(m_settings.get(), &SettingsOps::defaultUrlChanged, this, &Controller::defaultUrlChanged);
     connect(m_settings.get(), &SettingsOps::pythonDirectoryChanged, this, &Controller::pythonDirectoryChanged);
+    m_screenOps = std::make_unique<ScreenOps>(m_database, this, check);
+    connect(m_screenOps.get(), &ScreenOps::screensChanged, this, &Controller::screensChanged);
     m_settings->setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
 
     ContentSync::syncRegexes(m_database, check);
@@ -122,8 +124,9 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
 
 Controller::~Controller()
 {
-    // Screens have no QObject parent: the list owns them.
-    Util::freeVariantList(m_screens);
+    // Screens have no QObject parent: their list frees them, first, while
+    // all they may ask of this is still there.
+    m_screenOps.reset();
 }
 
 void Controller::Init(QQmlApplicationEngine* engine)
@@ -142,8 +145,7 @@ void Controller::Init(QQmlApplicationEngine* engine)
     m_settings->load();
     m_workspaces = m_database->loadWorkspaces(this, proxies());
     sortWspacesByRating();
-    m_screens = m_database->loadScreens(this, m_workspaces);
-    sortScreensByRating();
+    m_screenOps->load(m_workspaces);
 
     m_counters->start();
 
@@ -166,35 +168,15 @@ void Controller::addWorkspaces(const QVariantList& list)
     emitWorkspacesChangedLater();
 }
 
-void Controller::addScreens(const QVariantList& list)
-{
-    if (list.isEmpty())
-        return;
-    m_screens.append(list);
-    sortScreensByRating();
-    emitScreensChangedLater();
-}
-
 void Controller::sortWspacesByRating()
 {
     sortByRating(m_workspaces);
     emitWorkspacesChangedLater();
 }
 
-void Controller::sortScreensByRating()
-{
-    sortByRating(m_screens);
-    emitScreensChangedLater();
-}
-
 void Controller::emitWorkspacesChangedLater()
 {
     QTimer::singleShot(delayedSignalMs, this, [this] { emit workspacesChanged(); });
-}
-
-void Controller::emitScreensChangedLater()
-{
-    QTimer::singleShot(delayedSignalMs, this, [this] { emit screensChanged(); });
 }
 
 void Controller::updateWorkspaces(BrowserProcess::UpdateAction action)
@@ -233,9 +215,7 @@ void Controller::switchTheme(int theme)
     emit designChanged();
 
     updateWorkspaces(BrowserProcess::UpdateTheme);
-    for (const QVariant& v : QVariantList(m_screens))
-        if (Screen* screen = qobject_cast<Screen*>(v.value<QObject*>()))
-            screen->update(BrowserProcess::UpdateTheme);
+    m_screenOps->updateAll(BrowserProcess::UpdateTheme);
 }
 
 void Controller::replaceDesign(Design* design)
@@ -333,9 +313,7 @@ void Controller::Destroy()
         for (const QVariant& v : QVariantList(m_workspaces))
             if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
                 workspace->Destroy(Enum::None);
-        for (const QVariant& v : QVariantList(m_screens))
-            if (Screen* screen = qobject_cast<Screen*>(v.value<QObject*>()))
-                screen->Destroy(Enum::None);
+        m_screenOps->sleepAll();
         // The workspaces outlive this: they must not keep freed proxies.
         for (const QVariant& v : QVariantList(m_workspaces))
             if (WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>()))
@@ -440,14 +418,6 @@ void Controller::setIsBusy(bool isBusy)
     emit isBusyChanged();
 }
 
-void Controller::setScreens(const QVariantList& screens)
-{
-    if (sameList(m_screens, screens))
-        return;
-    m_screens = screens;
-    emit screensChanged();
-}
-
 void Controller::setWorkspaces(const QVariantList& workspaces)
 {
     if (sameList(m_workspaces, workspaces))
@@ -541,11 +511,4 @@ void Controller::showMainScreen()
     m_mainWindow->raise();
     m_mainWindow->setFlags(m_mainWindow->flags() | Qt::WindowStaysOnTopHint);
     m_mainWindow->setFlags(m_mainWindow->flags() & ~Qt::WindowStaysOnTopHint);
-}
-
-int Controller::getScreenToEdit()
-{
-    const int index = m_screenToEditId.isEmpty() ? -1 : Util::findIndexById(m_screenToEditId, m_screens);
-    m_screenToEditId.clear();
-    return index;
 }

@@ -12,13 +12,13 @@
 //   controller.cpp            construction, Init, lists, theme, shut-down,
 //                             properties
 //   controllerworkspaces.cpp  workspace, resource and group operations
-//   controllerscreens.cpp     screen operations
 #include "browserprocess.h"
 #include "closeprompt.h"
 #include "exportimport.h"
 #include "modelhost.h"
 #include "objectregistry.h"
 #include "proxy.h"
+#include "screenops.h"
 #include "settingsops.h"
 #include "storenotice.h"
 #include "updatecheck.h"
@@ -130,8 +130,8 @@ public:
     Resource* findShownResource(const QString& id) const override;
     QObject* controllerObject() override { return this; }
     void workspaceRated(Workspace* workspace) override;
-    void screenRated(Screen* screen) override;
-    void resourceGone(Resource* resource) override;
+    void screenRated(Screen* screen) override { m_screenOps->screenRated(screen); }
+    void resourceGone(Resource* resource) override { m_screenOps->resourceGone(resource); }
 
     // ---- What the browsers' messages reach (BrowserHost).
     void raiseMainWindow() override { showMainScreen(); }
@@ -149,10 +149,10 @@ public:
     void addResourceTo(WorkspaceBase* workspace, Resource* resource, Resource* group) override;
 
     void addWorkspaces(const QVariantList& list);
-    void addScreens(const QVariantList& list);
+    void addScreens(const QVariantList& list) { m_screenOps->addScreens(list); }
     void addProxies(const QVariantList& list) { m_settings->addProxies(list); }
     void sortWspacesByRating();
-    void sortScreensByRating();
+    void sortScreensByRating() { m_screenOps->sortByRating(); }
     void updateWorkspaces(BrowserProcess::UpdateAction action);
 
     // Placement of resources and groups (controllerworkspaces.cpp).
@@ -165,7 +165,7 @@ public:
 
     // Emit the list's change signal from a single-shot timer.
     void emitWorkspacesChangedLater();
-    void emitScreensChangedLater();
+    void emitScreensChangedLater() { m_screenOps->emitScreensChangedLater(); }
     void emitProxiesChangedLater() { m_settings->emitProxiesChangedLater(); }
 
     // Answers the close prompt without showing a box (tests). Empty: a real box.
@@ -221,8 +221,8 @@ public:
     QString title() const;
     QString logoMini() const;
     ExportImport* exportImport() const { return m_exportImport.data(); }
-    QVariantList screens() const override { return m_screens; }
-    void setScreens(const QVariantList& screens);
+    QVariantList screens() const override { return m_screenOps->screens(); }
+    void setScreens(const QVariantList& screens) { m_screenOps->setScreens(screens); }
     QVariantList workspaces() const override { return m_workspaces; }
     void setWorkspaces(const QVariantList& workspaces);
     QVariantList proxies() const override { return m_settings->proxies(); }
@@ -304,7 +304,7 @@ public slots:
     }
     void update();
     QString checkUpdate();
-    void addScreen();
+    void addScreen() { m_screenOps->addScreen(m_engine); }
     void updateStorageCounters();
     void switchTheme(int theme);
     void clearProxy() { m_settings->clearProxy(); }
@@ -321,22 +321,25 @@ public slots:
     void openLogsFolder();
     void openWspaceLogsFolder(QVariant obj);
     void showMainScreen();
-    int getScreenToEdit();
-    void deleteScreen(QVariant object);
+    int getScreenToEdit() { return m_screenOps->takeScreenToEdit(); }
+    void deleteScreen(QVariant object) { m_screenOps->deleteScreen(object); }
     void deleteWorkspace(QVariant object);
     void updateProxy(QVariant object) { m_settings->updateProxy(object); }
     void closeWorkspace(QVariant object);
-    void closeScreen(QVariant object);
-    void hideScreen(QVariant object);
+    void closeScreen(QVariant object) { m_screenOps->closeScreen(object); }
+    void hideScreen(QVariant object) { m_screenOps->hideScreen(object); }
     void sleepWorkspace(QVariant object);
-    void sleepScreen(QVariant object);
-    bool openScreen(QVariant object);
+    void sleepScreen(QVariant object) { m_screenOps->sleepScreen(object); }
+    bool openScreen(QVariant object) { return m_screenOps->openScreen(object, QVariant()); }
     void openWorkspace(QVariant object);
-    bool openScreenFromScreen(QVariant object, QVariant objectFrom);
+    bool openScreenFromScreen(QVariant object, QVariant objectFrom)
+    {
+        return m_screenOps->openScreen(object, objectFrom);
+    }
     void addWorkspace(QString name, bool proxyEnabled, QVariant proxy, QString image, int logoType,
                       bool addLocationFingerprint, bool overrideFingerprint, bool autoRegex, bool overrideLocation,
                       double lat, double lon, bool isCustomPasswordManager, QString passwordManager);
-    int addScreen(QString name, QString image, int logoType);
+    int addScreen(QString name, QString image, int logoType) { return m_screenOps->addScreen(name, image, logoType); }
     void regroupResource(QVariant regroupObject, QVariant positionObject);
     void changeResourceGroup(QVariant resourceObject, QVariant groupObject);
     int getResourceGroupId(QVariant workspaceObject, QVariant resourceObject);
@@ -375,9 +378,7 @@ private:
     QQmlApplicationEngine* m_engine = nullptr;
     QStringList m_searchEngines;
     QStringList m_passwordManagers;
-    QString m_screenToEditId;
     QPointer<QWindow> m_mainWindow;
-    QVariantList m_screens;
     QVariantList m_workspaces;
     QSharedPointer<Design> m_design;
     QSharedPointer<ExportImport> m_exportImport;
@@ -395,4 +396,5 @@ private:
 
     // The areas' operations; made with the settings database.
     std::unique_ptr<SettingsOps> m_settings;
+    std::unique_ptr<ScreenOps> m_screenOps;
 };

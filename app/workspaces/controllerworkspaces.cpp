@@ -168,11 +168,7 @@ void Controller::deleteWorkspace(QVariant object)
     }
     const QVariantList resources = workspace->resources();
     for (const QVariant& entry : resources) {
-        Resource* resource = objectOf<Resource>(entry);
-        for (const QVariant& s : qAsConst(m_screens)) {
-            if (Screen* screen = objectOf<Screen>(s))
-                screen->resourceDeleted(resource);
-        }
+        resourceGone(objectOf<Resource>(entry));
     }
     workspace->Destroy(Enum::Destroy);
     for (int i = 0; i < m_workspaces.size(); ++i) {
@@ -374,10 +370,7 @@ void Controller::deleteResource(Resource* resource)
 {
     if (!resource)
         return;
-    for (const QVariant& s : qAsConst(m_screens)) {
-        if (Screen* screen = objectOf<Screen>(s))
-            screen->resourceDeleted(resource);
-    }
+    resourceGone(resource);
     if (m_database)
         checkStored(m_database->deleteResource(resource->id()), tr("removal of resource %1").arg(resource->name()));
     // Its list has already signalled the removal; rows still bound to it
@@ -574,14 +567,6 @@ void Controller::reloadWorkspace(const QString& id)
     Workspace* workspace = findWorkspace(id);
     if (workspace && m_database)
         m_database->loadWorkspace(workspace, proxies(), this);
-}
-
-void Controller::resourceGone(Resource* resource)
-{
-    for (const QVariant& s : qAsConst(m_screens)) {
-        if (Screen* screen = objectOf<Screen>(s))
-            screen->resourceDeleted(resource);
-    }
 }
 
 // ---- What export and import reach
