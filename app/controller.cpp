@@ -4,17 +4,14 @@
 #include "contentsync.h"
 #include "databasewrapper.h"
 #include "design.h"
-#include "enum.h"
 #include "filesystemutil.h"
-#include "networkutil.h"
-#include "regex.h"
-#include "screen.h"
 #include "systemvars.h"
 #include "telemetry.h"
 #include "usagecounters.h"
 #include "userconfig.h"
 #include "util.h"
-#include "workspace.h"
+#include "resource.h"
+#include "workspacebase.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -23,7 +20,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,7 +28,6 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
 
 const QString Controller::versionText = QStringLiteral("2.1.0.6");
 const int Controller::delayedSignalMs = 100;
@@ -45,37 +40,6 @@ QString appDataFolder()
 {
     return QStringLiteral("%1%2%3").arg(FileSystemUtil::AppDataDir, kSlash, SystemVars::GetInstance()->domain);
 }
-
-BrowserInstanceBase* instanceOf(const QVariant& v)
-{
-    return qobject_cast<BrowserInstanceBase*>(v.value<QObject*>());
-}
-
-void sortByRating(QVariantList& list)
-{
-    // Each rating is read once, not twice per comparison; the same sort on
-    // the same keys leaves equal ratings in the order they had before.
-    QVector<QPair<int, QVariant>> keyed;
-    keyed.reserve(list.size());
-    for (const QVariant& entry : qAsConst(list)) {
-        const BrowserInstanceBase* instance = instanceOf(entry);
-        keyed.append({instance ? instance->rating() : 0, entry});
-    }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const QPair<int, QVariant>& a, const QPair<int, QVariant>& b) { return a.first > b.first; });
-    for (int i = 0; i < keyed.size(); ++i)
-        list[i] = keyed.at(i).second;
-}
-
-bool sameList(const QVariantList& a, const QVariantList& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (a.at(i).value<QObject*>() != b.at(i).value<QObject*>())
-            return false;
-    return true;
-}
 } // namespace
 
 Controller::Controller(Telemetry* telemetry, QObject* parent)
@@ -84,7 +48,7 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
 {
     // The content downloads and the configuration merge.
     const QJsonObject config = ContentSync::syncFiles();
-    m_counters = new UsageCounters([this] { return m_workspaces; }, [this] { return screens(); }, this);
+    m_counters = new UsageCounters([this] { return workspaces(); }, [this] { return screens(); }, this);
     connect(m_counters, &UsageCounters::memoryCounted, this, [this](const QString& workspaces, const QString& screens) {
         emit timeNowChanged();
         setWorkspaceMemoryStatus(workspaces);
@@ -106,8 +70,12 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
 
     // The areas' operations, each told only what it works on.
     const StoreNotice::Check check = [this](bool ok, const QString& what) { return checkStored(ok, what); };
-    const auto workspaceList = [this] { return m_workspaces; };
-    m_settings = std::make_unique<SettingsOps>(m_database, this, workspaceList, check);
+    m_workspaceOps = std::make_unique<WorkspaceOps>(
+        m_database, this, this, [this] { return proxies(); }, [this] { return mainWindow(); }, check);
+    connect(m_workspaceOps.get(), &WorkspaceOps::workspacesChanged, this, &Controller::workspacesChanged);
+    connect(m_workspaceOps.get(), &WorkspaceOps::isBusyChanged, this, &Controller::isBusyChanged);
+    m_settings = std::make_unique<SettingsOps>(
+        m_database, this, [this] { return workspaces(); }, check);
     connect(m_settings.get(), &SettingsOps::proxiesChanged, this, &Controller::proxiesChanged);
     connect(m_settings.get(), &SettingsOps::regexesBuildInChanged, this, &Controller::regexesBuildInChanged);
     connect(m_settings.get(), &SettingsOps::regexesUserChanged, this, &Controller::regexesUserChanged);
@@ -143,9 +111,8 @@ void Controller::Init(QQmlApplicationEngine* engine)
     noproxy()->retrieveExitNode();
 
     m_settings->load();
-    m_workspaces = m_database->loadWorkspaces(this, proxies());
-    sortWspacesByRating();
-    m_screenOps->load(m_workspaces);
+    m_workspaceOps->load(proxies());
+    m_screenOps->load(workspaces());
 
     m_counters->start();
 
@@ -155,35 +122,6 @@ void Controller::Init(QQmlApplicationEngine* engine)
 QObject* Controller::databaseObject() const
 {
     return m_database;
-}
-
-// ---- Lists
-
-void Controller::addWorkspaces(const QVariantList& list)
-{
-    if (list.isEmpty())
-        return;
-    m_workspaces.append(list);
-    sortWspacesByRating();
-    emitWorkspacesChangedLater();
-}
-
-void Controller::sortWspacesByRating()
-{
-    sortByRating(m_workspaces);
-    emitWorkspacesChangedLater();
-}
-
-void Controller::emitWorkspacesChangedLater()
-{
-    QTimer::singleShot(delayedSignalMs, this, [this] { emit workspacesChanged(); });
-}
-
-void Controller::updateWorkspaces(BrowserProcess::UpdateAction action)
-{
-    for (const QVariant& v : m_workspaces)
-        if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
-            workspace->update(action);
 }
 
 // ---- Counters
@@ -310,15 +248,10 @@ void Controller::Destroy()
     m_destroyed = true;
     FileSystemUtil::backup();
     try {
-        for (const QVariant& v : QVariantList(m_workspaces))
-            if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
-                workspace->Destroy(Enum::None);
+        m_workspaceOps->sleepAll();
         m_screenOps->sleepAll();
         // The workspaces outlive this: they must not keep freed proxies.
-        for (const QVariant& v : QVariantList(m_workspaces))
-            if (WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>()))
-                if (workspace->proxy())
-                    workspace->setProxy(nullptr);
+        m_workspaceOps->releaseProxies();
         m_settings->freeProxies();
     } catch (...) {
         qCDebug(lcApp) << "Handling exception not caught in slot.";
@@ -410,22 +343,6 @@ QString Controller::timeNow() const
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
 }
 
-void Controller::setIsBusy(bool isBusy)
-{
-    if (m_isBusy == isBusy)
-        return;
-    m_isBusy = isBusy;
-    emit isBusyChanged();
-}
-
-void Controller::setWorkspaces(const QVariantList& workspaces)
-{
-    if (sameList(m_workspaces, workspaces))
-        return;
-    m_workspaces = workspaces;
-    emit workspacesChanged();
-}
-
 void Controller::setPasswordManagers(const QStringList& passwordManagers)
 {
     if (m_passwordManagers == passwordManagers)
@@ -458,7 +375,7 @@ void Controller::setWorkspaceMemoryStatus(const QString& status)
     emit workspaceMemoryStatusChanged();
 }
 
-// ---- Slots of this file
+// ---- Window, clipboard, folders
 
 void Controller::setWindow(QVariant obj)
 {
@@ -511,4 +428,24 @@ void Controller::showMainScreen()
     m_mainWindow->raise();
     m_mainWindow->setFlags(m_mainWindow->flags() | Qt::WindowStaysOnTopHint);
     m_mainWindow->setFlags(m_mainWindow->flags() & ~Qt::WindowStaysOnTopHint);
+}
+
+// ---- What export and import reach
+
+void Controller::addImported(const QVariantList& proxies, const QVariantList& workspaces, const QVariantList& screens)
+{
+    addProxies(proxies);
+    addWorkspaces(workspaces);
+    addScreens(screens);
+}
+
+void Controller::addGroupTo(WorkspaceBase* workspace, Resource* group)
+{
+    addGroup(QVariant::fromValue(workspace), QVariant::fromValue(group));
+}
+
+void Controller::addResourceTo(WorkspaceBase* workspace, Resource* resource, Resource* group)
+{
+    addResource(QVariant::fromValue(workspace), QVariant::fromValue(resource),
+                group ? QVariant::fromValue(group) : QVariant());
 }

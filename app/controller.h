@@ -22,6 +22,7 @@
 #include "settingsops.h"
 #include "storenotice.h"
 #include "updatecheck.h"
+#include "workspaceops.h"
 
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -125,11 +126,11 @@ public:
     void replaceDesign(Design* design);
 
     // ---- What the workspaces, screens and their browsers ask (ModelHost).
-    Workspace* findWorkspace(const QString& id) const override;
-    Resource* findResource(const QString& id) const override;
-    Resource* findShownResource(const QString& id) const override;
+    Workspace* findWorkspace(const QString& id) const override { return m_workspaceOps->findWorkspace(id); }
+    Resource* findResource(const QString& id) const override { return m_workspaceOps->findResource(id); }
+    Resource* findShownResource(const QString& id) const override { return m_workspaceOps->findShownResource(id); }
     QObject* controllerObject() override { return this; }
-    void workspaceRated(Workspace* workspace) override;
+    void workspaceRated(Workspace* workspace) override { m_workspaceOps->workspaceRated(workspace); }
     void screenRated(Screen* screen) override { m_screenOps->screenRated(screen); }
     void resourceGone(Resource* resource) override { m_screenOps->resourceGone(resource); }
 
@@ -137,10 +138,16 @@ public:
     void raiseMainWindow() override { showMainScreen(); }
     bool hasWorkspace(const QString& id) const override { return findWorkspace(id) != nullptr; }
     void openWorkspaceFromBrowser(const QString& id, const QByteArray& message, int x, int y, int width,
-                                  int height) override;
-    void setWorkspaceAcquiring(const QString& id, bool acquiring) override;
-    void sleepWorkspaceOf(const QString& id) override;
-    void reloadWorkspace(const QString& id) override;
+                                  int height) override
+    {
+        m_workspaceOps->openWorkspaceFromBrowser(id, message, x, y, width, height);
+    }
+    void setWorkspaceAcquiring(const QString& id, bool acquiring) override
+    {
+        m_workspaceOps->setWorkspaceAcquiring(id, acquiring);
+    }
+    void sleepWorkspaceOf(const QString& id) override { m_workspaceOps->sleepWorkspaceOf(id); }
+    void reloadWorkspace(const QString& id) override { m_workspaceOps->reloadWorkspace(id); }
 
     // ---- What export and import reach (ObjectRegistry).
     QObject* objectOwner() override { return this; }
@@ -148,23 +155,29 @@ public:
     void addGroupTo(WorkspaceBase* workspace, Resource* group) override;
     void addResourceTo(WorkspaceBase* workspace, Resource* resource, Resource* group) override;
 
-    void addWorkspaces(const QVariantList& list);
+    void addWorkspaces(const QVariantList& list) { m_workspaceOps->addWorkspaces(list); }
     void addScreens(const QVariantList& list) { m_screenOps->addScreens(list); }
     void addProxies(const QVariantList& list) { m_settings->addProxies(list); }
-    void sortWspacesByRating();
+    void sortWspacesByRating() { m_workspaceOps->sortByRating(); }
     void sortScreensByRating() { m_screenOps->sortByRating(); }
-    void updateWorkspaces(BrowserProcess::UpdateAction action);
+    void updateWorkspaces(BrowserProcess::UpdateAction action) { m_workspaceOps->updateAll(action); }
 
-    // Placement of resources and groups (controllerworkspaces.cpp).
+    // Placement of resources and groups.
     // Places the resource in the list only; the caller stores the sequence
     // once its placements are done.
-    void insertResource(Resource* resource, Resource* group, int offset);
-    void changeResourceGroup(Resource* resource, Resource* group);
-    void deleteResource(Resource* resource);
-    void addObject(QString name, QString value, QVariantList& list);
+    void insertResource(Resource* resource, Resource* group, int offset)
+    {
+        m_workspaceOps->insertResource(resource, group, offset);
+    }
+    void changeResourceGroup(Resource* resource, Resource* group)
+    {
+        m_workspaceOps->changeResourceGroup(resource, group);
+    }
+    void deleteResource(Resource* resource) { m_workspaceOps->deleteResource(resource); }
+    void addObject(QString name, QString value, QVariantList& list) { WorkspaceOps::addObject(name, value, list); }
 
     // Emit the list's change signal from a single-shot timer.
-    void emitWorkspacesChangedLater();
+    void emitWorkspacesChangedLater() { m_workspaceOps->emitWorkspacesChangedLater(); }
     void emitScreensChangedLater() { m_screenOps->emitScreensChangedLater(); }
     void emitProxiesChangedLater() { m_settings->emitProxiesChangedLater(); }
 
@@ -214,8 +227,8 @@ public:
     Proxy* noproxy() const { return m_settings->noproxy(); }
     Proxy* proxy() const { return m_settings->testProxy(); }
     bool isGadrell() const;
-    bool isBusy() const { return m_isBusy; }
-    void setIsBusy(bool isBusy);
+    bool isBusy() const { return m_workspaceOps->isBusy(); }
+    void setIsBusy(bool isBusy) { m_workspaceOps->setIsBusy(isBusy); }
     QString homepage() const;
     int logoHeight() const { return 40; }
     QString title() const;
@@ -223,8 +236,8 @@ public:
     ExportImport* exportImport() const { return m_exportImport.data(); }
     QVariantList screens() const override { return m_screenOps->screens(); }
     void setScreens(const QVariantList& screens) { m_screenOps->setScreens(screens); }
-    QVariantList workspaces() const override { return m_workspaces; }
-    void setWorkspaces(const QVariantList& workspaces);
+    QVariantList workspaces() const override { return m_workspaceOps->workspaces(); }
+    void setWorkspaces(const QVariantList& workspaces) { m_workspaceOps->setWorkspaces(workspaces); }
     QVariantList proxies() const override { return m_settings->proxies(); }
     void setProxies(const QVariantList& proxies) { m_settings->setProxies(proxies); }
     QVariantList regexesBuildIn() const { return m_settings->regexesBuildIn(); }
@@ -280,7 +293,7 @@ signals:
 public slots:
     void exitNodeAcquired(bool success) { m_settings->exitNodeAcquired(success); }
     void setWindow(QVariant obj);
-    void updateWorkspace(QVariant workspaceObject);
+    void updateWorkspace(QVariant) { m_workspaceOps->updateAll(BrowserProcess::UpdateData); }
     bool needExpandTree(QString path, QVariant model) { return SettingsOps::needExpandTree(path, model); }
     bool isTreeNodeVisible(QString path, QVariant model) { return SettingsOps::isTreeNodeVisible(path, model); }
     void copyToClipboard(QString data);
@@ -310,8 +323,14 @@ public slots:
     void clearProxy() { m_settings->clearProxy(); }
     bool hasDuplicateObject(QVariantList objects, QVariant compare);
     bool hasDuplicate(QString name, QVariantList objects);
-    bool hasDuplicateResource(QVariant regroupObject, QVariant resource);
-    bool areResourcesOfSameWorkspace(QVariant regroupObject, QVariant positionObject);
+    bool hasDuplicateResource(QVariant regroupObject, QVariant resource)
+    {
+        return WorkspaceOps::hasDuplicateResource(regroupObject, resource);
+    }
+    bool areResourcesOfSameWorkspace(QVariant regroupObject, QVariant positionObject)
+    {
+        return WorkspaceOps::areResourcesOfSameWorkspace(regroupObject, positionObject);
+    }
     void checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword,
                          QString proxyType)
     {
@@ -319,47 +338,73 @@ public slots:
     }
     void openDataFolder();
     void openLogsFolder();
-    void openWspaceLogsFolder(QVariant obj);
+    void openWspaceLogsFolder(QVariant obj) { m_workspaceOps->openLogsFolder(obj); }
     void showMainScreen();
     int getScreenToEdit() { return m_screenOps->takeScreenToEdit(); }
     void deleteScreen(QVariant object) { m_screenOps->deleteScreen(object); }
-    void deleteWorkspace(QVariant object);
+    void deleteWorkspace(QVariant object) { m_workspaceOps->deleteWorkspace(object); }
     void updateProxy(QVariant object) { m_settings->updateProxy(object); }
-    void closeWorkspace(QVariant object);
+    void closeWorkspace(QVariant object) { m_workspaceOps->closeWorkspace(object); }
     void closeScreen(QVariant object) { m_screenOps->closeScreen(object); }
     void hideScreen(QVariant object) { m_screenOps->hideScreen(object); }
-    void sleepWorkspace(QVariant object);
+    void sleepWorkspace(QVariant object) { m_workspaceOps->sleepWorkspace(object); }
     void sleepScreen(QVariant object) { m_screenOps->sleepScreen(object); }
     bool openScreen(QVariant object) { return m_screenOps->openScreen(object, QVariant()); }
-    void openWorkspace(QVariant object);
+    void openWorkspace(QVariant object) { m_workspaceOps->openWorkspace(object); }
     bool openScreenFromScreen(QVariant object, QVariant objectFrom)
     {
         return m_screenOps->openScreen(object, objectFrom);
     }
     void addWorkspace(QString name, bool proxyEnabled, QVariant proxy, QString image, int logoType,
                       bool addLocationFingerprint, bool overrideFingerprint, bool autoRegex, bool overrideLocation,
-                      double lat, double lon, bool isCustomPasswordManager, QString passwordManager);
+                      double lat, double lon, bool isCustomPasswordManager, QString passwordManager)
+    {
+        m_workspaceOps->addWorkspace(name, proxyEnabled, proxy, image, logoType, addLocationFingerprint,
+                                     overrideFingerprint, autoRegex, overrideLocation, lat, lon,
+                                     isCustomPasswordManager, passwordManager);
+    }
     int addScreen(QString name, QString image, int logoType) { return m_screenOps->addScreen(name, image, logoType); }
-    void regroupResource(QVariant regroupObject, QVariant positionObject);
-    void changeResourceGroup(QVariant resourceObject, QVariant groupObject);
-    int getResourceGroupId(QVariant workspaceObject, QVariant resourceObject);
-    void removeResource(Resource* delResource, bool doDelete, bool notify);
-    void addGroup(QVariant workspaceObject, QVariant resourceObject);
-    void addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject);
+    void regroupResource(QVariant regroupObject, QVariant positionObject)
+    {
+        m_workspaceOps->regroupResource(regroupObject, positionObject);
+    }
+    void changeResourceGroup(QVariant resourceObject, QVariant groupObject)
+    {
+        m_workspaceOps->changeResourceGroup(resourceObject, groupObject);
+    }
+    int getResourceGroupId(QVariant workspaceObject, QVariant resourceObject)
+    {
+        return WorkspaceOps::getResourceGroupId(workspaceObject, resourceObject);
+    }
+    void removeResource(Resource* delResource, bool doDelete, bool notify)
+    {
+        m_workspaceOps->removeResource(delResource, doDelete, notify);
+    }
+    void addGroup(QVariant workspaceObject, QVariant resourceObject)
+    {
+        m_workspaceOps->addGroup(workspaceObject, resourceObject);
+    }
+    void addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject)
+    {
+        m_workspaceOps->addResource(workspaceObject, resourceObject, groupObject);
+    }
     void deleteProxy(QVariant object) { m_settings->deleteProxy(object); }
     void addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
                   QString country, QString publicIp)
     {
         m_settings->addProxy(name, ip, port, userName, password, type, country, publicIp);
     }
-    QVariant createResource(QVariant parent, bool isGroup);
+    QVariant createResource(QVariant parent, bool isGroup) { return m_workspaceOps->createResource(parent, isGroup); }
     // Stores what a resource or group dialog edited, in one short transaction:
     // the fields given ("name", "value", "userAgent", "initialScript",
     // "executeInitialScript") and the header list as it should be now (maps
     // of "id", "name", "value"; an empty id is a new header). False, with
     // the object as stored before, when the transaction fails.
-    bool saveResource(QVariant resourceObject, QVariantMap fields, QVariantList headers);
-    void destroyObject(QVariant var);
+    bool saveResource(QVariant resourceObject, QVariantMap fields, QVariantList headers)
+    {
+        return m_workspaceOps->saveResource(resourceObject, fields, headers);
+    }
+    void destroyObject(QVariant var) { delete var.value<QObject*>(); }
 
     void updateMemoryCounters();
 
@@ -367,19 +412,13 @@ private:
     // Passes `ok` on; a failure is logged with `what` and, the first time,
     // told to the user with where the settings database is.
     bool checkStored(bool ok, const QString& what);
-    // Stores a workspace's resource order, telling the user once on failure.
-    void storeResourceOrder(WorkspaceBase* workspace);
-    // The notice of an open that its proxy stops.
-    void showProxyUnreachable();
 
-    bool m_isBusy = false;
     Telemetry* m_telemetry = nullptr;
     DatabaseWrapper* m_database = nullptr;
     QQmlApplicationEngine* m_engine = nullptr;
     QStringList m_searchEngines;
     QStringList m_passwordManagers;
     QPointer<QWindow> m_mainWindow;
-    QVariantList m_workspaces;
     QSharedPointer<Design> m_design;
     QSharedPointer<ExportImport> m_exportImport;
     QString m_screenMemoryStatus;
@@ -395,6 +434,7 @@ private:
     StoreNotice m_storeNotice;
 
     // The areas' operations; made with the settings database.
+    std::unique_ptr<WorkspaceOps> m_workspaceOps;
     std::unique_ptr<SettingsOps> m_settings;
     std::unique_ptr<ScreenOps> m_screenOps;
 };
