@@ -74,18 +74,18 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
         m_database, this, this, [this] { return proxies(); }, [this] { return mainWindow(); }, check);
     connect(m_workspaceOps.get(), &WorkspaceOps::workspacesChanged, this, &Controller::workspacesChanged);
     connect(m_workspaceOps.get(), &WorkspaceOps::isBusyChanged, this, &Controller::isBusyChanged);
-    m_settings = std::make_unique<SettingsOps>(
+    m_settingsOps = std::make_unique<SettingsOps>(
         m_database, this, [this] { return workspaces(); }, check);
-    connect(m_settings.get(), &SettingsOps::proxiesChanged, this, &Controller::proxiesChanged);
-    connect(m_settings.get(), &SettingsOps::regexesBuildInChanged, this, &Controller::regexesBuildInChanged);
-    connect(m_settings.get(), &SettingsOps::regexesUserChanged, this, &Controller::regexesUserChanged);
-    connect(m_settings.get(), &SettingsOps::workspacesChanged, this, &Controller::workspacesChanged);
-    connect(m_settings.get(), &SettingsOps::connectionStatusChanged, this, &Controller::connectionStatusChanged);
-    connect(m_settings.get(), &SettingsOps::defaultUrlChanged, this, &Controller::defaultUrlChanged);
-    connect(m_settings.get(), &SettingsOps::pythonDirectoryChanged, this, &Controller::pythonDirectoryChanged);
+    connect(m_settingsOps.get(), &SettingsOps::proxiesChanged, this, &Controller::proxiesChanged);
+    connect(m_settingsOps.get(), &SettingsOps::regexesBuildInChanged, this, &Controller::regexesBuildInChanged);
+    connect(m_settingsOps.get(), &SettingsOps::regexesUserChanged, this, &Controller::regexesUserChanged);
+    connect(m_settingsOps.get(), &SettingsOps::workspacesChanged, this, &Controller::workspacesChanged);
+    connect(m_settingsOps.get(), &SettingsOps::connectionStatusChanged, this, &Controller::connectionStatusChanged);
+    connect(m_settingsOps.get(), &SettingsOps::defaultUrlChanged, this, &Controller::defaultUrlChanged);
+    connect(m_settingsOps.get(), &SettingsOps::pythonDirectoryChanged, this, &Controller::pythonDirectoryChanged);
     m_screenOps = std::make_unique<ScreenOps>(m_database, this, check);
     connect(m_screenOps.get(), &ScreenOps::screensChanged, this, &Controller::screensChanged);
-    m_settings->setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
+    m_settingsOps->setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
 
     ContentSync::syncRegexes(m_database, check);
 }
@@ -100,23 +100,23 @@ Controller::~Controller()
 void Controller::Init(QQmlApplicationEngine* engine)
 {
     m_engine = engine;
-    m_settings->resetConnectionStatus();
+    m_settingsOps->resetConnectionStatus();
     m_screenMemoryStatus = QStringLiteral("SCREENS OCCUPIED MEMORY /");
     m_workspaceMemoryStatus = QStringLiteral("WORKSPACES OCCUPIED MEMORY /");
 
     m_design = QSharedPointer<Design>(Design::Create(), &QObject::deleteLater);
-    m_settings->makeStandingProxies();
+    m_settingsOps->makeStandingProxies();
     m_exportImport.reset(new ExportImport(this, nullptr));
     connect(proxy(), &Proxy::exitNodeAcquired, this, &Controller::exitNodeAcquired);
     noproxy()->retrieveExitNode();
 
-    m_settings->load();
+    m_settingsOps->load();
     m_workspaceOps->load(proxies());
     m_screenOps->load(workspaces());
 
     m_counters->start();
 
-    m_settings->readPythonDirectory();
+    m_settingsOps->readPythonDirectory();
 }
 
 QObject* Controller::databaseObject() const
@@ -252,7 +252,7 @@ void Controller::Destroy()
         m_screenOps->sleepAll();
         // The workspaces outlive this: they must not keep freed proxies.
         m_workspaceOps->releaseProxies();
-        m_settings->freeProxies();
+        m_settingsOps->freeProxies();
     } catch (...) {
         qCDebug(lcApp) << "Handling exception not caught in slot.";
     }

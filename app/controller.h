@@ -1,17 +1,20 @@
 #pragma once
-// The one object that the Qt Quick interface talks to ("controller"). It holds
-// the lists of workspaces, screens, proxies and regular expressions, the
-// settings database, the current theme, the two standing proxies and the
-// export/import object, and forwards to the classes that own one concern
-// each: the start-up content sync (ContentSync), the update check
-// (UpdateCheck), the memory and storage counters (UsageCounters) and the
-// close question (ClosePrompt), all in upkeep/. The model objects see it
-// only as their ModelHost, export and import as their ObjectRegistry.
-//
-// The bodies are split by area:
-//   controller.cpp            construction, Init, lists, theme, shut-down,
-//                             properties
-//   controllerworkspaces.cpp  workspace, resource and group operations
+// The one object that the Qt Quick interface talks to ("controller"): every
+// property, signal and slot the pages use. The model objects see it as
+// their ModelHost (with BrowserHost, what their browsers' messages reach),
+// export and import as their ObjectRegistry. It holds the settings
+// database, the theme, the export/import object and the main window, and
+// forwards to the classes that own one area each:
+//   WorkspaceOps (workspaces/)  the workspace list; workspace, resource and
+//                               group operations
+//   ScreenOps (screens/)        the screen list; screen operations
+//   SettingsOps (settings/)     the proxy and regular expression lists, the
+//                               proxy test, scripts, default URL, python folder
+//   upkeep/                     the start-up content sync (ContentSync), the
+//                               update check (UpdateCheck), the counters
+//                               (UsageCounters), the close question (ClosePrompt)
+// None of them knows this class; controller.cpp holds the start-up wiring,
+// the theme, the shut-down and the properties of its own.
 #include "browserprocess.h"
 #include "closeprompt.h"
 #include "exportimport.h"
@@ -47,8 +50,6 @@ class DatabaseWrapper;
 class Design;
 class QEvent;
 class QQmlApplicationEngine;
-class QTimer;
-class Regex;
 class Resource;
 class Screen;
 class Telemetry;
@@ -157,7 +158,7 @@ public:
 
     void addWorkspaces(const QVariantList& list) { m_workspaceOps->addWorkspaces(list); }
     void addScreens(const QVariantList& list) { m_screenOps->addScreens(list); }
-    void addProxies(const QVariantList& list) { m_settings->addProxies(list); }
+    void addProxies(const QVariantList& list) { m_settingsOps->addProxies(list); }
     void sortWspacesByRating() { m_workspaceOps->sortByRating(); }
     void sortScreensByRating() { m_screenOps->sortByRating(); }
     void updateWorkspaces(BrowserProcess::UpdateAction action) { m_workspaceOps->updateAll(action); }
@@ -179,7 +180,7 @@ public:
     // Emit the list's change signal from a single-shot timer.
     void emitWorkspacesChangedLater() { m_workspaceOps->emitWorkspacesChangedLater(); }
     void emitScreensChangedLater() { m_screenOps->emitScreensChangedLater(); }
-    void emitProxiesChangedLater() { m_settings->emitProxiesChangedLater(); }
+    void emitProxiesChangedLater() { m_settingsOps->emitProxiesChangedLater(); }
 
     // Answers the close prompt without showing a box (tests). Empty: a real box.
     void setClosePromptHook(ClosePrompt::Hook hook) { m_closePrompt.setHook(std::move(hook)); }
@@ -214,8 +215,8 @@ public:
     QString supportPage() const;
     // Called by the About page as a method.
     Q_INVOKABLE QString parties() const;
-    QString defaultUrl() const { return m_settings->defaultUrl(); }
-    void setDefaultUrl(const QString& defaultUrl) { m_settings->setDefaultUrl(defaultUrl); }
+    QString defaultUrl() const { return m_settingsOps->defaultUrl(); }
+    void setDefaultUrl(const QString& defaultUrl) { m_settingsOps->setDefaultUrl(defaultUrl); }
     QString cache() const { return m_cache; }
     void setCache(const QString& cache);
     QString resolution() const;
@@ -224,8 +225,8 @@ public:
     QString operatingSystem() const;
     QString timeNow() const;
     void setTimeNow(const QString&) {}
-    Proxy* noproxy() const { return m_settings->noproxy(); }
-    Proxy* proxy() const { return m_settings->testProxy(); }
+    Proxy* noproxy() const { return m_settingsOps->noproxy(); }
+    Proxy* proxy() const { return m_settingsOps->testProxy(); }
     bool isGadrell() const;
     bool isBusy() const { return m_workspaceOps->isBusy(); }
     void setIsBusy(bool isBusy) { m_workspaceOps->setIsBusy(isBusy); }
@@ -238,29 +239,29 @@ public:
     void setScreens(const QVariantList& screens) { m_screenOps->setScreens(screens); }
     QVariantList workspaces() const override { return m_workspaceOps->workspaces(); }
     void setWorkspaces(const QVariantList& workspaces) { m_workspaceOps->setWorkspaces(workspaces); }
-    QVariantList proxies() const override { return m_settings->proxies(); }
-    void setProxies(const QVariantList& proxies) { m_settings->setProxies(proxies); }
-    QVariantList regexesBuildIn() const { return m_settings->regexesBuildIn(); }
-    void setRegexesBuildIn(const QVariantList& regexes) { m_settings->setRegexesBuildIn(regexes); }
-    QVariantList regexesUser() const { return m_settings->regexesUser(); }
-    void setRegexesUser(const QVariantList& regexes) { m_settings->setRegexesUser(regexes); }
+    QVariantList proxies() const override { return m_settingsOps->proxies(); }
+    void setProxies(const QVariantList& proxies) { m_settingsOps->setProxies(proxies); }
+    QVariantList regexesBuildIn() const { return m_settingsOps->regexesBuildIn(); }
+    void setRegexesBuildIn(const QVariantList& regexes) { m_settingsOps->setRegexesBuildIn(regexes); }
+    QVariantList regexesUser() const { return m_settingsOps->regexesUser(); }
+    void setRegexesUser(const QVariantList& regexes) { m_settingsOps->setRegexesUser(regexes); }
     QStringList passwordManagers() const { return m_passwordManagers; }
     void setPasswordManagers(const QStringList& passwordManagers);
     QStringList searchEngines() const { return m_searchEngines; }
     void setSearchEngines(const QStringList& searchEngines);
-    int connectionStatus() const { return m_settings->connectionStatus(); }
-    void setConnectionStatus(int connectionStatus) { m_settings->setConnectionStatus(connectionStatus); }
+    int connectionStatus() const { return m_settingsOps->connectionStatus(); }
+    void setConnectionStatus(int connectionStatus) { m_settingsOps->setConnectionStatus(connectionStatus); }
     QString screenMemoryStatus() const { return m_screenMemoryStatus; }
     void setScreenMemoryStatus(const QString& status);
-    QString pythonDirectory() const { return m_settings->pythonDirectory(); }
-    void setPythonDirectory(const QString& pythonDirectory) { m_settings->setPythonDirectory(pythonDirectory); }
+    QString pythonDirectory() const { return m_settingsOps->pythonDirectory(); }
+    void setPythonDirectory(const QString& pythonDirectory) { m_settingsOps->setPythonDirectory(pythonDirectory); }
     QString workspaceMemoryStatus() const { return m_workspaceMemoryStatus; }
     void setWorkspaceMemoryStatus(const QString& status);
     QObject* design() const;
     void setDesign(QObject*) {}
-    QFileSystemModel* bookmarkletsUser() { return m_settings->userScripts(); }
+    QFileSystemModel* bookmarkletsUser() { return m_settingsOps->userScripts(); }
     void setBookmarkletsUser(QFileSystemModel*) { emit bookmarkletsUserChanged(); }
-    QFileSystemModel* bookmarkletsBuildIn() { return m_settings->builtInScripts(); }
+    QFileSystemModel* bookmarkletsBuildIn() { return m_settingsOps->builtInScripts(); }
     void setBookmarkletsBuildIn(QFileSystemModel*) { emit bookmarkletsBuildInChanged(); }
 
 signals:
@@ -291,36 +292,36 @@ signals:
     void userAgentChanged();
 
 public slots:
-    void exitNodeAcquired(bool success) { m_settings->exitNodeAcquired(success); }
+    void exitNodeAcquired(bool success) { m_settingsOps->exitNodeAcquired(success); }
     void setWindow(QVariant obj);
     void updateWorkspace(QVariant) { m_workspaceOps->updateAll(BrowserProcess::UpdateData); }
     bool needExpandTree(QString path, QVariant model) { return SettingsOps::needExpandTree(path, model); }
     bool isTreeNodeVisible(QString path, QVariant model) { return SettingsOps::isTreeNodeVisible(path, model); }
     void copyToClipboard(QString data);
-    void deleteRegex(QVariant object) { m_settings->deleteRegex(object); }
+    void deleteRegex(QVariant object) { m_settingsOps->deleteRegex(object); }
     int addBookmarklet(QString path, QString name, bool isFile, int type, QString script)
     {
-        return m_settings->addBookmarklet(path, name, isFile, type, script);
+        return m_settingsOps->addBookmarklet(path, name, isFile, type, script);
     }
-    void deleteBookmarklet(QString path) { m_settings->deleteBookmarklet(path); }
+    void deleteBookmarklet(QString path) { m_settingsOps->deleteBookmarklet(path); }
     bool addRegex(QString name, QString value, bool enabled, QVariant object)
     {
-        return m_settings->addRegex(name, value, enabled, object);
+        return m_settingsOps->addRegex(name, value, enabled, object);
     }
-    void updateRegex(QVariant object) { m_settings->updateRegex(object); }
-    QString fileNameNoExt(QString path) { return m_settings->fileNameNoExt(path); }
+    void updateRegex(QVariant object) { m_settingsOps->updateRegex(object); }
+    QString fileNameNoExt(QString path) { return m_settingsOps->fileNameNoExt(path); }
     QString fileNameExt(QString path) { return SettingsOps::fileNameExt(path); }
-    QString fileContent(QString path) { return m_settings->fileContent(path); }
+    QString fileContent(QString path) { return m_settingsOps->fileContent(path); }
     bool updateBookmarklet(QString path, QString name, QString content, bool isFile, int type)
     {
-        return m_settings->updateBookmarklet(path, name, content, isFile, type);
+        return m_settingsOps->updateBookmarklet(path, name, content, isFile, type);
     }
     void update();
     QString checkUpdate();
     void addScreen() { m_screenOps->addScreen(m_engine); }
     void updateStorageCounters();
     void switchTheme(int theme);
-    void clearProxy() { m_settings->clearProxy(); }
+    void clearProxy() { m_settingsOps->clearProxy(); }
     bool hasDuplicateObject(QVariantList objects, QVariant compare);
     bool hasDuplicate(QString name, QVariantList objects);
     bool hasDuplicateResource(QVariant regroupObject, QVariant resource)
@@ -334,7 +335,7 @@ public slots:
     void checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword,
                          QString proxyType)
     {
-        m_settings->checkConnection(proxyIp, proxyPort, proxyUserName, proxyPassword, proxyType);
+        m_settingsOps->checkConnection(proxyIp, proxyPort, proxyUserName, proxyPassword, proxyType);
     }
     void openDataFolder();
     void openLogsFolder();
@@ -343,7 +344,7 @@ public slots:
     int getScreenToEdit() { return m_screenOps->takeScreenToEdit(); }
     void deleteScreen(QVariant object) { m_screenOps->deleteScreen(object); }
     void deleteWorkspace(QVariant object) { m_workspaceOps->deleteWorkspace(object); }
-    void updateProxy(QVariant object) { m_settings->updateProxy(object); }
+    void updateProxy(QVariant object) { m_settingsOps->updateProxy(object); }
     void closeWorkspace(QVariant object) { m_workspaceOps->closeWorkspace(object); }
     void closeScreen(QVariant object) { m_screenOps->closeScreen(object); }
     void hideScreen(QVariant object) { m_screenOps->hideScreen(object); }
@@ -388,11 +389,11 @@ public slots:
     {
         m_workspaceOps->addResource(workspaceObject, resourceObject, groupObject);
     }
-    void deleteProxy(QVariant object) { m_settings->deleteProxy(object); }
+    void deleteProxy(QVariant object) { m_settingsOps->deleteProxy(object); }
     void addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
                   QString country, QString publicIp)
     {
-        m_settings->addProxy(name, ip, port, userName, password, type, country, publicIp);
+        m_settingsOps->addProxy(name, ip, port, userName, password, type, country, publicIp);
     }
     QVariant createResource(QVariant parent, bool isGroup) { return m_workspaceOps->createResource(parent, isGroup); }
     // Stores what a resource or group dialog edited, in one short transaction:
@@ -433,8 +434,9 @@ private:
     bool m_quitOnUpdate = true;
     StoreNotice m_storeNotice;
 
-    // The areas' operations; made with the settings database.
+    // The areas' operations, made with the settings database. The screens
+    // go first (see the destructor).
     std::unique_ptr<WorkspaceOps> m_workspaceOps;
-    std::unique_ptr<SettingsOps> m_settings;
+    std::unique_ptr<SettingsOps> m_settingsOps;
     std::unique_ptr<ScreenOps> m_screenOps;
 };

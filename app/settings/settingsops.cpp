@@ -114,7 +114,8 @@ void SettingsOps::freeProxies()
 
 void SettingsOps::updateWorkspaces(BrowserProcess::UpdateAction action)
 {
-    for (const QVariant& v : m_workspaces())
+    const QVariantList workspaces = m_workspaces();
+    for (const QVariant& v : workspaces)
         if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
             workspace->update(action);
 }
@@ -230,7 +231,8 @@ void SettingsOps::deleteProxy(const QVariant& object)
             m_proxies.removeAt(i);
 
     bool changed = false;
-    for (const QVariant& v : m_workspaces()) {
+    const QVariantList workspaces = m_workspaces();
+    for (const QVariant& v : workspaces) {
         WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>());
         if (!workspace || !workspace->proxy() || workspace->proxy()->id() != id)
             continue;

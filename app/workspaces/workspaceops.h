@@ -67,8 +67,11 @@ public:
 
     // ---- Resources and groups
     QVariant createResource(const QVariant& parent, bool isGroup);
-    // Stores what a resource or group dialog edited, in one short transaction
-    // (see Controller::saveResource).
+    // Stores what a resource or group dialog edited, in one short transaction:
+    // the fields given ("name", "value", "userAgent", "initialScript",
+    // "executeInitialScript") and the header list as it should be now (maps
+    // of "id", "name", "value"; an empty id is a new header). False, with
+    // the object as stored before, when the transaction fails.
     bool saveResource(const QVariant& resourceObject, const QVariantMap& fields, const QVariantList& headers);
     // Places the resource in the list only; the caller stores the sequence
     // once its placements are done.
