@@ -4,17 +4,14 @@
 #include "contentsync.h"
 #include "databasewrapper.h"
 #include "design.h"
-#include "enum.h"
 #include "filesystemutil.h"
-#include "networkutil.h"
-#include "regex.h"
-#include "screen.h"
 #include "systemvars.h"
 #include "telemetry.h"
 #include "usagecounters.h"
 #include "userconfig.h"
 #include "util.h"
-#include "workspace.h"
+#include "resource.h"
+#include "workspacebase.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -23,7 +20,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,7 +28,6 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
 
 const QString Controller::versionText = QStringLiteral("2.1.0.6");
 const int Controller::delayedSignalMs = 100;
@@ -45,37 +40,6 @@ QString appDataFolder()
 {
     return QStringLiteral("%1%2%3").arg(FileSystemUtil::AppDataDir, kSlash, SystemVars::GetInstance()->domain);
 }
-
-BrowserInstanceBase* instanceOf(const QVariant& v)
-{
-    return qobject_cast<BrowserInstanceBase*>(v.value<QObject*>());
-}
-
-void sortByRating(QVariantList& list)
-{
-    // Each rating is read once, not twice per comparison; the same sort on
-    // the same keys leaves equal ratings in the order they had before.
-    QVector<QPair<int, QVariant>> keyed;
-    keyed.reserve(list.size());
-    for (const QVariant& entry : qAsConst(list)) {
-        const BrowserInstanceBase* instance = instanceOf(entry);
-        keyed.append({instance ? instance->rating() : 0, entry});
-    }
-    std::sort(keyed.begin(), keyed.end(),
-              [](const QPair<int, QVariant>& a, const QPair<int, QVariant>& b) { return a.first > b.first; });
-    for (int i = 0; i < keyed.size(); ++i)
-        list[i] = keyed.at(i).second;
-}
-
-bool sameList(const QVariantList& a, const QVariantList& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i)
-        if (a.at(i).value<QObject*>() != b.at(i).value<QObject*>())
-            return false;
-    return true;
-}
 } // namespace
 
 Controller::Controller(Telemetry* telemetry, QObject* parent)
@@ -84,7 +48,7 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
 {
     // The content downloads and the configuration merge.
     const QJsonObject config = ContentSync::syncFiles();
-    m_counters = new UsageCounters([this] { return m_workspaces; }, [this] { return m_screens; }, this);
+    m_counters = new UsageCounters([this] { return workspaces(); }, [this] { return screens(); }, this);
     connect(m_counters, &UsageCounters::memoryCounted, this, [this](const QString& workspaces, const QString& screens) {
         emit timeNowChanged();
         setWorkspaceMemoryStatus(workspaces);
@@ -92,7 +56,6 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
     });
 
     // What the pages read of the configuration.
-    setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
     for (const QJsonValue& v : config.value(QStringLiteral("password.managers")).toArray())
         m_passwordManagers.append(v.toString());
     for (const QJsonValue& v : config.value(QStringLiteral("search.engines")).toArray())
@@ -105,114 +68,60 @@ Controller::Controller(Telemetry* telemetry, QObject* parent)
     // its resources when first shown, exported or stored.
     m_database->setDeferResources(true);
 
-    ContentSync::syncRegexes(m_database, [this](bool ok, const QString& what) { return checkStored(ok, what); });
+    // The areas' operations, each told only what it works on.
+    const StoreNotice::Check check = [this](bool ok, const QString& what) { return checkStored(ok, what); };
+    m_workspaceOps = std::make_unique<WorkspaceOps>(
+        m_database, this, this, [this] { return proxies(); }, [this] { return mainWindow(); }, check);
+    connect(m_workspaceOps.get(), &WorkspaceOps::workspacesChanged, this, &Controller::workspacesChanged);
+    connect(m_workspaceOps.get(), &WorkspaceOps::isBusyChanged, this, &Controller::isBusyChanged);
+    m_settingsOps = std::make_unique<SettingsOps>(
+        m_database, this, [this] { return workspaces(); }, check);
+    connect(m_settingsOps.get(), &SettingsOps::proxiesChanged, this, &Controller::proxiesChanged);
+    connect(m_settingsOps.get(), &SettingsOps::regexesBuildInChanged, this, &Controller::regexesBuildInChanged);
+    connect(m_settingsOps.get(), &SettingsOps::regexesUserChanged, this, &Controller::regexesUserChanged);
+    connect(m_settingsOps.get(), &SettingsOps::workspacesChanged, this, &Controller::workspacesChanged);
+    connect(m_settingsOps.get(), &SettingsOps::connectionStatusChanged, this, &Controller::connectionStatusChanged);
+    connect(m_settingsOps.get(), &SettingsOps::defaultUrlChanged, this, &Controller::defaultUrlChanged);
+    connect(m_settingsOps.get(), &SettingsOps::pythonDirectoryChanged, this, &Controller::pythonDirectoryChanged);
+    m_screenOps = std::make_unique<ScreenOps>(m_database, this, check);
+    connect(m_screenOps.get(), &ScreenOps::screensChanged, this, &Controller::screensChanged);
+    m_settingsOps->setDefaultUrl(config.value(QStringLiteral("defaulturl")).toString());
 
-    // The script models.
-    const QString userScripts = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir);
-    QDir().mkpath(userScripts);
-    m_bookmarkletsUser.setRootPath(userScripts);
-    m_bookmarkletsBuildIn.setRootPath(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir));
+    ContentSync::syncRegexes(m_database, check);
 }
 
 Controller::~Controller()
 {
-    // Screens have no QObject parent: the list owns them.
-    Util::freeVariantList(m_screens);
+    // Screens have no QObject parent: their list frees them, first, while
+    // all they may ask of this is still there.
+    m_screenOps.reset();
 }
 
 void Controller::Init(QQmlApplicationEngine* engine)
 {
     m_engine = engine;
-    m_connectionStatus = -1;
+    m_settingsOps->resetConnectionStatus();
     m_screenMemoryStatus = QStringLiteral("SCREENS OCCUPIED MEMORY /");
     m_workspaceMemoryStatus = QStringLiteral("WORKSPACES OCCUPIED MEMORY /");
 
     m_design = QSharedPointer<Design>(Design::Create(), &QObject::deleteLater);
-    m_noproxy.reset(new Proxy(QJsonObject()));
-    m_proxy.reset(new Proxy(QJsonObject()));
+    m_settingsOps->makeStandingProxies();
     m_exportImport.reset(new ExportImport(this, nullptr));
-    connect(m_proxy.data(), &Proxy::exitNodeAcquired, this, &Controller::exitNodeAcquired);
-    m_noproxy->retrieveExitNode();
+    connect(proxy(), &Proxy::exitNodeAcquired, this, &Controller::exitNodeAcquired);
+    noproxy()->retrieveExitNode();
 
-    m_proxies = m_database->loadProxies(this);
-    m_database->loadRegexes(this, m_regexesUser, m_regexesBuildIn);
-    Util::sortVariantListByName(m_regexesUser);
-    Util::sortVariantListByName(m_regexesBuildIn);
-    m_workspaces = m_database->loadWorkspaces(this, m_proxies);
-    sortWspacesByRating();
-    m_screens = m_database->loadScreens(this, m_workspaces);
-    sortScreensByRating();
+    m_settingsOps->load();
+    m_workspaceOps->load(proxies());
+    m_screenOps->load(workspaces());
 
     m_counters->start();
 
-    m_pythonDirectory = UserConfig::read().value(QStringLiteral("python")).toString();
+    m_settingsOps->readPythonDirectory();
 }
 
 QObject* Controller::databaseObject() const
 {
     return m_database;
-}
-
-// ---- Lists
-
-void Controller::addWorkspaces(const QVariantList& list)
-{
-    if (list.isEmpty())
-        return;
-    m_workspaces.append(list);
-    sortWspacesByRating();
-    emitWorkspacesChangedLater();
-}
-
-void Controller::addScreens(const QVariantList& list)
-{
-    if (list.isEmpty())
-        return;
-    m_screens.append(list);
-    sortScreensByRating();
-    emitScreensChangedLater();
-}
-
-void Controller::addProxies(const QVariantList& list)
-{
-    if (list.isEmpty())
-        return;
-    m_proxies.append(list);
-    emit proxiesChanged();
-}
-
-void Controller::sortWspacesByRating()
-{
-    sortByRating(m_workspaces);
-    emitWorkspacesChangedLater();
-}
-
-void Controller::sortScreensByRating()
-{
-    sortByRating(m_screens);
-    emitScreensChangedLater();
-}
-
-void Controller::emitWorkspacesChangedLater()
-{
-    QTimer::singleShot(delayedSignalMs, this, [this] { emit workspacesChanged(); });
-}
-
-void Controller::emitScreensChangedLater()
-{
-    QTimer::singleShot(delayedSignalMs, this, [this] { emit screensChanged(); });
-}
-
-void Controller::emitProxiesChangedLater()
-{
-    QTimer::singleShot(delayedSignalMs, this, [this] { emit proxiesChanged(); });
-}
-
-void Controller::updateWorkspaces(BrowserProcess::UpdateAction action)
-{
-    for (const QVariant& v : m_workspaces)
-        if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
-            workspace->update(action);
 }
 
 // ---- Counters
@@ -244,9 +153,7 @@ void Controller::switchTheme(int theme)
     emit designChanged();
 
     updateWorkspaces(BrowserProcess::UpdateTheme);
-    for (const QVariant& v : QVariantList(m_screens))
-        if (Screen* screen = qobject_cast<Screen*>(v.value<QObject*>()))
-            screen->update(BrowserProcess::UpdateTheme);
+    m_screenOps->updateAll(BrowserProcess::UpdateTheme);
 }
 
 void Controller::replaceDesign(Design* design)
@@ -341,18 +248,11 @@ void Controller::Destroy()
     m_destroyed = true;
     FileSystemUtil::backup();
     try {
-        for (const QVariant& v : QVariantList(m_workspaces))
-            if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
-                workspace->Destroy(Enum::None);
-        for (const QVariant& v : QVariantList(m_screens))
-            if (Screen* screen = qobject_cast<Screen*>(v.value<QObject*>()))
-                screen->Destroy(Enum::None);
+        m_workspaceOps->sleepAll();
+        m_screenOps->sleepAll();
         // The workspaces outlive this: they must not keep freed proxies.
-        for (const QVariant& v : QVariantList(m_workspaces))
-            if (WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>()))
-                if (workspace->proxy())
-                    workspace->setProxy(nullptr);
-        Util::freeVariantList(m_proxies);
+        m_workspaceOps->releaseProxies();
+        m_settingsOps->freeProxies();
     } catch (...) {
         qCDebug(lcApp) << "Handling exception not caught in slot.";
     }
@@ -443,54 +343,6 @@ QString Controller::timeNow() const
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"));
 }
 
-void Controller::setIsBusy(bool isBusy)
-{
-    if (m_isBusy == isBusy)
-        return;
-    m_isBusy = isBusy;
-    emit isBusyChanged();
-}
-
-void Controller::setScreens(const QVariantList& screens)
-{
-    if (sameList(m_screens, screens))
-        return;
-    m_screens = screens;
-    emit screensChanged();
-}
-
-void Controller::setWorkspaces(const QVariantList& workspaces)
-{
-    if (sameList(m_workspaces, workspaces))
-        return;
-    m_workspaces = workspaces;
-    emit workspacesChanged();
-}
-
-void Controller::setProxies(const QVariantList& proxies)
-{
-    if (sameList(m_proxies, proxies))
-        return;
-    m_proxies = proxies;
-    emit proxiesChanged();
-}
-
-void Controller::setRegexesBuildIn(const QVariantList& regexes)
-{
-    if (sameList(m_regexesBuildIn, regexes))
-        return;
-    m_regexesBuildIn = regexes;
-    emit regexesBuildInChanged();
-}
-
-void Controller::setRegexesUser(const QVariantList& regexes)
-{
-    if (sameList(m_regexesUser, regexes))
-        return;
-    m_regexesUser = regexes;
-    emit regexesUserChanged();
-}
-
 void Controller::setPasswordManagers(const QStringList& passwordManagers)
 {
     if (m_passwordManagers == passwordManagers)
@@ -505,14 +357,6 @@ void Controller::setSearchEngines(const QStringList& searchEngines)
         return;
     m_searchEngines = searchEngines;
     emit searchEnginesChanged();
-}
-
-void Controller::setConnectionStatus(int connectionStatus)
-{
-    if (m_connectionStatus == connectionStatus)
-        return;
-    m_connectionStatus = connectionStatus;
-    emit connectionStatusChanged();
 }
 
 void Controller::setScreenMemoryStatus(const QString& status)
@@ -531,13 +375,7 @@ void Controller::setWorkspaceMemoryStatus(const QString& status)
     emit workspaceMemoryStatusChanged();
 }
 
-// ---- Slots of this file
-
-void Controller::exitNodeAcquired(bool success)
-{
-    setConnectionStatus(success ? 1 : 0);
-    NetworkUtil::RemoveProxy();
-}
+// ---- Window, clipboard, folders
 
 void Controller::setWindow(QVariant obj)
 {
@@ -557,17 +395,6 @@ void Controller::copyToClipboard(QString data)
 {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(data);
-}
-
-void Controller::updateRegex(QVariant object)
-{
-    if (Regex* regex = qobject_cast<Regex*>(object.value<QObject*>()))
-        checkStored(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(regex->name()));
-}
-
-QString Controller::fileNameExt(QString path)
-{
-    return QFileInfo(path).suffix();
 }
 
 bool Controller::hasDuplicateObject(QVariantList objects, QVariant compare)
@@ -603,9 +430,22 @@ void Controller::showMainScreen()
     m_mainWindow->setFlags(m_mainWindow->flags() & ~Qt::WindowStaysOnTopHint);
 }
 
-int Controller::getScreenToEdit()
+// ---- What export and import reach
+
+void Controller::addImported(const QVariantList& proxies, const QVariantList& workspaces, const QVariantList& screens)
 {
-    const int index = m_screenToEditId.isEmpty() ? -1 : Util::findIndexById(m_screenToEditId, m_screens);
-    m_screenToEditId.clear();
-    return index;
+    addProxies(proxies);
+    addWorkspaces(workspaces);
+    addScreens(screens);
+}
+
+void Controller::addGroupTo(WorkspaceBase* workspace, Resource* group)
+{
+    addGroup(QVariant::fromValue(workspace), QVariant::fromValue(group));
+}
+
+void Controller::addResourceTo(WorkspaceBase* workspace, Resource* resource, Resource* group)
+{
+    addResource(QVariant::fromValue(workspace), QVariant::fromValue(resource),
+                group ? QVariant::fromValue(group) : QVariant());
 }

@@ -1,27 +1,31 @@
 #pragma once
-// The one object that the Qt Quick interface talks to ("controller"). It holds
-// the lists of workspaces, screens, proxies and regular expressions, the
-// settings database, the current theme, the two standing proxies and the
-// export/import object, and forwards to the classes that own one concern
-// each: the start-up content sync (ContentSync), the update check
-// (UpdateCheck), the memory and storage counters (UsageCounters) and the
-// close question (ClosePrompt), all in upkeep/. The model objects see it
-// only as their ModelHost, export and import as their ObjectRegistry.
-//
-// The bodies are split by area:
-//   controller.cpp            construction, Init, lists, theme, shut-down,
-//                             properties
-//   controllerworkspaces.cpp  workspace, resource and group operations
-//   controllerscreens.cpp     screen operations
-//   controllersettings.cpp    proxies, regular expressions, scripts, settings
+// The one object that the Qt Quick interface talks to ("controller"): every
+// property, signal and slot the pages use. The model objects see it as
+// their ModelHost (with BrowserHost, what their browsers' messages reach),
+// export and import as their ObjectRegistry. It holds the settings
+// database, the theme, the export/import object and the main window, and
+// forwards to the classes that own one area each:
+//   WorkspaceOps (workspaces/)  the workspace list; workspace, resource and
+//                               group operations
+//   ScreenOps (screens/)        the screen list; screen operations
+//   SettingsOps (settings/)     the proxy and regular expression lists, the
+//                               proxy test, scripts, default URL, python folder
+//   upkeep/                     the start-up content sync (ContentSync), the
+//                               update check (UpdateCheck), the counters
+//                               (UsageCounters), the close question (ClosePrompt)
+// None of them knows this class; controller.cpp holds the start-up wiring,
+// the theme, the shut-down and the properties of its own.
 #include "browserprocess.h"
 #include "closeprompt.h"
 #include "exportimport.h"
 #include "modelhost.h"
 #include "objectregistry.h"
 #include "proxy.h"
+#include "screenops.h"
+#include "settingsops.h"
 #include "storenotice.h"
 #include "updatecheck.h"
+#include "workspaceops.h"
 
 #include <QFileSystemModel>
 #include <QMessageBox>
@@ -40,13 +44,12 @@ Q_MOC_INCLUDE("design.h")
 #include <QVariantList>
 #include <QWindow>
 #include <functional>
+#include <memory>
 
 class DatabaseWrapper;
 class Design;
 class QEvent;
 class QQmlApplicationEngine;
-class QTimer;
-class Regex;
 class Resource;
 class Screen;
 class Telemetry;
@@ -124,16 +127,28 @@ public:
     void replaceDesign(Design* design);
 
     // ---- What the workspaces, screens and their browsers ask (ModelHost).
-    Workspace* findWorkspace(const QString& id) const override;
-    Resource* findResource(const QString& id) const override;
-    Resource* findShownResource(const QString& id) const override;
+    Workspace* findWorkspace(const QString& id) const override { return m_workspaceOps->findWorkspace(id); }
+    Resource* findResource(const QString& id) const override { return m_workspaceOps->findResource(id); }
+    Resource* findShownResource(const QString& id) const override { return m_workspaceOps->findShownResource(id); }
     QObject* controllerObject() override { return this; }
-    void workspaceRated(Workspace* workspace) override;
-    void screenRated(Screen* screen) override;
+    void workspaceRated(Workspace* workspace) override { m_workspaceOps->workspaceRated(workspace); }
+    void screenRated(Screen* screen) override { m_screenOps->screenRated(screen); }
+    void resourceGone(Resource* resource) override { m_screenOps->resourceGone(resource); }
+
+    // ---- What the browsers' messages reach (BrowserHost).
     void raiseMainWindow() override { showMainScreen(); }
-    void sleepWorkspaceOf(Workspace* workspace) override;
-    void reloadWorkspace(Workspace* workspace) override;
-    void resourceGone(Resource* resource) override;
+    bool hasWorkspace(const QString& id) const override { return findWorkspace(id) != nullptr; }
+    void openWorkspaceFromBrowser(const QString& id, const QByteArray& message, int x, int y, int width,
+                                  int height) override
+    {
+        m_workspaceOps->openWorkspaceFromBrowser(id, message, x, y, width, height);
+    }
+    void setWorkspaceAcquiring(const QString& id, bool acquiring) override
+    {
+        m_workspaceOps->setWorkspaceAcquiring(id, acquiring);
+    }
+    void sleepWorkspaceOf(const QString& id) override { m_workspaceOps->sleepWorkspaceOf(id); }
+    void reloadWorkspace(const QString& id) override { m_workspaceOps->reloadWorkspace(id); }
 
     // ---- What export and import reach (ObjectRegistry).
     QObject* objectOwner() override { return this; }
@@ -141,25 +156,31 @@ public:
     void addGroupTo(WorkspaceBase* workspace, Resource* group) override;
     void addResourceTo(WorkspaceBase* workspace, Resource* resource, Resource* group) override;
 
-    void addWorkspaces(const QVariantList& list);
-    void addScreens(const QVariantList& list);
-    void addProxies(const QVariantList& list);
-    void sortWspacesByRating();
-    void sortScreensByRating();
-    void updateWorkspaces(BrowserProcess::UpdateAction action);
+    void addWorkspaces(const QVariantList& list) { m_workspaceOps->addWorkspaces(list); }
+    void addScreens(const QVariantList& list) { m_screenOps->addScreens(list); }
+    void addProxies(const QVariantList& list) { m_settingsOps->addProxies(list); }
+    void sortWspacesByRating() { m_workspaceOps->sortByRating(); }
+    void sortScreensByRating() { m_screenOps->sortByRating(); }
+    void updateWorkspaces(BrowserProcess::UpdateAction action) { m_workspaceOps->updateAll(action); }
 
-    // Placement of resources and groups (controllerworkspaces.cpp).
+    // Placement of resources and groups.
     // Places the resource in the list only; the caller stores the sequence
     // once its placements are done.
-    void insertResource(Resource* resource, Resource* group, int offset);
-    void changeResourceGroup(Resource* resource, Resource* group);
-    void deleteResource(Resource* resource);
-    void addObject(QString name, QString value, QVariantList& list);
+    void insertResource(Resource* resource, Resource* group, int offset)
+    {
+        m_workspaceOps->insertResource(resource, group, offset);
+    }
+    void changeResourceGroup(Resource* resource, Resource* group)
+    {
+        m_workspaceOps->changeResourceGroup(resource, group);
+    }
+    void deleteResource(Resource* resource) { m_workspaceOps->deleteResource(resource); }
+    void addObject(QString name, QString value, QVariantList& list) { WorkspaceOps::addObject(name, value, list); }
 
     // Emit the list's change signal from a single-shot timer.
-    void emitWorkspacesChangedLater();
-    void emitScreensChangedLater();
-    void emitProxiesChangedLater();
+    void emitWorkspacesChangedLater() { m_workspaceOps->emitWorkspacesChangedLater(); }
+    void emitScreensChangedLater() { m_screenOps->emitScreensChangedLater(); }
+    void emitProxiesChangedLater() { m_settingsOps->emitProxiesChangedLater(); }
 
     // Answers the close prompt without showing a box (tests). Empty: a real box.
     void setClosePromptHook(ClosePrompt::Hook hook) { m_closePrompt.setHook(std::move(hook)); }
@@ -194,8 +215,8 @@ public:
     QString supportPage() const;
     // Called by the About page as a method.
     Q_INVOKABLE QString parties() const;
-    QString defaultUrl() const { return m_defaultUrl; }
-    void setDefaultUrl(const QString& defaultUrl);
+    QString defaultUrl() const { return m_settingsOps->defaultUrl(); }
+    void setDefaultUrl(const QString& defaultUrl) { m_settingsOps->setDefaultUrl(defaultUrl); }
     QString cache() const { return m_cache; }
     void setCache(const QString& cache);
     QString resolution() const;
@@ -204,43 +225,43 @@ public:
     QString operatingSystem() const;
     QString timeNow() const;
     void setTimeNow(const QString&) {}
-    Proxy* noproxy() const { return m_noproxy.data(); }
-    Proxy* proxy() const { return m_proxy.data(); }
+    Proxy* noproxy() const { return m_settingsOps->noproxy(); }
+    Proxy* proxy() const { return m_settingsOps->testProxy(); }
     bool isGadrell() const;
-    bool isBusy() const { return m_isBusy; }
-    void setIsBusy(bool isBusy);
+    bool isBusy() const { return m_workspaceOps->isBusy(); }
+    void setIsBusy(bool isBusy) { m_workspaceOps->setIsBusy(isBusy); }
     QString homepage() const;
     int logoHeight() const { return 40; }
     QString title() const;
     QString logoMini() const;
     ExportImport* exportImport() const { return m_exportImport.data(); }
-    QVariantList screens() const override { return m_screens; }
-    void setScreens(const QVariantList& screens);
-    QVariantList workspaces() const override { return m_workspaces; }
-    void setWorkspaces(const QVariantList& workspaces);
-    QVariantList proxies() const override { return m_proxies; }
-    void setProxies(const QVariantList& proxies);
-    QVariantList regexesBuildIn() const { return m_regexesBuildIn; }
-    void setRegexesBuildIn(const QVariantList& regexes);
-    QVariantList regexesUser() const { return m_regexesUser; }
-    void setRegexesUser(const QVariantList& regexes);
+    QVariantList screens() const override { return m_screenOps->screens(); }
+    void setScreens(const QVariantList& screens) { m_screenOps->setScreens(screens); }
+    QVariantList workspaces() const override { return m_workspaceOps->workspaces(); }
+    void setWorkspaces(const QVariantList& workspaces) { m_workspaceOps->setWorkspaces(workspaces); }
+    QVariantList proxies() const override { return m_settingsOps->proxies(); }
+    void setProxies(const QVariantList& proxies) { m_settingsOps->setProxies(proxies); }
+    QVariantList regexesBuildIn() const { return m_settingsOps->regexesBuildIn(); }
+    void setRegexesBuildIn(const QVariantList& regexes) { m_settingsOps->setRegexesBuildIn(regexes); }
+    QVariantList regexesUser() const { return m_settingsOps->regexesUser(); }
+    void setRegexesUser(const QVariantList& regexes) { m_settingsOps->setRegexesUser(regexes); }
     QStringList passwordManagers() const { return m_passwordManagers; }
     void setPasswordManagers(const QStringList& passwordManagers);
     QStringList searchEngines() const { return m_searchEngines; }
     void setSearchEngines(const QStringList& searchEngines);
-    int connectionStatus() const { return m_connectionStatus; }
-    void setConnectionStatus(int connectionStatus);
+    int connectionStatus() const { return m_settingsOps->connectionStatus(); }
+    void setConnectionStatus(int connectionStatus) { m_settingsOps->setConnectionStatus(connectionStatus); }
     QString screenMemoryStatus() const { return m_screenMemoryStatus; }
     void setScreenMemoryStatus(const QString& status);
-    QString pythonDirectory() const { return m_pythonDirectory; }
-    void setPythonDirectory(const QString& pythonDirectory);
+    QString pythonDirectory() const { return m_settingsOps->pythonDirectory(); }
+    void setPythonDirectory(const QString& pythonDirectory) { m_settingsOps->setPythonDirectory(pythonDirectory); }
     QString workspaceMemoryStatus() const { return m_workspaceMemoryStatus; }
     void setWorkspaceMemoryStatus(const QString& status);
     QObject* design() const;
     void setDesign(QObject*) {}
-    QFileSystemModel* bookmarkletsUser() { return &m_bookmarkletsUser; }
+    QFileSystemModel* bookmarkletsUser() { return m_settingsOps->userScripts(); }
     void setBookmarkletsUser(QFileSystemModel*) { emit bookmarkletsUserChanged(); }
-    QFileSystemModel* bookmarkletsBuildIn() { return &m_bookmarkletsBuildIn; }
+    QFileSystemModel* bookmarkletsBuildIn() { return m_settingsOps->builtInScripts(); }
     void setBookmarkletsBuildIn(QFileSystemModel*) { emit bookmarkletsBuildInChanged(); }
 
 signals:
@@ -271,110 +292,138 @@ signals:
     void userAgentChanged();
 
 public slots:
-    void exitNodeAcquired(bool success);
+    void exitNodeAcquired(bool success) { m_settingsOps->exitNodeAcquired(success); }
     void setWindow(QVariant obj);
-    void updateWorkspace(QVariant workspaceObject);
-    bool needExpandTree(QString path, QVariant model);
-    bool isTreeNodeVisible(QString path, QVariant model);
+    void updateWorkspace(QVariant) { m_workspaceOps->updateAll(BrowserProcess::UpdateData); }
+    bool needExpandTree(QString path, QVariant model) { return SettingsOps::needExpandTree(path, model); }
+    bool isTreeNodeVisible(QString path, QVariant model) { return SettingsOps::isTreeNodeVisible(path, model); }
     void copyToClipboard(QString data);
-    void deleteRegex(QVariant object);
-    int addBookmarklet(QString path, QString name, bool isFile, int type, QString script);
-    void deleteBookmarklet(QString path);
-    bool addRegex(QString name, QString value, bool enabled, QVariant object);
-    void updateRegex(QVariant object);
-    QString fileNameNoExt(QString path);
-    QString fileNameExt(QString path);
-    QString fileContent(QString path);
-    bool updateBookmarklet(QString path, QString name, QString content, bool isFile, int type);
+    void deleteRegex(QVariant object) { m_settingsOps->deleteRegex(object); }
+    int addBookmarklet(QString path, QString name, bool isFile, int type, QString script)
+    {
+        return m_settingsOps->addBookmarklet(path, name, isFile, type, script);
+    }
+    void deleteBookmarklet(QString path) { m_settingsOps->deleteBookmarklet(path); }
+    bool addRegex(QString name, QString value, bool enabled, QVariant object)
+    {
+        return m_settingsOps->addRegex(name, value, enabled, object);
+    }
+    void updateRegex(QVariant object) { m_settingsOps->updateRegex(object); }
+    QString fileNameNoExt(QString path) { return m_settingsOps->fileNameNoExt(path); }
+    QString fileNameExt(QString path) { return SettingsOps::fileNameExt(path); }
+    QString fileContent(QString path) { return m_settingsOps->fileContent(path); }
+    bool updateBookmarklet(QString path, QString name, QString content, bool isFile, int type)
+    {
+        return m_settingsOps->updateBookmarklet(path, name, content, isFile, type);
+    }
     void update();
     QString checkUpdate();
-    void addScreen();
+    void addScreen() { m_screenOps->addScreen(m_engine); }
     void updateStorageCounters();
     void switchTheme(int theme);
-    void clearProxy();
+    void clearProxy() { m_settingsOps->clearProxy(); }
     bool hasDuplicateObject(QVariantList objects, QVariant compare);
     bool hasDuplicate(QString name, QVariantList objects);
-    bool hasDuplicateResource(QVariant regroupObject, QVariant resource);
-    bool areResourcesOfSameWorkspace(QVariant regroupObject, QVariant positionObject);
+    bool hasDuplicateResource(QVariant regroupObject, QVariant resource)
+    {
+        return WorkspaceOps::hasDuplicateResource(regroupObject, resource);
+    }
+    bool areResourcesOfSameWorkspace(QVariant regroupObject, QVariant positionObject)
+    {
+        return WorkspaceOps::areResourcesOfSameWorkspace(regroupObject, positionObject);
+    }
     void checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword,
-                         QString proxyType);
+                         QString proxyType)
+    {
+        m_settingsOps->checkConnection(proxyIp, proxyPort, proxyUserName, proxyPassword, proxyType);
+    }
     void openDataFolder();
     void openLogsFolder();
-    void openWspaceLogsFolder(QVariant obj);
+    void openWspaceLogsFolder(QVariant obj) { m_workspaceOps->openLogsFolder(obj); }
     void showMainScreen();
-    int getScreenToEdit();
-    void deleteScreen(QVariant object);
-    void deleteWorkspace(QVariant object);
-    void updateProxy(QVariant object);
-    void closeWorkspace(QVariant object);
-    void closeScreen(QVariant object);
-    void hideScreen(QVariant object);
-    void sleepWorkspace(QVariant object);
-    void sleepScreen(QVariant object);
-    bool openScreen(QVariant object);
-    void openWorkspace(QVariant object);
-    bool openScreenFromScreen(QVariant object, QVariant objectFrom);
+    int getScreenToEdit() { return m_screenOps->takeScreenToEdit(); }
+    void deleteScreen(QVariant object) { m_screenOps->deleteScreen(object); }
+    void deleteWorkspace(QVariant object) { m_workspaceOps->deleteWorkspace(object); }
+    void updateProxy(QVariant object) { m_settingsOps->updateProxy(object); }
+    void closeWorkspace(QVariant object) { m_workspaceOps->closeWorkspace(object); }
+    void closeScreen(QVariant object) { m_screenOps->closeScreen(object); }
+    void hideScreen(QVariant object) { m_screenOps->hideScreen(object); }
+    void sleepWorkspace(QVariant object) { m_workspaceOps->sleepWorkspace(object); }
+    void sleepScreen(QVariant object) { m_screenOps->sleepScreen(object); }
+    bool openScreen(QVariant object) { return m_screenOps->openScreen(object, QVariant()); }
+    void openWorkspace(QVariant object) { m_workspaceOps->openWorkspace(object); }
+    bool openScreenFromScreen(QVariant object, QVariant objectFrom)
+    {
+        return m_screenOps->openScreen(object, objectFrom);
+    }
     void addWorkspace(QString name, bool proxyEnabled, QVariant proxy, QString image, int logoType,
                       bool addLocationFingerprint, bool overrideFingerprint, bool autoRegex, bool overrideLocation,
-                      double lat, double lon, bool isCustomPasswordManager, QString passwordManager);
-    int addScreen(QString name, QString image, int logoType);
-    void regroupResource(QVariant regroupObject, QVariant positionObject);
-    void changeResourceGroup(QVariant resourceObject, QVariant groupObject);
-    int getResourceGroupId(QVariant workspaceObject, QVariant resourceObject);
-    void removeResource(Resource* delResource, bool doDelete, bool notify);
-    void addGroup(QVariant workspaceObject, QVariant resourceObject);
-    void addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject);
-    void deleteProxy(QVariant object);
+                      double lat, double lon, bool isCustomPasswordManager, QString passwordManager)
+    {
+        m_workspaceOps->addWorkspace(name, proxyEnabled, proxy, image, logoType, addLocationFingerprint,
+                                     overrideFingerprint, autoRegex, overrideLocation, lat, lon,
+                                     isCustomPasswordManager, passwordManager);
+    }
+    int addScreen(QString name, QString image, int logoType) { return m_screenOps->addScreen(name, image, logoType); }
+    void regroupResource(QVariant regroupObject, QVariant positionObject)
+    {
+        m_workspaceOps->regroupResource(regroupObject, positionObject);
+    }
+    void changeResourceGroup(QVariant resourceObject, QVariant groupObject)
+    {
+        m_workspaceOps->changeResourceGroup(resourceObject, groupObject);
+    }
+    int getResourceGroupId(QVariant workspaceObject, QVariant resourceObject)
+    {
+        return WorkspaceOps::getResourceGroupId(workspaceObject, resourceObject);
+    }
+    void removeResource(Resource* delResource, bool doDelete, bool notify)
+    {
+        m_workspaceOps->removeResource(delResource, doDelete, notify);
+    }
+    void addGroup(QVariant workspaceObject, QVariant resourceObject)
+    {
+        m_workspaceOps->addGroup(workspaceObject, resourceObject);
+    }
+    void addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject)
+    {
+        m_workspaceOps->addResource(workspaceObject, resourceObject, groupObject);
+    }
+    void deleteProxy(QVariant object) { m_settingsOps->deleteProxy(object); }
     void addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
-                  QString country, QString publicIp);
-    QVariant createResource(QVariant parent, bool isGroup);
+                  QString country, QString publicIp)
+    {
+        m_settingsOps->addProxy(name, ip, port, userName, password, type, country, publicIp);
+    }
+    QVariant createResource(QVariant parent, bool isGroup) { return m_workspaceOps->createResource(parent, isGroup); }
     // Stores what a resource or group dialog edited, in one short transaction:
     // the fields given ("name", "value", "userAgent", "initialScript",
     // "executeInitialScript") and the header list as it should be now (maps
     // of "id", "name", "value"; an empty id is a new header). False, with
     // the object as stored before, when the transaction fails.
-    bool saveResource(QVariant resourceObject, QVariantMap fields, QVariantList headers);
-    void destroyObject(QVariant var);
+    bool saveResource(QVariant resourceObject, QVariantMap fields, QVariantList headers)
+    {
+        return m_workspaceOps->saveResource(resourceObject, fields, headers);
+    }
+    void destroyObject(QVariant var) { delete var.value<QObject*>(); }
 
     void updateMemoryCounters();
 
 private:
-    // Resolves a script path from the interface (file URL or path) and checks
-    // that it stays inside one of the two script folders.
-    QString scriptPath(const QString& pathOrUrl) const;
-    bool isInsideScriptFolders(const QString& path) const;
     // Passes `ok` on; a failure is logged with `what` and, the first time,
     // told to the user with where the settings database is.
     bool checkStored(bool ok, const QString& what);
-    // Stores a workspace's resource order, telling the user once on failure.
-    void storeResourceOrder(WorkspaceBase* workspace);
-    // The notice of an open that its proxy stops.
-    void showProxyUnreachable();
 
-    bool m_isBusy = false;
-    QFileSystemModel m_bookmarkletsUser;
-    QFileSystemModel m_bookmarkletsBuildIn;
     Telemetry* m_telemetry = nullptr;
     DatabaseWrapper* m_database = nullptr;
     QQmlApplicationEngine* m_engine = nullptr;
     QStringList m_searchEngines;
     QStringList m_passwordManagers;
-    QString m_screenToEditId;
     QPointer<QWindow> m_mainWindow;
-    QVariantList m_screens;
-    QVariantList m_workspaces;
-    QVariantList m_proxies;
-    QVariantList m_regexesBuildIn;
-    QVariantList m_regexesUser;
     QSharedPointer<Design> m_design;
-    QString m_defaultUrl;
-    QSharedPointer<Proxy> m_proxy;
     QSharedPointer<ExportImport> m_exportImport;
-    QSharedPointer<Proxy> m_noproxy;
-    int m_connectionStatus = -1;
     QString m_screenMemoryStatus;
     QString m_workspaceMemoryStatus;
-    QString m_pythonDirectory;
     QString m_cache;
     bool m_closeConfirmed = false;
 
@@ -384,4 +433,10 @@ private:
     bool m_destroyed = false;
     bool m_quitOnUpdate = true;
     StoreNotice m_storeNotice;
+
+    // The areas' operations, made with the settings database. The screens
+    // go first (see the destructor).
+    std::unique_ptr<WorkspaceOps> m_workspaceOps;
+    std::unique_ptr<SettingsOps> m_settingsOps;
+    std::unique_ptr<ScreenOps> m_screenOps;
 };

@@ -1,6 +1,7 @@
 #include "util.h"
 #include "logcommon.h"
 
+#include "browserinstancebase.h"
 #include "filesystemutil.h"
 #include "objectbase.h"
 #include "resource.h"
@@ -110,6 +111,32 @@ void Util::sortVariantListByName(QVariantList& list)
             return left != nullptr && right == nullptr;
         return QString::compare(left->name(), right->name(), Qt::CaseInsensitive) < 0;
     });
+}
+
+void Util::sortVariantListByRating(QVariantList& list)
+{
+    // Each rating is read once, not twice per comparison; the same sort on
+    // the same keys leaves equal ratings in the order they had before.
+    QVector<QPair<int, QVariant>> keyed;
+    keyed.reserve(list.size());
+    for (const QVariant& entry : qAsConst(list)) {
+        const BrowserInstanceBase* instance = qobject_cast<BrowserInstanceBase*>(entry.value<QObject*>());
+        keyed.append({instance ? instance->rating() : 0, entry});
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const QPair<int, QVariant>& a, const QPair<int, QVariant>& b) { return a.first > b.first; });
+    for (int i = 0; i < keyed.size(); ++i)
+        list[i] = keyed.at(i).second;
+}
+
+bool Util::sameObjects(const QVariantList& a, const QVariantList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.at(i).value<QObject*>() != b.at(i).value<QObject*>())
+            return false;
+    return true;
 }
 
 void Util::joinVariantLists(QVariantList& list, const QVariantList& other)

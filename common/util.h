@@ -26,6 +26,10 @@ public:
     static ObjectBase* hasDuplicateObject(const QVariantList& list, const QVariant& object);
     static bool hasVariantListDuplicateNames(const QVariantList& a, const QVariantList& b);
     static void sortVariantListByName(QVariantList& list);
+    // Highest rating of workspaces and screens first (no rating counts 0).
+    static void sortVariantListByRating(QVariantList& list);
+    // Whether both lists hold the same objects in the same order.
+    static bool sameObjects(const QVariantList& a, const QVariantList& b);
     static void joinVariantLists(QVariantList& list, const QVariantList& other);
     static void renameDuplicateNames(const QVariantList& existing, QVariantList& incoming);
     static void removeDuplicateNames(const QVariantList& existing, QVariantList& incoming);

@@ -1,14 +1,14 @@
 #include "browserinstance.h"
 #include "logruntime.h"
 
-#include "modelhost.h"
-#include "workspace.h"
+#include "browserhost.h"
+#include "browserinstancebase.h"
 
 #include <QDebug>
 #include <QLocalSocket>
 #include <QPointer>
 
-BrowserInstance::BrowserInstance(ModelHost* host, BrowserInstanceBase* owner)
+BrowserInstance::BrowserInstance(BrowserHost* host, BrowserInstanceBase* owner)
     : BrowserProcess(owner)
     , m_host(host)
 {
@@ -31,13 +31,6 @@ void BrowserInstance::proceessData()
             return;
         dispatch(socket, unit);
     }
-}
-
-Workspace* BrowserInstance::findWorkspace(const QString& id) const
-{
-    if (!m_host || id.isEmpty())
-        return nullptr;
-    return m_host->findWorkspace(id);
 }
 
 void BrowserInstance::dispatch(QLocalSocket*, const Unit& unit)
@@ -64,19 +57,13 @@ void BrowserInstance::dispatch(QLocalSocket*, const Unit& unit)
         return;
 
     const QString id = msg.value(QStringLiteral("id")).toString();
-    Workspace* workspace = findWorkspace(id);
-    if (!workspace)
+    if (!m_host || id.isEmpty() || !m_host->hasWorkspace(id))
         return;
     if (action == QLatin1String("open_workspace")) {
         // Opening another workspace is what this message is for.
-        if (workspace->isRunning()) {
-            BrowserInstance* target = workspace->browserInstance();
-            if (target && target->isConnected())
-                target->writeRaw(unit.bytes);
-        } else {
-            workspace->Show(msg.value(QStringLiteral("x")).toInt(), msg.value(QStringLiteral("y")).toInt(),
-                            msg.value(QStringLiteral("width")).toInt(), msg.value(QStringLiteral("height")).toInt(), 1);
-        }
+        m_host->openWorkspaceFromBrowser(
+            id, unit.bytes, msg.value(QStringLiteral("x")).toInt(), msg.value(QStringLiteral("y")).toInt(),
+            msg.value(QStringLiteral("width")).toInt(), msg.value(QStringLiteral("height")).toInt());
         return;
     }
     // The rest changes a workspace: only the one this browser serves.
@@ -86,12 +73,12 @@ void BrowserInstance::dispatch(QLocalSocket*, const Unit& unit)
         return;
     }
     if (action == QLatin1String("start_evidence")) {
-        workspace->setIsAcquiring(true);
+        m_host->setWorkspaceAcquiring(id, true);
     } else if (action == QLatin1String("end_evidence")) {
-        workspace->setIsAcquiring(false);
+        m_host->setWorkspaceAcquiring(id, false);
     } else if (action == QLatin1String("close_workspace")) {
-        m_host->sleepWorkspaceOf(workspace);
+        m_host->sleepWorkspaceOf(id);
     } else if (action == QLatin1String("workspace_update")) {
-        m_host->reloadWorkspace(workspace);
+        m_host->reloadWorkspace(id);
     }
 }

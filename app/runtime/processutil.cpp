@@ -5,9 +5,6 @@
 #include "systemvars.h"
 #include "resource.h"
 #include "workspacebase.h"
-#include "screen.h"
-#include "screenview.h"
-#include "workspace.h"
 
 #include <QDebug>
 #include <QDir>
@@ -18,14 +15,10 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QQmlContext>
-#include <QQuickWidget>
 #include <QTcpServer>
 #include <QThread>
 #include <QCoreApplication>
 #include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
 int ProcessUtil::_port = 6969;
 QMutex ProcessUtil::_mutex;
@@ -248,28 +241,4 @@ void ProcessUtil::lazyDelete(const QString& path)
         const QString copy = path;
         QTimer::singleShot(1000, qApp, [copy]() { ProcessUtil::lazyDelete(copy); });
     }
-}
-
-QWidget* ProcessUtil::CreateWidgetFromWindowId(const qlonglong& wid)
-{
-    QWindow* window = QWindow::fromWinId(WId(wid));
-    if (!window)
-        return nullptr;
-    window->requestActivate();
-    return QWidget::createWindowContainer(window);
-}
-
-QWidget* ProcessUtil::CreateWidgetFromQml(const QString& url, QObject* controller, Screen* screen, Workspace* workspace,
-                                          QWidget* parent)
-{
-    auto* widget = new QQuickWidget(parent);
-    QQmlContext* ctx = widget->rootContext();
-    ctx->setContextProperty(QStringLiteral("controller"), QVariant::fromValue(controller));
-    if (screen)
-        ctx->setContextProperty(QStringLiteral("screen"), QVariant::fromValue(screen));
-    if (workspace)
-        ctx->setContextProperty(QStringLiteral("workspace"), QVariant::fromValue(workspace));
-    widget->setSource(QUrl(url));
-    widget->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    return widget;
 }

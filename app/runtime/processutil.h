@@ -9,15 +9,11 @@
 #include <QString>
 
 class BrowserInstance;
-class QWidget;
 class Resource;
-class Screen;
-class Workspace;
 class WorkspaceBase;
 
 // Process-level services around a browser child: its environment and start,
-// the saved-state marker, cache clean-up and the two widget factories of the
-// screen window. Never instantiated.
+// the saved-state marker and cache clean-up. Never instantiated.
 class ProcessUtil : public QObject
 {
     Q_OBJECT
@@ -59,9 +55,6 @@ public:
     static QString getUserAgent();
     static bool ManageState(const Enum::ManageStateAction& action, const QString& crc, const bool& isWorkspace);
     static void lazyDelete(const QString& path);
-    static QWidget* CreateWidgetFromWindowId(const qlonglong& wid);
-    static QWidget* CreateWidgetFromQml(const QString& url, QObject* controller, Screen* screen, Workspace* workspace,
-                                        QWidget* parent);
 
     // Next free loopback port above the last one handed out.
     static int nextDebugPort();

@@ -7,7 +7,6 @@
 #include "design.h"
 #include "designcolor.h"
 #include "enums.h"
-#include "processutil.h"
 #include "screen.h"
 #include "telemetry.h"
 
@@ -17,6 +16,8 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLayoutItem>
+#include <QQmlContext>
+#include <QQuickWidget>
 #include <QSplitter>
 #include <QThread>
 #include <QThreadPool>
@@ -25,7 +26,31 @@
 
 namespace {
 const char* const kLoaderUrl = "qrc:/Loader.qml";
+
+// A pane's browser window, embedded; null when the platform cannot.
+QWidget* widgetFromWindowId(qlonglong wid)
+{
+    QWindow* window = QWindow::fromWinId(WId(wid));
+    if (!window)
+        return nullptr;
+    window->requestActivate();
+    return QWidget::createWindowContainer(window);
 }
+
+// A title, footer or placeholder page: it sees the pages' "controller" and,
+// when given, its "screen".
+QWidget* widgetFromQml(const QString& url, QObject* controller, Screen* screen, QWidget* parent)
+{
+    auto* widget = new QQuickWidget(parent);
+    QQmlContext* ctx = widget->rootContext();
+    ctx->setContextProperty(QStringLiteral("controller"), QVariant::fromValue(controller));
+    if (screen)
+        ctx->setContextProperty(QStringLiteral("screen"), QVariant::fromValue(screen));
+    widget->setSource(QUrl(url));
+    widget->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    return widget;
+}
+} // namespace
 
 ScreenView::ScreenView(ModelHost* host, Screen* screen, QWidget* parent)
     : QMainWindow(parent)
@@ -69,12 +94,10 @@ ScreenView::ScreenView(ModelHost* host, Screen* screen, QWidget* parent)
     box->setSpacing(0);
     setCentralWidget(newCentral);
 
-    QWidget* title = ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenView.qml"), pagesController(), screen,
-                                                      nullptr, this);
+    QWidget* title = widgetFromQml(QStringLiteral("qrc:/ScreenView.qml"), pagesController(), screen, this);
     title->setMinimumHeight(titleBarHeight);
     title->setMaximumHeight(titleBarHeight);
-    footer = ProcessUtil::CreateWidgetFromQml(QStringLiteral("qrc:/ScreenViewFooter.qml"), pagesController(), screen,
-                                              nullptr, this);
+    footer = widgetFromQml(QStringLiteral("qrc:/ScreenViewFooter.qml"), pagesController(), screen, this);
     footer->setMinimumHeight(footerHeight);
     footer->setMaximumHeight(footerHeight);
     box->addWidget(title, 0, Qt::AlignTop);
@@ -130,7 +153,7 @@ QObject* ScreenView::pagesController() const
 
 QWidget* ScreenView::createPlaceholder()
 {
-    return ProcessUtil::CreateWidgetFromQml(QString::fromLatin1(kLoaderUrl), pagesController(), nullptr, nullptr, this);
+    return widgetFromQml(QString::fromLatin1(kLoaderUrl), pagesController(), nullptr, this);
 }
 
 bool ScreenView::isRestoring(int pane) const
@@ -456,7 +479,7 @@ void ScreenView::BrowserAcquired(QObject* widget, int controlId, qlonglong windo
         p.waiting = false;
         return;
     }
-    QWidget* container = ProcessUtil::CreateWidgetFromWindowId(window);
+    QWidget* container = widgetFromWindowId(window);
     if (!container) {
         qCWarning(lcScreens) << "ScreenView::BrowserAcquired window" << window << "of pane" << pane
                              << "cannot be embedded on the platform" << QGuiApplication::platformName()
@@ -493,7 +516,7 @@ void ScreenView::changeEvent(QEvent* event)
     // a fresh container.
     for (int i = 0; i < browserList.size(); ++i) {
         browserInfo& info = browserList[i];
-        QWidget* fresh = ProcessUtil::CreateWidgetFromWindowId(info.window);
+        QWidget* fresh = widgetFromWindowId(info.window);
         if (!fresh) {
             qCWarning(lcScreens) << "ScreenView::changeEvent window" << info.window << "cannot be embedded again";
             continue;
@@ -516,7 +539,7 @@ void ScreenView::changeEvent(QEvent* event)
 
 void ScreenView::swapFooter(const QString& url, int height)
 {
-    QWidget* fresh = ProcessUtil::CreateWidgetFromQml(url, pagesController(), screen, nullptr, this);
+    QWidget* fresh = widgetFromQml(url, pagesController(), screen, this);
     QWidget* old = footer;
     if (old) {
         QLayoutItem* item = box->replaceWidget(old, fresh, Qt::FindChildrenRecursively);

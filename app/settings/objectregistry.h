@@ -25,7 +25,7 @@ public:
     // Takes imported objects into the lists, in this order.
     virtual void addImported(const QVariantList& proxies, const QVariantList& workspaces,
                              const QVariantList& screens) = 0;
-    // Resource placement as the controller's slots addGroup and addResource do it.
+    // Resource placement as the pages' addGroup and addResource do it.
     virtual void addGroupTo(WorkspaceBase* workspace, Resource* group) = 0;
     virtual void addResourceTo(WorkspaceBase* workspace, Resource* resource, Resource* group) = 0;
 };

@@ -13,6 +13,9 @@ class StoreNotice
 
 public:
     using Hook = std::function<void(const QString&)>;
+    // How the operations report a store: ok passed on; a failure is logged
+    // with what was not saved and told the user once.
+    using Check = std::function<bool(bool ok, const QString& what)>;
 
     // Shows the notice in place of the box (tests). Empty: a box that does
     // not wait for an answer.

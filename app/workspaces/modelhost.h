@@ -1,7 +1,10 @@
 #pragma once
 // What the model objects (workspaces, screens, their browsers and windows)
 // need of the program around them: objects by id, what a window shows, and
-// the few events the program must hear. The controller implements it.
+// the few events the program must hear, with what their browsers' messages
+// reach (BrowserHost). The controller implements it.
+#include "browserhost.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,10 +14,10 @@ class Screen;
 class Telemetry;
 class Workspace;
 
-class ModelHost
+class ModelHost : public BrowserHost
 {
 public:
-    virtual ~ModelHost() = default;
+    ~ModelHost() override = default;
 
     // Listed objects by id; null when there is none.
     virtual Workspace* findWorkspace(const QString& id) const = 0;
@@ -31,11 +34,6 @@ public:
     // list sorted again.
     virtual void workspaceRated(Workspace* workspace) = 0;
     virtual void screenRated(Screen* screen) = 0;
-    // What a browser asks for: the main window in front, its workspace put to
-    // sleep, or its workspace read again from the settings database.
-    virtual void raiseMainWindow() = 0;
-    virtual void sleepWorkspaceOf(Workspace* workspace) = 0;
-    virtual void reloadWorkspace(Workspace* workspace) = 0;
     // A reload dropped this resource from its workspace (its row is gone):
     // whatever shows it lets go now, before the object is freed.
     virtual void resourceGone(Resource* resource) = 0;

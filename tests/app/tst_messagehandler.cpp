@@ -91,6 +91,9 @@ private slots:
         logFilePtr = nullptr;
         const QString written = QString::fromLocal8Bit(file.readAll());
         QVERIFY2(written.contains(QStringLiteral("tst_messagehandler.cpp:%1, ").arg(line)), qPrintable(written));
+        // The place is named from the source tree, not the build machine's root.
+        QVERIFY2(written.contains(QStringLiteral(" (tests/app/tst_messagehandler.cpp:%1, ").arg(line)),
+                 qPrintable(written));
         QVERIFY2(written.contains(QStringLiteral("realLinesCarryTheirPlace")), qPrintable(written));
     }
 };

@@ -1,14 +1,14 @@
-// Workspace, resource and group operations of the controller.
-#include "controller.h"
+#include "workspaceops.h"
 #include "logworkspaces.h"
 
+#include "browserinstance.h"
 #include "databasewrapper.h"
+#include "enum.h"
 #include "filesystemutil.h"
+#include "modelhost.h"
 #include "networkutil.h"
 #include "proxy.h"
 #include "resource.h"
-#include "screen.h"
-#include "screenview.h"
 #include "systemvars.h"
 #include "util.h"
 #include "workspace.h"
@@ -35,28 +35,93 @@ constexpr int kProxyProbeBoundMs = 120000;
 
 } // namespace
 
-void Controller::showProxyUnreachable()
+WorkspaceOps::WorkspaceOps(DatabaseWrapper* database, ModelHost* host, QObject* owner, ListLookup proxies,
+                           WindowLookup mainWindow, StoreNotice::Check check, QObject* parent)
+    : QObject(parent)
+    , m_database(database)
+    , m_host(host)
+    , m_owner(owner)
+    , m_proxies(std::move(proxies))
+    , m_mainWindow(std::move(mainWindow))
+    , m_check(std::move(check))
+{
+}
+
+void WorkspaceOps::load(const QVariantList& proxies)
+{
+    m_workspaces = m_database->loadWorkspaces(m_owner, proxies);
+    sortByRating();
+}
+
+// ---- The list
+
+void WorkspaceOps::setWorkspaces(const QVariantList& workspaces)
+{
+    if (Util::sameObjects(m_workspaces, workspaces))
+        return;
+    m_workspaces = workspaces;
+    emit workspacesChanged();
+}
+
+void WorkspaceOps::addWorkspaces(const QVariantList& list)
+{
+    if (list.isEmpty())
+        return;
+    m_workspaces.append(list);
+    sortByRating();
+    emitWorkspacesChangedLater();
+}
+
+void WorkspaceOps::sortByRating()
+{
+    Util::sortVariantListByRating(m_workspaces);
+    emitWorkspacesChangedLater();
+}
+
+void WorkspaceOps::emitWorkspacesChangedLater()
+{
+    QTimer::singleShot(delayedSignalMs, this, [this] { emit workspacesChanged(); });
+}
+
+void WorkspaceOps::updateAll(BrowserProcess::UpdateAction action)
+{
+    for (const QVariant& v : m_workspaces)
+        if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
+            workspace->update(action);
+}
+
+void WorkspaceOps::setIsBusy(bool isBusy)
+{
+    if (m_isBusy == isBusy)
+        return;
+    m_isBusy = isBusy;
+    emit isBusyChanged();
+}
+
+// ---- Workspaces
+
+void WorkspaceOps::showProxyUnreachable()
 {
     QMessageBox box(QMessageBox::Information, tr("Error"), tr("Proxy of this workspace is not reachable"),
                     QMessageBox::Ok);
     box.exec();
 }
 
-void Controller::storeResourceOrder(WorkspaceBase* workspace)
+void WorkspaceOps::storeResourceOrder(WorkspaceBase* workspace)
 {
     if (m_database)
-        checkStored(m_database->updateResourceSequence(workspace->resources()),
-                    tr("order of the resources of %1").arg(workspace->name()));
+        m_check(m_database->updateResourceSequence(workspace->resources()),
+                tr("order of the resources of %1").arg(workspace->name()));
 }
 
-void Controller::openWorkspace(QVariant object)
+void WorkspaceOps::openWorkspace(const QVariant& object)
 {
     Workspace* workspace = objectOf<Workspace>(object);
     if (!workspace)
         return;
     // A proxy test of another open is still waiting in its nested loop.
     if (m_isBusy) {
-        qCWarning(lcWorkspaces).noquote() << "Controller::openWorkspace refused while busy:" << workspace->name();
+        qCWarning(lcWorkspaces).noquote() << "WorkspaceOps::openWorkspace refused while busy:" << workspace->name();
         return;
     }
     QPointer<Workspace> guard(workspace);
@@ -66,7 +131,7 @@ void Controller::openWorkspace(QVariant object)
             // Opening it without its proxy would show the sites the
             // investigator's own address.
             qCWarning(lcWorkspaces).noquote()
-                << "Controller::openWorkspace" << workspace->name() << "has proxy use on but no proxy; not opened";
+                << "WorkspaceOps::openWorkspace" << workspace->name() << "has proxy use on but no proxy; not opened";
             showProxyUnreachable();
             return;
         } else {
@@ -95,24 +160,24 @@ void Controller::openWorkspace(QVariant object)
         }
     }
     QRect geometry;
-    if (QWindow* window = mainWindow())
+    if (QWindow* window = m_mainWindow())
         geometry = window->geometry();
     workspace->Show(geometry.x(), geometry.y(), geometry.width(), geometry.height(), 0);
 }
 
-void Controller::sleepWorkspace(QVariant object)
+void WorkspaceOps::sleepWorkspace(const QVariant& object)
 {
     if (Workspace* workspace = objectOf<Workspace>(object))
         workspace->Destroy(Enum::None);
 }
 
-void Controller::closeWorkspace(QVariant object)
+void WorkspaceOps::closeWorkspace(const QVariant& object)
 {
     if (Workspace* workspace = objectOf<Workspace>(object))
         workspace->Destroy(Enum::Destroy);
 }
 
-void Controller::openWspaceLogsFolder(QVariant obj)
+void WorkspaceOps::openLogsFolder(const QVariant& obj)
 {
     Workspace* workspace = objectOf<Workspace>(obj);
     if (!workspace)
@@ -123,12 +188,12 @@ void Controller::openWspaceLogsFolder(QVariant obj)
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void Controller::addWorkspace(QString name, bool proxyEnabled, QVariant proxy, QString image, int logoType,
-                              bool addLocationFingerprint, bool overrideFingerprint, bool autoRegex,
-                              bool overrideLocation, double lat, double lon, bool isCustomPasswordManager,
-                              QString passwordManager)
+void WorkspaceOps::addWorkspace(const QString& name, bool proxyEnabled, const QVariant& proxy, const QString& image,
+                                int logoType, bool addLocationFingerprint, bool overrideFingerprint, bool autoRegex,
+                                bool overrideLocation, double lat, double lon, bool isCustomPasswordManager,
+                                const QString& passwordManager)
 {
-    auto* workspace = new Workspace(this, this);
+    auto* workspace = new Workspace(m_host, m_owner);
     workspace->setProxy(objectOf<Proxy>(proxy));
     workspace->setProxyEnabled(proxyEnabled);
     workspace->setName(name);
@@ -145,33 +210,24 @@ void Controller::addWorkspace(QString name, bool proxyEnabled, QVariant proxy, Q
     workspace->setOverrideLon(lon);
     m_workspaces.append(QVariant::fromValue(workspace));
     if (m_database)
-        checkStored(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
+        m_check(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
     emit workspacesChanged();
-    updateWorkspaces(BrowserProcess::UpdateData);
+    updateAll(BrowserProcess::UpdateData);
 }
 
-void Controller::updateWorkspace(QVariant)
-{
-    updateWorkspaces(BrowserProcess::UpdateData);
-}
-
-void Controller::deleteWorkspace(QVariant object)
+void WorkspaceOps::deleteWorkspace(const QVariant& object)
 {
     Workspace* workspace = objectOf<Workspace>(object);
     if (!workspace)
         return;
     // The open waiting for its proxy test may hold this very workspace.
     if (m_isBusy) {
-        qCWarning(lcWorkspaces).noquote() << "Controller::deleteWorkspace refused while busy:" << workspace->name();
+        qCWarning(lcWorkspaces).noquote() << "WorkspaceOps::deleteWorkspace refused while busy:" << workspace->name();
         return;
     }
     const QVariantList resources = workspace->resources();
     for (const QVariant& entry : resources) {
-        Resource* resource = objectOf<Resource>(entry);
-        for (const QVariant& s : qAsConst(m_screens)) {
-            if (Screen* screen = objectOf<Screen>(s))
-                screen->resourceDeleted(resource);
-        }
+        m_host->resourceGone(objectOf<Resource>(entry));
     }
     workspace->Destroy(Enum::Destroy);
     for (int i = 0; i < m_workspaces.size(); ++i) {
@@ -181,23 +237,23 @@ void Controller::deleteWorkspace(QVariant object)
         }
     }
     if (m_database)
-        checkStored(m_database->deleteWorkspace(workspace->id()), tr("removal of workspace %1").arg(workspace->name()));
+        m_check(m_database->deleteWorkspace(workspace->id()), tr("removal of workspace %1").arg(workspace->name()));
     // The lists let go of it now; delegates still bound to it are gone
     // before the object is.
     emit workspacesChanged();
     workspace->deleteLater();
-    updateWorkspaces(BrowserProcess::UpdateData);
+    updateAll(BrowserProcess::UpdateData);
 }
 
-QVariant Controller::createResource(QVariant parent, bool isGroup)
+QVariant WorkspaceOps::createResource(const QVariant& parent, bool isGroup)
 {
-    auto* resource = new Resource(this);
+    auto* resource = new Resource(m_owner);
     resource->setIsGroup(isGroup);
     resource->setWorkspace(objectOf<WorkspaceBase>(parent));
     return QVariant::fromValue(resource);
 }
 
-bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVariantList headers)
+bool WorkspaceOps::saveResource(const QVariant& resourceObject, const QVariantMap& fields, const QVariantList& headers)
 {
     Resource* resource = objectOf<Resource>(resourceObject);
     if (!resource || !m_database)
@@ -206,13 +262,13 @@ bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVari
     // Nothing is edited from a list that could not be read: its stored
     // entries would be taken for missing ones.
     if ((workspace && !workspace->resourcesRead()) || !resource->headersRead()) {
-        qCWarning(lcWorkspaces) << "Controller::saveResource the stored entries of" << resource->id()
+        qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource the stored entries of" << resource->id()
                                 << "could not be read; nothing is stored";
         return false;
     }
     const bool listed = workspace && workspace->resources().contains(QVariant::fromValue(resource));
     if (!m_database->beginTransaction()) {
-        qCWarning(lcWorkspaces) << "Controller::saveResource could not begin a transaction for" << resource->id();
+        qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource could not begin a transaction for" << resource->id();
         return false;
     }
     // A listed entry was stored; when its row is gone, something else (its
@@ -221,10 +277,10 @@ bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVari
     bool stored = true;
     if (listed && (!m_database->isResourceStored(resource->id(), stored) || !stored)) {
         m_database->rollbackTransaction();
-        qCWarning(lcWorkspaces) << "Controller::saveResource" << resource->id()
+        qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource" << resource->id()
                                 << (stored ? "could not be looked up" : "was removed elsewhere; not stored again");
         if (!stored)
-            m_database->loadWorkspace(workspace, m_proxies, this);
+            m_database->loadWorkspace(workspace, m_proxies(), m_owner);
         return false;
     }
 
@@ -268,7 +324,7 @@ bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVari
         ok = m_database->commitTransaction();
     if (!ok) {
         m_database->rollbackTransaction();
-        qCWarning(lcWorkspaces) << "Controller::saveResource could not store" << resource->id();
+        qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource could not store" << resource->id();
         // Memory goes back to what is stored, so nothing shows as saved that is not.
         if (listed)
             m_database->loadResource(resource);
@@ -279,12 +335,7 @@ bool Controller::saveResource(QVariant resourceObject, QVariantMap fields, QVari
     return ok;
 }
 
-void Controller::destroyObject(QVariant var)
-{
-    delete var.value<QObject*>();
-}
-
-void Controller::insertResource(Resource* resource, Resource* group, int offset)
+void WorkspaceOps::insertResource(Resource* resource, Resource* group, int offset)
 {
     if (!resource)
         return;
@@ -305,7 +356,8 @@ void Controller::insertResource(Resource* resource, Resource* group, int offset)
     workspace->insertResource(index, resource);
 }
 
-void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, QVariant groupObject)
+void WorkspaceOps::addResource(const QVariant& workspaceObject, const QVariant& resourceObject,
+                               const QVariant& groupObject)
 {
     Workspace* workspace = objectOf<Workspace>(workspaceObject);
     Resource* resource = objectOf<Resource>(resourceObject);
@@ -327,12 +379,12 @@ void Controller::addResource(QVariant workspaceObject, QVariant resourceObject, 
         workspace->update(BrowserProcess::UpdateData);
 }
 
-void Controller::addGroup(QVariant workspaceObject, QVariant resourceObject)
+void WorkspaceOps::addGroup(const QVariant& workspaceObject, const QVariant& resourceObject)
 {
     addResource(workspaceObject, resourceObject, QVariant());
 }
 
-void Controller::changeResourceGroup(Resource* resource, Resource* group)
+void WorkspaceOps::changeResourceGroup(Resource* resource, Resource* group)
 {
     if (!resource || !resource->workspace())
         return;
@@ -342,7 +394,7 @@ void Controller::changeResourceGroup(Resource* resource, Resource* group)
     storeResourceOrder(workspace);
 }
 
-void Controller::changeResourceGroup(QVariant resourceObject, QVariant groupObject)
+void WorkspaceOps::changeResourceGroup(const QVariant& resourceObject, const QVariant& groupObject)
 {
     Resource* resource = objectOf<Resource>(resourceObject);
     if (!resource)
@@ -352,7 +404,7 @@ void Controller::changeResourceGroup(QVariant resourceObject, QVariant groupObje
         workspace->update(BrowserProcess::UpdateData);
 }
 
-void Controller::removeResource(Resource* delResource, bool doDelete, bool notify)
+void WorkspaceOps::removeResource(Resource* delResource, bool doDelete, bool notify)
 {
     if (!delResource)
         return;
@@ -369,22 +421,19 @@ void Controller::removeResource(Resource* delResource, bool doDelete, bool notif
         deleteResource(delResource);
 }
 
-void Controller::deleteResource(Resource* resource)
+void WorkspaceOps::deleteResource(Resource* resource)
 {
     if (!resource)
         return;
-    for (const QVariant& s : qAsConst(m_screens)) {
-        if (Screen* screen = objectOf<Screen>(s))
-            screen->resourceDeleted(resource);
-    }
+    m_host->resourceGone(resource);
     if (m_database)
-        checkStored(m_database->deleteResource(resource->id()), tr("removal of resource %1").arg(resource->name()));
+        m_check(m_database->deleteResource(resource->id()), tr("removal of resource %1").arg(resource->name()));
     // Its list has already signalled the removal; rows still bound to it
     // go before the object does.
     resource->deleteLater();
 }
 
-void Controller::addObject(QString name, QString value, QVariantList& list)
+void WorkspaceOps::addObject(const QString& name, const QString& value, QVariantList& list)
 {
     auto* object = new ObjectBase();
     object->setName(name);
@@ -392,7 +441,7 @@ void Controller::addObject(QString name, QString value, QVariantList& list)
     list.append(QVariant::fromValue(object));
 }
 
-void Controller::regroupResource(QVariant regroupObject, QVariant positionObject)
+void WorkspaceOps::regroupResource(const QVariant& regroupObject, const QVariant& positionObject)
 {
     // The drop runs 100 ms later; anything deleted meanwhile makes it a no-op.
     QPointer<Resource> dragged(objectOf<Resource>(regroupObject));
@@ -400,12 +449,12 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
     QPointer<Workspace> targetWorkspace(objectOf<Workspace>(positionObject));
     const bool toResource = !target.isNull();
     const QVariant positionCopy = positionObject;
-    QPointer<Controller> self(this);
+    QPointer<WorkspaceOps> self(this);
     QTimer::singleShot(100, [self, dragged, target, targetWorkspace, toResource, positionCopy]() {
         Q_UNUSED(positionCopy);
         if (!self || !dragged)
             return;
-        Controller* c = self.data();
+        WorkspaceOps* c = self.data();
         if ((toResource && !target) || (!toResource && !targetWorkspace))
             return;
         if (toResource && dragged.data() == target.data())
@@ -416,7 +465,7 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
             return;
         // Moved only between lists that hold what is stored.
         if (!source->resourcesRead() || !destination->resourcesRead()) {
-            qCWarning(lcWorkspaces) << "Controller::regroupResource refused: a list could not be read";
+            qCWarning(lcWorkspaces) << "WorkspaceOps::regroupResource refused: a list could not be read";
             return;
         }
         QList<Resource*> members;
@@ -458,7 +507,7 @@ void Controller::regroupResource(QVariant regroupObject, QVariant positionObject
     });
 }
 
-int Controller::getResourceGroupId(QVariant workspaceObject, QVariant resourceObject)
+int WorkspaceOps::getResourceGroupId(const QVariant& workspaceObject, const QVariant& resourceObject)
 {
     WorkspaceBase* workspace = objectOf<WorkspaceBase>(workspaceObject);
     Resource* resource = objectOf<Resource>(resourceObject);
@@ -484,7 +533,7 @@ WorkspaceBase* targetWorkspaceOf(const QVariant& positionObject)
 }
 } // namespace
 
-bool Controller::areResourcesOfSameWorkspace(QVariant regroupObject, QVariant positionObject)
+bool WorkspaceOps::areResourcesOfSameWorkspace(const QVariant& regroupObject, const QVariant& positionObject)
 {
     QObject* a = regroupObject.value<QObject*>();
     QObject* b = positionObject.value<QObject*>();
@@ -495,7 +544,7 @@ bool Controller::areResourcesOfSameWorkspace(QVariant regroupObject, QVariant po
     return dragged && target && dragged->workspace() == target;
 }
 
-bool Controller::hasDuplicateResource(QVariant regroupObject, QVariant resource)
+bool WorkspaceOps::hasDuplicateResource(const QVariant& regroupObject, const QVariant& resource)
 {
     QObject* a = regroupObject.value<QObject*>();
     QObject* b = resource.value<QObject*>();
@@ -517,65 +566,77 @@ bool Controller::hasDuplicateResource(QVariant regroupObject, QVariant resource)
     return Util::hasDuplicate(target->resourceGroups(), dragged->name()) != nullptr;
 }
 
-// ---- What workspaces and their browsers ask of the controller
+// ---- What the model objects and the browsers ask
 
-Workspace* Controller::findWorkspace(const QString& id) const
+Workspace* WorkspaceOps::findWorkspace(const QString& id) const
 {
     return qobject_cast<Workspace*>(Util::findObjectById(id, m_workspaces));
 }
 
-Resource* Controller::findResource(const QString& id) const
+Resource* WorkspaceOps::findResource(const QString& id) const
 {
     return Util::findResourceById(id, m_workspaces);
 }
 
-Resource* Controller::findShownResource(const QString& id) const
+Resource* WorkspaceOps::findShownResource(const QString& id) const
 {
     return Util::findResourceById(id, m_workspaces, true);
 }
 
-void Controller::workspaceRated(Workspace* workspace)
+void WorkspaceOps::workspaceRated(Workspace* workspace)
 {
     if (m_database)
         m_database->updateWorkspaceRating(workspace);
-    sortWspacesByRating();
+    sortByRating();
 }
 
-void Controller::sleepWorkspaceOf(Workspace* workspace)
+void WorkspaceOps::openWorkspaceFromBrowser(const QString& id, const QByteArray& message, int x, int y, int width,
+                                            int height)
 {
-    sleepWorkspace(QVariant::fromValue(workspace));
-}
-
-void Controller::reloadWorkspace(Workspace* workspace)
-{
-    if (m_database)
-        m_database->loadWorkspace(workspace, m_proxies, this);
-}
-
-void Controller::resourceGone(Resource* resource)
-{
-    for (const QVariant& s : qAsConst(m_screens)) {
-        if (Screen* screen = objectOf<Screen>(s))
-            screen->resourceDeleted(resource);
+    Workspace* workspace = findWorkspace(id);
+    if (!workspace)
+        return;
+    if (workspace->isRunning()) {
+        BrowserInstance* target = workspace->browserInstance();
+        if (target && target->isConnected())
+            target->writeRaw(message);
+    } else {
+        workspace->Show(x, y, width, height, 1);
     }
 }
 
-// ---- What export and import reach
-
-void Controller::addImported(const QVariantList& proxies, const QVariantList& workspaces, const QVariantList& screens)
+void WorkspaceOps::setWorkspaceAcquiring(const QString& id, bool acquiring)
 {
-    addProxies(proxies);
-    addWorkspaces(workspaces);
-    addScreens(screens);
+    if (Workspace* workspace = findWorkspace(id))
+        workspace->setIsAcquiring(acquiring);
 }
 
-void Controller::addGroupTo(WorkspaceBase* workspace, Resource* group)
+void WorkspaceOps::sleepWorkspaceOf(const QString& id)
 {
-    addGroup(QVariant::fromValue(workspace), QVariant::fromValue(group));
+    if (Workspace* workspace = findWorkspace(id))
+        sleepWorkspace(QVariant::fromValue(workspace));
 }
 
-void Controller::addResourceTo(WorkspaceBase* workspace, Resource* resource, Resource* group)
+void WorkspaceOps::reloadWorkspace(const QString& id)
 {
-    addResource(QVariant::fromValue(workspace), QVariant::fromValue(resource),
-                group ? QVariant::fromValue(group) : QVariant());
+    Workspace* workspace = findWorkspace(id);
+    if (workspace && m_database)
+        m_database->loadWorkspace(workspace, m_proxies(), m_owner);
+}
+
+// ---- Shut-down
+
+void WorkspaceOps::sleepAll()
+{
+    for (const QVariant& v : QVariantList(m_workspaces))
+        if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
+            workspace->Destroy(Enum::None);
+}
+
+void WorkspaceOps::releaseProxies()
+{
+    for (const QVariant& v : QVariantList(m_workspaces))
+        if (WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>()))
+            if (workspace->proxy())
+                workspace->setProxy(nullptr);
 }

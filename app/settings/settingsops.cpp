@@ -1,15 +1,13 @@
-// The controller's operations behind the settings pages: proxies and the
-// proxy test, regular expressions, bookmarklet scripts on disk, and the two
-// user settings "defaulturl" and "python".
-#include "controller.h"
-#include "userconfig.h"
+#include "settingsops.h"
 #include "logsettings.h"
 
 #include "databasewrapper.h"
 #include "filesystemutil.h"
 #include "networkutil.h"
 #include "password.h"
+#include "proxy.h"
 #include "regex.h"
+#include "userconfig.h"
 #include "util.h"
 #include "workspace.h"
 
@@ -18,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -75,9 +74,94 @@ QString normalisedRoot(const QFileSystemModel* model)
 }
 } // namespace
 
+SettingsOps::SettingsOps(DatabaseWrapper* database, QObject* owner, ListLookup workspaces, StoreNotice::Check check,
+                         QObject* parent)
+    : QObject(parent)
+    , m_database(database)
+    , m_owner(owner)
+    , m_workspaces(std::move(workspaces))
+    , m_check(std::move(check))
+{
+    const QString userScripts = FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir);
+    QDir().mkpath(userScripts);
+    m_bookmarkletsUser.setRootPath(userScripts);
+    m_bookmarkletsBuildIn.setRootPath(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsBuiltInDir));
+}
+
+void SettingsOps::makeStandingProxies()
+{
+    m_noproxy.reset(new Proxy(QJsonObject()));
+    m_proxy.reset(new Proxy(QJsonObject()));
+}
+
+void SettingsOps::load()
+{
+    m_proxies = m_database->loadProxies(m_owner);
+    m_database->loadRegexes(m_owner, m_regexesUser, m_regexesBuildIn);
+    Util::sortVariantListByName(m_regexesUser);
+    Util::sortVariantListByName(m_regexesBuildIn);
+}
+
+void SettingsOps::readPythonDirectory()
+{
+    m_pythonDirectory = UserConfig::read().value(QStringLiteral("python")).toString();
+}
+
+void SettingsOps::freeProxies()
+{
+    Util::freeVariantList(m_proxies);
+}
+
+void SettingsOps::updateWorkspaces(BrowserProcess::UpdateAction action)
+{
+    const QVariantList workspaces = m_workspaces();
+    for (const QVariant& v : workspaces)
+        if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
+            workspace->update(action);
+}
+
+// ---- Lists
+
+void SettingsOps::setProxies(const QVariantList& proxies)
+{
+    if (Util::sameObjects(m_proxies, proxies))
+        return;
+    m_proxies = proxies;
+    emit proxiesChanged();
+}
+
+void SettingsOps::addProxies(const QVariantList& list)
+{
+    if (list.isEmpty())
+        return;
+    m_proxies.append(list);
+    emit proxiesChanged();
+}
+
+void SettingsOps::emitProxiesChangedLater()
+{
+    QTimer::singleShot(delayedSignalMs, this, [this] { emit proxiesChanged(); });
+}
+
+void SettingsOps::setRegexesBuildIn(const QVariantList& regexes)
+{
+    if (Util::sameObjects(m_regexesBuildIn, regexes))
+        return;
+    m_regexesBuildIn = regexes;
+    emit regexesBuildInChanged();
+}
+
+void SettingsOps::setRegexesUser(const QVariantList& regexes)
+{
+    if (Util::sameObjects(m_regexesUser, regexes))
+        return;
+    m_regexesUser = regexes;
+    emit regexesUserChanged();
+}
+
 // ---- Paths of scripts
 
-QString Controller::scriptPath(const QString& pathOrUrl) const
+QString SettingsOps::scriptPath(const QString& pathOrUrl) const
 {
     // The interface hands file addresses: "#", "?" and "%" in names must
     // reach the file, so they are decoded as URLs, not cut as text.
@@ -89,7 +173,7 @@ QString Controller::scriptPath(const QString& pathOrUrl) const
     return cleanAbsolute(path);
 }
 
-bool Controller::isInsideScriptFolders(const QString& path) const
+bool SettingsOps::isInsideScriptFolders(const QString& path) const
 {
     if (path.isEmpty())
         return false;
@@ -111,8 +195,9 @@ bool Controller::isInsideScriptFolders(const QString& path) const
 
 // ---- Proxies
 
-void Controller::addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
-                          QString country, QString publicIp)
+void SettingsOps::addProxy(const QString& name, const QString& ip, const QString& port, const QString& userName,
+                           const QString& password, const QString& type, const QString& country,
+                           const QString& publicIp)
 {
     Proxy* proxy = new Proxy(QJsonObject());
     proxy->setIp(ip);
@@ -124,36 +209,37 @@ void Controller::addProxy(QString name, QString ip, QString port, QString userNa
     proxy->setCountry(country);
     proxy->setPublicIP(publicIp);
     m_proxies.append(QVariant::fromValue(proxy));
-    checkStored(m_database->updateProxy(proxy), tr("proxy %1").arg(name));
+    m_check(m_database->updateProxy(proxy), tr("proxy %1").arg(name));
     emitProxiesChangedLater();
 }
 
-void Controller::updateProxy(QVariant object)
+void SettingsOps::updateProxy(const QVariant& object)
 {
     if (Proxy* proxy = qobject_cast<Proxy*>(object.value<QObject*>()))
-        checkStored(m_database->updateProxy(proxy), tr("proxy %1").arg(proxy->name()));
+        m_check(m_database->updateProxy(proxy), tr("proxy %1").arg(proxy->name()));
 }
 
-void Controller::deleteProxy(QVariant object)
+void SettingsOps::deleteProxy(const QVariant& object)
 {
     Proxy* proxy = qobject_cast<Proxy*>(object.value<QObject*>());
     if (!proxy)
         return;
     const QString id = proxy->id();
-    checkStored(m_database->deleteProxy(id), tr("removal of proxy %1").arg(proxy->name()));
+    m_check(m_database->deleteProxy(id), tr("removal of proxy %1").arg(proxy->name()));
     for (int i = m_proxies.size() - 1; i >= 0; --i)
         if (m_proxies.at(i).value<QObject*>() == proxy)
             m_proxies.removeAt(i);
 
     bool changed = false;
-    for (const QVariant& v : QVariantList(m_workspaces)) {
+    const QVariantList workspaces = m_workspaces();
+    for (const QVariant& v : workspaces) {
         WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>());
         if (!workspace || !workspace->proxy() || workspace->proxy()->id() != id)
             continue;
         workspace->setProxy(nullptr);
         workspace->setProxyEnabled(false);
         // The row keeps its proxy use flag otherwise: store what memory holds.
-        checkStored(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
+        m_check(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
         changed = true;
     }
     if (changed)
@@ -162,8 +248,8 @@ void Controller::deleteProxy(QVariant object)
     proxy->deleteLater();
 }
 
-void Controller::checkConnection(QString proxyIp, QString proxyPort, QString proxyUserName, QString proxyPassword,
-                                 QString proxyType)
+void SettingsOps::checkConnection(const QString& proxyIp, const QString& proxyPort, const QString& proxyUserName,
+                                  const QString& proxyPassword, const QString& proxyType)
 {
     qCDebug(lcSettings) << "checkConnection";
     setConnectionStatus(-2);
@@ -177,7 +263,7 @@ void Controller::checkConnection(QString proxyIp, QString proxyPort, QString pro
     m_proxy->retrieveExitNode(NetworkUtil::toNetworkProxy(m_proxy.data()));
 }
 
-void Controller::clearProxy()
+void SettingsOps::clearProxy()
 {
     // A test still running belongs to a dialog that is gone: its answer must
     // not land in the dialog opened now, nor be stored with its proxy.
@@ -188,9 +274,23 @@ void Controller::clearProxy()
     setConnectionStatus(-1);
 }
 
+void SettingsOps::exitNodeAcquired(bool success)
+{
+    setConnectionStatus(success ? 1 : 0);
+    NetworkUtil::RemoveProxy();
+}
+
+void SettingsOps::setConnectionStatus(int status)
+{
+    if (m_connectionStatus == status)
+        return;
+    m_connectionStatus = status;
+    emit connectionStatusChanged();
+}
+
 // ---- Regular expressions
 
-bool Controller::addRegex(QString name, QString value, bool enabled, QVariant object)
+bool SettingsOps::addRegex(const QString& name, const QString& value, bool enabled, const QVariant& object)
 {
     const bool taken = Util::hasDuplicate(m_regexesUser, name) || Util::hasDuplicate(m_regexesBuildIn, name);
     Regex* regex = qobject_cast<Regex*>(object.value<QObject*>());
@@ -200,21 +300,27 @@ bool Controller::addRegex(QString name, QString value, bool enabled, QVariant ob
     } else {
         if (taken)
             return false;
-        regex = new Regex(this);
+        regex = new Regex(m_owner);
         m_regexesUser.append(QVariant::fromValue(regex));
     }
     regex->setName(name);
     regex->setValue(value);
     regex->setChecked(enabled);
     regex->setBuildIn(false);
-    checkStored(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(name));
+    m_check(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(name));
     Util::sortVariantListByName(m_regexesUser);
     emit regexesUserChanged();
     updateWorkspaces(BrowserProcess::UpdateRegex);
     return true;
 }
 
-void Controller::deleteRegex(QVariant object)
+void SettingsOps::updateRegex(const QVariant& object)
+{
+    if (Regex* regex = qobject_cast<Regex*>(object.value<QObject*>()))
+        m_check(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(regex->name()));
+}
+
+void SettingsOps::deleteRegex(const QVariant& object)
 {
     Regex* regex = qobject_cast<Regex*>(object.value<QObject*>());
     if (!regex)
@@ -222,7 +328,7 @@ void Controller::deleteRegex(QVariant object)
     for (int i = m_regexesUser.size() - 1; i >= 0; --i)
         if (m_regexesUser.at(i).value<QObject*>() == regex)
             m_regexesUser.removeAt(i);
-    checkStored(m_database->deleteRegex(regex->id()), tr("removal of regular expression %1").arg(regex->name()));
+    m_check(m_database->deleteRegex(regex->id()), tr("removal of regular expression %1").arg(regex->name()));
     delete regex;
     updateWorkspaces(BrowserProcess::UpdateRegex);
     Util::sortVariantListByName(m_regexesUser);
@@ -231,40 +337,41 @@ void Controller::deleteRegex(QVariant object)
 
 // ---- Bookmarklet scripts
 
-int Controller::addBookmarklet(QString path, QString name, bool isFile, int type, QString script)
+int SettingsOps::addBookmarklet(const QString& path, const QString& name, bool isFile, int type, const QString& script)
 {
     if (!isPlainName(name)) {
-        qCWarning(lcSettings) << "Controller::addBookmarklet refused the name" << name;
+        qCWarning(lcSettings) << "SettingsOps::addBookmarklet refused the name" << name;
         return -1;
     }
     QString folder = path.isEmpty() ? m_bookmarkletsUser.rootPath() : scriptPath(path);
     if (QFileInfo(folder).isFile())
         folder = QFileInfo(folder).dir().path();
     if (!isInsideScriptFolders(folder)) {
-        qCWarning(lcSettings) << "Controller::addBookmarklet the folder is outside the script folders:" << folder;
+        qCWarning(lcSettings) << "SettingsOps::addBookmarklet the folder is outside the script folders:" << folder;
         return -1;
     }
     const QString target = folder + QLatin1Char('/') + name + (isFile ? scriptExtension(type) : QString());
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        qCWarning(lcSettings) << "Controller::addBookmarklet exists already:" << target;
+        qCWarning(lcSettings) << "SettingsOps::addBookmarklet exists already:" << target;
         return -1;
     }
     const bool made = isFile ? (QDir().mkpath(folder) && writeText(target, script)) : QDir().mkpath(target);
     if (!made) {
-        qCWarning(lcSettings) << "Controller::addBookmarklet cannot make" << target;
+        qCWarning(lcSettings) << "SettingsOps::addBookmarklet cannot make" << target;
         return -1;
     }
     updateWorkspaces(BrowserProcess::UpdateBookmarklets);
     return m_bookmarkletsUser.index(target).row();
 }
 
-bool Controller::updateBookmarklet(QString path, QString name, QString content, bool isFile, int type)
+bool SettingsOps::updateBookmarklet(const QString& path, const QString& name, const QString& content, bool isFile,
+                                    int type)
 {
     if (!isPlainName(name))
         return false;
     const QString current = scriptPath(path);
     if (!isInsideScriptFolders(current) || !QFileInfo::exists(current)) {
-        qCWarning(lcSettings) << "Controller::updateBookmarklet not a script of the script folders:" << path;
+        qCWarning(lcSettings) << "SettingsOps::updateBookmarklet not a script of the script folders:" << path;
         return false;
     }
     const QFileInfo info(current);
@@ -286,7 +393,7 @@ bool Controller::updateBookmarklet(QString path, QString name, QString content, 
         if (target == current)
             return true;
         if (QFileInfo::exists(target) || !QDir().rename(current, target)) {
-            qCWarning(lcSettings) << "Controller::updateBookmarklet cannot rename" << current << "to" << target;
+            qCWarning(lcSettings) << "SettingsOps::updateBookmarklet cannot rename" << current << "to" << target;
             return false;
         }
     }
@@ -294,7 +401,7 @@ bool Controller::updateBookmarklet(QString path, QString name, QString content, 
     return true;
 }
 
-void Controller::deleteBookmarklet(QString path)
+void SettingsOps::deleteBookmarklet(const QString& path)
 {
     const QString target = scriptPath(path);
     const QString userRoot = cleanAbsolute(FileSystemUtil::getUserFileName(FileSystemUtil::BookmarkletsUserDir));
@@ -305,7 +412,7 @@ void Controller::deleteBookmarklet(QString path)
     const bool inside = info.isSymLink() ? isInsideScriptFolders(info.absolutePath()) : isInsideScriptFolders(target);
     if (target.isEmpty() || !inside || target == userRoot || target == builtInRoot
         || canonicalPath(target) == canonicalPath(userRoot) || canonicalPath(target) == canonicalPath(builtInRoot)) {
-        qCWarning(lcSettings) << "Controller::deleteBookmarklet refused" << path;
+        qCWarning(lcSettings) << "SettingsOps::deleteBookmarklet refused" << path;
         return;
     }
     // A link is removed itself, never what it points at.
@@ -316,12 +423,17 @@ void Controller::deleteBookmarklet(QString path)
     updateWorkspaces(BrowserProcess::UpdateBookmarklets);
 }
 
-QString Controller::fileContent(QString path)
+QString SettingsOps::fileContent(const QString& path) const
 {
     return QString::fromUtf8(FileSystemUtil::readFile(scriptPath(path)));
 }
 
-QString Controller::fileNameNoExt(QString path)
+QString SettingsOps::fileNameExt(const QString& path)
+{
+    return QFileInfo(path).suffix();
+}
+
+QString SettingsOps::fileNameNoExt(const QString& path) const
 {
     const QFileInfo info(scriptPath(path).isEmpty() ? path : scriptPath(path));
     const QString name = info.fileName();
@@ -335,7 +447,7 @@ QString Controller::fileNameNoExt(QString path)
 
 // Paths are compared by whole segments: a text prefix would count the
 // archive "Built-in Scripts.zip" or a folder "User Scripts old" as inside.
-bool Controller::needExpandTree(QString path, QVariant model)
+bool SettingsOps::needExpandTree(const QString& path, const QVariant& model)
 {
     const QFileSystemModel* fs = modelOf(model);
     if (!fs || path.isEmpty())
@@ -347,7 +459,7 @@ bool Controller::needExpandTree(QString path, QVariant model)
     return root.startsWith(folder, Qt::CaseInsensitive);
 }
 
-bool Controller::isTreeNodeVisible(QString path, QVariant model)
+bool SettingsOps::isTreeNodeVisible(const QString& path, const QVariant& model)
 {
     const QFileSystemModel* fs = modelOf(model);
     if (!fs)
@@ -360,7 +472,7 @@ bool Controller::isTreeNodeVisible(QString path, QVariant model)
 
 // ---- User settings
 
-void Controller::setDefaultUrl(const QString& defaultUrl)
+void SettingsOps::setDefaultUrl(const QString& defaultUrl)
 {
     if (m_defaultUrl == defaultUrl)
         return;
@@ -371,7 +483,7 @@ void Controller::setDefaultUrl(const QString& defaultUrl)
     UserConfig::write(config);
 }
 
-void Controller::setPythonDirectory(const QString& pythonDirectory)
+void SettingsOps::setPythonDirectory(const QString& pythonDirectory)
 {
     if (m_pythonDirectory == pythonDirectory)
         return;
