@@ -299,8 +299,9 @@ void describe(Display* d, ::Window w, int depth, QString& out)
         int x = 0, y = 0;
         ::Window child = 0;
         XTranslateCoordinates(d, children[i], root, 0, 0, &x, &y, &child);
-        const char* state = a.map_state == IsViewable ? "viewable" : a.map_state == IsUnviewable ? "unviewable"
-                                                                                                 : "unmapped";
+        const char* state = a.map_state == IsViewable     ? "viewable"
+                            : a.map_state == IsUnviewable ? "unviewable"
+                                                          : "unmapped";
         out += QString(depth * 2, QLatin1Char(' '))
                + QStringLiteral("0x%1 \"%2\" %3x%4+%5+%6 %7\n")
                      .arg(children[i], 0, 16)
