@@ -7,7 +7,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-webengine-dev
-  qt6-5compat-dev libquazip1-qt6-dev zlib1g-dev libgl-dev libssl-dev
+  qt6-5compat-dev libquazip1-qt6-dev zlib1g-dev libgl-dev libssl-dev libxcb1-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml
   qml6-module-qtqml-workerscript qml6-module-qtqml-models

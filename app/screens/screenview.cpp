@@ -21,8 +21,13 @@
 #include <QSplitter>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace {
 const char* const kLoaderUrl = "qrc:/Loader.qml";
@@ -104,6 +109,12 @@ ScreenView::ScreenView(ModelHost* host, Screen* screen, QWidget* parent)
 
     connect(this, SIGNAL(browserAcquired(QObject*, int, qlonglong)), this,
             SLOT(BrowserAcquired(QObject*, int, qlonglong)));
+    // A window manager that had not finished taking a browser's new window in
+    // when it was embedded takes it back out (unmapped, or onto the root):
+    // looked for every second, and embedded again.
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, &ScreenView::keepWindowsEmbedded);
+    watch->start(embedWatchMs);
 
     if (screen) {
         screen->initBrowserInstances();
@@ -514,26 +525,64 @@ void ScreenView::changeEvent(QEvent* event)
         return;
     // Re-embed every browser window: it is kept through minimising only by
     // a fresh container.
+    for (int i = 0; i < browserList.size(); ++i)
+        embedAgain(i);
+}
+
+void ScreenView::embedAgain(int entry)
+{
+    browserInfo& info = browserList[entry];
+    QWidget* fresh = widgetFromWindowId(info.window);
+    if (!fresh) {
+        qCWarning(lcScreens) << "ScreenView::embedAgain window" << info.window << "cannot be embedded again";
+        return;
+    }
+    QWidget* old = info.container;
+    if (info.splitter) {
+        info.splitter->replaceWidget(info.position, fresh);
+    } else {
+        QLayoutItem* item = box->replaceWidget(old, fresh, Qt::FindChildrenRecursively);
+        delete item;
+    }
+    for (Pane& p : m_panes) {
+        if (p.widget == old)
+            p.widget = fresh;
+    }
+    info.container = fresh;
+    delete old;
+}
+
+void ScreenView::keepWindowsEmbedded()
+{
+    if (!isVisible() || (windowState() & Qt::WindowMinimized))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t* connection = x11->connection();
     for (int i = 0; i < browserList.size(); ++i) {
-        browserInfo& info = browserList[i];
-        QWidget* fresh = widgetFromWindowId(info.window);
-        if (!fresh) {
-            qCWarning(lcScreens) << "ScreenView::changeEvent window" << info.window << "cannot be embedded again";
-            continue;
+        const xcb_window_t window = xcb_window_t(browserList.at(i).window);
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        // Gone windows are the memory poll's to notice; here only a window
+        // that a window manager took back out of its pane: unmapped, on the
+        // root window, or given back the size it had of its own.
+        const QSize pane = browserList.at(i).container->size() * devicePixelRatio();
+        const bool takenBack =
+            attributes && tree && geometry
+            && (attributes->map_state == XCB_MAP_STATE_UNMAPPED || tree->parent == tree->root
+                || qAbs(int(geometry->width) - pane.width()) > 1 || qAbs(int(geometry->height) - pane.height()) > 1);
+        free(attributes);
+        free(tree);
+        free(geometry);
+        if (takenBack) {
+            qCInfo(lcScreens) << "ScreenView::keepWindowsEmbedded window" << browserList.at(i).window
+                              << "was taken out of its pane; embedding it again";
+            embedAgain(i);
         }
-        QWidget* old = info.container;
-        if (info.splitter) {
-            info.splitter->replaceWidget(info.position, fresh);
-        } else {
-            QLayoutItem* item = box->replaceWidget(old, fresh, Qt::FindChildrenRecursively);
-            delete item;
-        }
-        for (Pane& p : m_panes) {
-            if (p.widget == old)
-                p.widget = fresh;
-        }
-        info.container = fresh;
-        delete old;
     }
 }
 

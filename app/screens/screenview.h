@@ -96,6 +96,10 @@ private:
     int paneOf(QObject* host, int position) const;
     void swapFooter(const QString& url, int height);
     int indexOfEntry(int pane) const;
+    // Gives the entry's window a fresh container in its place.
+    void embedAgain(int entry);
+    void keepWindowsEmbedded();
+    static constexpr int embedWatchMs = 1000;
 
     bool closed = false;
     QWidget* footer = nullptr;

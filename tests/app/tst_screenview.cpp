@@ -26,8 +26,11 @@
 #include <QScreen>
 #include <QTest>
 
+#include <QtGui/qguiapplication_platform.h>
+
 #include <csignal>
 #include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 // One colour per cell, painted by the pane's page.
@@ -85,6 +88,8 @@ private slots:
     void embedsEveryLayout_data();
     void embedsEveryLayout();
     void minimisingKeepsTheWindows();
+    void windowTakenBackIsEmbeddedAgain_data();
+    void windowTakenBackIsEmbeddedAgain();
     void killedPaneRestartsAlone();
 
 private:
@@ -259,6 +264,63 @@ void TestScreenView::minimisingKeepsTheWindows()
     QVERIFY(!(view->windowState() & Qt::WindowMinimized));
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QTRY_VERIFY2_WITH_TIMEOUT(showsItsCells(view, layout, &why), qPrintable(why), 30000);
+    m_controller->closeScreen(QVariant::fromValue(screen.get()));
+}
+
+// A window manager that had not finished taking a browser's new window in
+// when the screen window embedded it takes it back out: unmapped at its own
+// size, or back on the root window. The pane shows its page again.
+void TestScreenView::windowTakenBackIsEmbeddedAgain_data()
+{
+    QTest::addColumn<bool>("unmap");
+    QTest::addColumn<bool>("toRoot");
+    QTest::newRow("unmapped in its place") << true << false;
+    QTest::newRow("put back on the root window") << true << true;
+    QTest::newRow("given back its own size") << false << false;
+}
+
+void TestScreenView::windowTakenBackIsEmbeddedAgain()
+{
+    QFETCH(bool, unmap);
+    QFETCH(bool, toRoot);
+    const QString layout = QStringLiteral("four");
+    std::unique_ptr<Screen> screen(openScreen(layout));
+    ScreenView* view = screen->window();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_COMPARE_WITH_TIMEOUT(view->browsers().size(), 4, 60000);
+    QString why;
+    QTRY_VERIFY2_WITH_TIMEOUT(showsItsCells(view, layout, &why), qPrintable(why), 60000);
+
+    // What the window manager does, on the last pane's window.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    QVERIFY(x11);
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t window = xcb_window_t(view->browsers().last().window);
+    if (unmap)
+        xcb_unmap_window(c, window);
+    if (toRoot) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_reparent_window(c, window, root, 0, 0);
+    }
+    const uint32_t size[] = {800, 600};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_flush(c);
+    // Back in its pane: mapped there, at the pane's size, showing its page.
+    auto inItsPane = [&]() {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        const QSize pane = view->browsers().last().container->size() * view->devicePixelRatio();
+        const bool ok = a && t && g && a->map_state == XCB_MAP_STATE_VIEWABLE && t->parent != t->root
+                        && QSize(g->width, g->height) == pane;
+        free(a);
+        free(t);
+        free(g);
+        return ok;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inItsPane(), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(showsItsCells(view, layout, &why), qPrintable(why), 10000);
     m_controller->closeScreen(QVariant::fromValue(screen.get()));
 }
 
