@@ -76,7 +76,7 @@ void Resource::setWorkspace(WorkspaceBase* workspace)
 
 QVariantList Resource::headers() const
 {
-    ensureHeaders();
+    headersRead();
     return m_headers;
 }
 
@@ -86,11 +86,6 @@ void Resource::setHeaderSource(std::shared_ptr<ResourceHeaderSource> source)
 }
 
 bool Resource::headersRead() const
-{
-    return ensureHeaders();
-}
-
-bool Resource::ensureHeaders() const
 {
     if (!m_headerSource || m_readingHeaders)
         return true;
@@ -131,14 +126,14 @@ void Resource::setLoadedHeaders(const QList<ObjectBase*>& headers)
 
 void Resource::addHeader(ObjectBase* header)
 {
-    ensureHeaders();
+    headersRead();
     if (header)
         m_headers.append(QVariant::fromValue(header));
 }
 
 bool Resource::takeHeader(ObjectBase* header)
 {
-    ensureHeaders();
+    headersRead();
     for (int i = 0; i < m_headers.size(); ++i) {
         if (m_headers.at(i).value<ObjectBase*>() == header) {
             m_headers.removeAt(i);
@@ -150,7 +145,7 @@ bool Resource::takeHeader(ObjectBase* header)
 
 QVariant Resource::getHeaderByName(const QString& name) const
 {
-    ensureHeaders();
+    headersRead();
     for (const QVariant& entry : m_headers) {
         const ObjectBase* header = entry.value<ObjectBase*>();
         if (header && header->name() == name)
@@ -202,7 +197,7 @@ void Resource::removeLocationHeaders(QObject*) {}
 
 void Resource::addHeader()
 {
-    if (!ensureHeaders()) {
+    if (!headersRead()) {
         qCWarning(lcCommon) << "Resource::addHeader refused: the headers of" << id() << "could not be read";
         return;
     }

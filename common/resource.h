@@ -100,7 +100,6 @@ signals:
 
 private:
     void emitHeadersChangedLater();
-    bool ensureHeaders() const;
 
     QVariantList m_headers;
     mutable std::shared_ptr<ResourceHeaderSource> m_headerSource;

@@ -145,13 +145,13 @@ void WorkspaceBase::setOverrideFingerprintSeedHashTruncated(const QString& text)
 
 QVariantList WorkspaceBase::resources() const
 {
-    ensureResources();
+    resourcesRead();
     return m_resources;
 }
 
 QVariantList WorkspaceBase::resourceGroups() const
 {
-    ensureResources();
+    resourcesRead();
     return m_resourceGroups;
 }
 
@@ -161,11 +161,6 @@ void WorkspaceBase::setResourceLoader(ResourceLoader loader)
 }
 
 bool WorkspaceBase::resourcesRead() const
-{
-    return ensureResources();
-}
-
-bool WorkspaceBase::ensureResources() const
 {
     // The loader itself builds the list through the usual members.
     if (!m_resourceLoader || m_readingResources)
@@ -201,7 +196,7 @@ bool WorkspaceBase::ensureResources() const
 
 bool WorkspaceBase::refuseUnread(const char* operation) const
 {
-    if (ensureResources())
+    if (resourcesRead())
         return false;
     qCWarning(lcCommon).noquote() << "WorkspaceBase::" + QLatin1String(operation) << "refused: the list of" << name()
                                   << "could not be read";
@@ -293,7 +288,7 @@ void WorkspaceBase::rebuildGroups()
 
 void WorkspaceBase::removeResource(Resource* resource)
 {
-    ensureResources();
+    resourcesRead();
     if (!resource)
         return;
     auto removeFirst = [resource](QVariantList& list) {
@@ -332,7 +327,7 @@ void WorkspaceBase::freeResources()
 
 QVariantList WorkspaceBase::collectNonGroupResources() const
 {
-    ensureResources();
+    resourcesRead();
     QVariantList result;
     for (const QVariant& entry : m_resources) {
         const Resource* resource = entry.value<Resource*>();
@@ -344,7 +339,7 @@ QVariantList WorkspaceBase::collectNonGroupResources() const
 
 QList<Resource*> WorkspaceBase::collectResourcesOfGroup(Resource* group) const
 {
-    ensureResources();
+    resourcesRead();
     QList<Resource*> result;
     // A group that is not ours starts the walk at the placeholder heading,
     // which is a group itself: the answer is then empty.
@@ -370,7 +365,7 @@ QList<Resource*> WorkspaceBase::collectResourcesOfGroup(Resource* group) const
 
 Resource* WorkspaceBase::ungroupedGroup() const
 {
-    ensureResources();
+    resourcesRead();
     for (const QVariant& entry : m_resources) {
         Resource* resource = entry.value<Resource*>();
         if (resource && resource->isGroup() && resource->id().isEmpty())

@@ -140,7 +140,6 @@ signals:
     void resourceRemoved(Resource* resource);
 
 private:
-    bool ensureResources() const;
     bool refuseUnread(const char* operation) const;
     void rebuildGroups();
     void adopt(Resource* resource);

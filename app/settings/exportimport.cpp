@@ -60,11 +60,13 @@ bool readWhole(const WorkspaceBase* workspace)
     return true;
 }
 
-QString unreadText(const WorkspaceBase* workspace)
+// Why nothing went out, or in; outcome says which.
+QString unreadText(const WorkspaceBase* workspace, const QString& outcome)
 {
     return ExportImport::tr("The resources of workspace %1 could not be read from the settings database (another "
                             "program may be writing it). Try again in a moment.")
-        .arg(workspace->name());
+               .arg(workspace->name())
+           + QLatin1Char(' ') + outcome;
 }
 
 void freeAll(QVariantList& screens, QVariantList& workspaces, QVariantList& proxies)
@@ -201,7 +203,7 @@ bool ExportImport::doExport(QString path)
     for (const QVariant& v : m_registry->workspaces()) {
         const WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
         if (workspace && workspace->checked() && !readWhole(workspace)) {
-            m_lastError = unreadText(workspace) + QLatin1Char(' ') + tr("Nothing was exported.");
+            m_lastError = unreadText(workspace, tr("Nothing was exported."));
             qCWarning(lcSettings).noquote() << "ExportImport::doExport" << m_lastError;
             return false;
         }
@@ -440,7 +442,7 @@ bool ExportImport::doExportCsv(QString path, QVariant wsapce)
     if (!workspace)
         return false;
     if (!workspace->resourcesRead()) {
-        m_lastError = unreadText(workspace) + QLatin1Char(' ') + tr("Nothing was exported.");
+        m_lastError = unreadText(workspace, tr("Nothing was exported."));
         qCWarning(lcSettings).noquote() << "ExportImport::doExportCsv" << m_lastError;
         return false;
     }
@@ -483,7 +485,7 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
         return 0;
     // Entries go into a list that holds what is stored, or nowhere.
     if (!workspace->resourcesRead()) {
-        m_lastError = unreadText(workspace) + QLatin1Char(' ') + tr("Nothing was imported.");
+        m_lastError = unreadText(workspace, tr("Nothing was imported."));
         qCWarning(lcSettings).noquote() << "ExportImport::doImportCsv" << m_lastError;
         return -1;
     }

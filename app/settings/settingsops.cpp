@@ -114,10 +114,7 @@ void SettingsOps::freeProxies()
 
 void SettingsOps::updateWorkspaces(BrowserProcess::UpdateAction action)
 {
-    const QVariantList workspaces = m_workspaces();
-    for (const QVariant& v : workspaces)
-        if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
-            workspace->update(action);
+    Workspace::updateAll(m_workspaces(), action);
 }
 
 // ---- Lists

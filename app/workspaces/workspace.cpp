@@ -88,6 +88,13 @@ void Workspace::Destroy(const Enum::ManageStateAction& action)
     });
 }
 
+void Workspace::updateAll(const QVariantList& workspaces, BrowserProcess::UpdateAction action)
+{
+    for (const QVariant& v : workspaces)
+        if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
+            workspace->update(action);
+}
+
 void Workspace::update(const BrowserProcess::UpdateAction& action)
 {
     if (m_view)

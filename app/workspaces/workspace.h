@@ -23,6 +23,8 @@ public:
     void Show(const int& x, const int& y, const int& width, const int& height, const int& footExpanded);
     void Destroy(const Enum::ManageStateAction& action);
     void update(const BrowserProcess::UpdateAction& action);
+    // Tells every running browser of the listed workspaces.
+    static void updateAll(const QVariantList& workspaces, BrowserProcess::UpdateAction action);
     void initBrowserInstance();
     void startBrowserInstance(const int& isRestored, const bool& footExpanded);
     int getMemoryUsage();

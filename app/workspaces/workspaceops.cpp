@@ -85,9 +85,7 @@ void WorkspaceOps::emitWorkspacesChangedLater()
 
 void WorkspaceOps::updateAll(BrowserProcess::UpdateAction action)
 {
-    for (const QVariant& v : m_workspaces)
-        if (Workspace* workspace = qobject_cast<Workspace*>(v.value<QObject*>()))
-            workspace->update(action);
+    Workspace::updateAll(m_workspaces, action);
 }
 
 void WorkspaceOps::setIsBusy(bool isBusy)

@@ -56,28 +56,27 @@ RowLayout {
         fileDialogImport.open()
     }
 
-    function importFile(file, workspace) {
-        var total = controller.exportImport.doImportCsv(file, workspace)
-        if (total < 0) {
-            var reason = controller.exportImport.lastError()
-            confirmation.confirmationTitle = qsTr("ATTENTION")
-            confirmation.confirmationText = reason !== "" ? reason : qsTr("The file could not be read as a resource list.")
-        } else {
-            confirmation.confirmationTitle = qsTr("IMPORT FINISHED")
-            confirmation.confirmationText = qsTr("Imported ") + total + qsTr(" objects.")
-        }
+    function tell(title, text) {
+        confirmation.confirmationTitle = title
+        confirmation.confirmationText = text
         confirmation.isExclamation = true
         confirmation.open()
     }
 
+    function importFile(file, workspace) {
+        var total = controller.exportImport.doImportCsv(file, workspace)
+        if (total < 0) {
+            var reason = controller.exportImport.lastError()
+            tell(qsTr("ATTENTION"), reason !== "" ? reason : qsTr("The file could not be read as a resource list."))
+        } else {
+            tell(qsTr("IMPORT FINISHED"), qsTr("Imported ") + total + qsTr(" objects."))
+        }
+    }
+
     // Nothing is shown when the list went out; the reason when it did not.
     function exportFile(file, workspace) {
-        if (controller.exportImport.doExportCsv(file, workspace))
-            return
-        confirmation.confirmationTitle = qsTr("ATTENTION")
-        confirmation.confirmationText = controller.exportImport.lastError()
-        confirmation.isExclamation = true
-        confirmation.open()
+        if (!controller.exportImport.doExportCsv(file, workspace))
+            tell(qsTr("ATTENTION"), controller.exportImport.lastError())
     }
 
     function scrollLeft() {
