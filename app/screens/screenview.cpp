@@ -562,11 +562,14 @@ void ScreenView::keepWindowsEmbedded()
     xcb_connection_t* connection = x11->connection();
     for (int i = 0; i < browserList.size(); ++i) {
         const xcb_window_t window = xcb_window_t(browserList.at(i).window);
+        // The three questions go out together: one round trip a pane.
+        const xcb_get_window_attributes_cookie_t askAttributes = xcb_get_window_attributes(connection, window);
+        const xcb_query_tree_cookie_t askTree = xcb_query_tree(connection, window);
+        const xcb_get_geometry_cookie_t askGeometry = xcb_get_geometry(connection, window);
         xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+            xcb_get_window_attributes_reply(connection, askAttributes, nullptr);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, askTree, nullptr);
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, askGeometry, nullptr);
         // Gone windows are the memory poll's to notice; here only a window
         // that a window manager took back out of its pane: unmapped, on the
         // root window, or given back the size it had of its own.
