@@ -7,6 +7,7 @@
 #include "loopbackcontent.h"
 #include "standinhttpserver.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include "browserinstance.h"
 #include "controller.h"
@@ -183,10 +184,7 @@ class TestSharedSettings : public QObject
         const QJsonObject update{{"action", "workspace_update"}, {"id", w->id()}};
         const QJsonArray script{QJsonObject{{"await", cuePath()}}, QJsonObject{{"json", update}}};
         const QString scriptPath = m_env->root() + QStringLiteral("/script-%1.json").arg(m_case);
-        QFile f(scriptPath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(script).toJson());
-        f.close();
+        testfiles::writeFile(scriptPath, QJsonDocument(script).toJson());
         qputenv("ZARVO_STANDIN_SCRIPT", scriptPath.toUtf8());
         qputenv("ZARVO_STANDIN_LOG", (m_env->root() + QStringLiteral("/browser-%1.log").arg(m_case)).toUtf8());
         m_controller->openWorkspace(QVariant::fromValue(w));
@@ -274,12 +272,9 @@ private slots:
             QVERIFY(browserRun("CREATE TRIGGER refuse BEFORE INSERT ON resource WHEN NEW.name = 'Refused' "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
             const QString file = m_env->root() + QStringLiteral("/list-%1.json").arg(m_case);
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QJsonDocument(QJsonArray{QJsonObject{{"n", "first"}, {"v", "https://1/"}},
-                                             QJsonObject{{"n", "Refused"}, {"v", "https://2/"}}})
-                        .toJson());
-            f.close();
+            testfiles::writeFile(file, QJsonDocument(QJsonArray{QJsonObject{{"n", "first"}, {"v", "https://1/"}},
+                                                                QJsonObject{{"n", "Refused"}, {"v", "https://2/"}}})
+                                           .toJson());
             QCOMPARE(m_controller->exportImport()->doImportCsv("file://" + file, QVariant::fromValue(w)), 0);
             // Nothing of the list stays behind in the file.
             QCOMPARE(storedNames(w), (QStringList{WorkspaceBase::UngroupedName, "A", "G", "B", "C"}));

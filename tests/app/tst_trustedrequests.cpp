@@ -18,6 +18,7 @@
 #include "tablespecpages.h"
 #include "telemetry.h"
 #include "testenv.h"
+#include "testfiles.h"
 #include "workspacedatabase.h"
 #include "zarvodatabase.h"
 
@@ -87,10 +88,7 @@ private slots:
         m_second.setFallback([](const StandInRequest&) { return StandInResponse::json("{}"); });
         m_settings = std::make_unique<ZarvoDatabase>(m_dir.filePath("settings.sqlite"));
         BlockChain::setApiKeys(QString(), QString::fromLatin1(kTimestampKey));
-        QFile file(m_dir.filePath("stamped.bin"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("evidence bytes");
-        file.close();
+        testfiles::writeFile(m_dir.filePath("stamped.bin"), "evidence bytes");
 
         m_kinds = {
             {"telemetry", {"telemetry", "/telemetry", "telemetry", "X-uhwid"}},

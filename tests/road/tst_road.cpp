@@ -5,6 +5,7 @@
 #include "programcopy.h"
 #include "roadsupport.h"
 #include "servicesprocess.h"
+#include "testfiles.h"
 #include "xdriver.h"
 
 #include <QCryptographicHash>
@@ -20,6 +21,7 @@
 #include <memory>
 
 using Road::share;
+using testfiles::readAll;
 
 namespace {
 
@@ -114,11 +116,6 @@ class TestRoad : public QObject
             dbPath(), QString("SELECT %1 FROM screen s WHERE s.name = '%2'").arg(parts.join(" || ',' || "), screen));
     }
     QString userConfig() const { return m_current->home() + "/Documents/" + m_domain + "/config.json"; }
-    static QByteArray readAll(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // A close request on the main window (the window manager's Alt+F4, or
     // without one the same message a window manager sends), then Yes in the
     // question, and the program ends.
@@ -252,13 +249,7 @@ class TestRoad : public QObject
             QDir(logDir(h)).entryList({"*-main-log.txt"}, QDir::Files, QDir::Time | QDir::Reversed);
         return logs.isEmpty() ? QString() : logDir(h) + "/" + logs.last();
     }
-    QByteArray logText() const
-    {
-        QFile f(m_logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return f.readAll();
-    }
+    QByteArray logText() const { return readAll(m_logPath); }
     bool waitForLog(const QByteArray& text, int timeoutMs)
     {
         QElapsedTimer t;
@@ -421,10 +412,7 @@ class TestRoad : public QObject
 
     QStringList complaints() const
     {
-        QStringList out = qmlComplaints(logText());
-        QFile streams(m_current->root() + "/program.out");
-        if (streams.open(QIODevice::ReadOnly))
-            out += qmlComplaints(streams.readAll());
+        QStringList out = qmlComplaints(logText()) + qmlComplaints(readAll(m_current->root() + "/program.out"));
         out.removeDuplicates();
         return out;
     }
