@@ -3,35 +3,20 @@
 // on at least 4.5:1, every edge that shows a control (and every icon tint, the
 // only mark of an icon button) at least 3:1 against what lies around it, in
 // every colour set the pages read.
+#include "contrast.h"
 #include "design.h"
 
 #include <QColor>
 #include <QFile>
 #include <QJsonDocument>
 #include <QtTest>
-#include <cmath>
 #include <memory>
 
 namespace {
 // The colour sets that pages and windows read ("workspace" is read by none).
 const char* const kSets[] = {"general", "allWorkspaces", "workspaceEditor", "allScreens", "screenEditor", "screen"};
 
-double channel(double c)
-{
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor& c)
-{
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+using colours::contrast;
 
 // `over` drawn at `opacity` on `under`, as the scene graph blends it.
 QColor blended(const QColor& over, const QColor& under, double opacity)

@@ -2,6 +2,7 @@
 // What the road test runs around the program: an X server of its own (and a
 // window manager on it), a SOCKS proxy on loopback, a page server whose pages
 // are one flat colour each, and reading the program's log and stored rows.
+#include "contrast.h"
 #include "standinhttpserver.h"
 
 #include <QColor>
@@ -17,7 +18,6 @@
 #include <QTcpServer>
 #include <QtTest>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include <csignal>
@@ -233,21 +233,7 @@ inline double share(const QImage& image, const QRect& area, const QColor& colour
     return double(hits) / double(r.width() * r.height());
 }
 
-// Relative luminance and contrast as WCAG 2.1 defines them.
-inline double luminance(QColor c)
-{
-    auto channel = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-inline double contrast(QColor a, QColor b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
+using colours::contrast;
 
 // A box of text in a picture: the box is its most common colour, the text
 // the colour farthest from it among those that cover a few pixels. Gives the
