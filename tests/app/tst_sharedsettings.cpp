@@ -141,13 +141,19 @@ class TestSharedSettings : public QObject
 
     Workspace* workspace(const QString& name) const { return byName<Workspace>(m_controller->workspaces(), name); }
 
-    // The browser's own connection to the same file.
-    bool browserRun(const QString& sql, const QVariantList& binds = {})
+    // A statement on the browser's own connection to the same file.
+    QSqlQuery browserQuery(const QString& sql, const QVariantList& binds) const
     {
         QSqlQuery q(m_browser);
         q.prepare(sql);
         for (const QVariant& b : binds)
             q.addBindValue(b);
+        return q;
+    }
+
+    bool browserRun(const QString& sql, const QVariantList& binds = {})
+    {
+        QSqlQuery q = browserQuery(sql, binds);
         if (!q.exec()) {
             qWarning() << "browser:" << q.lastError().text() << sql;
             return false;
@@ -157,10 +163,7 @@ class TestSharedSettings : public QObject
 
     QVariant stored(const QString& sql, const QVariantList& binds = {})
     {
-        QSqlQuery q(m_browser);
-        q.prepare(sql);
-        for (const QVariant& b : binds)
-            q.addBindValue(b);
+        QSqlQuery q = browserQuery(sql, binds);
         return q.exec() && q.next() ? q.value(0) : QVariant();
     }
 
@@ -168,9 +171,7 @@ class TestSharedSettings : public QObject
     QStringList storedNames(Workspace* w)
     {
         QStringList out{WorkspaceBase::UngroupedName};
-        QSqlQuery q(m_browser);
-        q.prepare("SELECT name FROM resource WHERE workspace_id = ? ORDER BY sequence");
-        q.addBindValue(w->id());
+        QSqlQuery q = browserQuery("SELECT name FROM resource WHERE workspace_id = ? ORDER BY sequence", {w->id()});
         if (q.exec())
             while (q.next())
                 out << q.value(0).toString();
