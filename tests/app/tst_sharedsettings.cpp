@@ -261,9 +261,11 @@ private slots:
         PageView page(w);
         QCOMPARE(page.names(), storedNames(w));
         Resource* b = byName<Resource>(w->resources(), "B");
+        QVERIFY(b);
         // A screen shows B in its first cell.
         m_controller->addScreen("S", QString(), 0);
         Screen* screen = byName<Screen>(m_controller->screens(), "S");
+        QVERIFY(screen);
         screen->setCell(0, b->id());
         QCOMPARE(screen->resource0(), b);
         QSignalSpy cellChanged(screen, &Screen::resource0Changed);
@@ -315,8 +317,10 @@ private slots:
     void reloadUpdatesShownHeadersInPlace()
     {
         Workspace* w = workspace("W");
+        QVERIFY(w);
         PageView page(w);
         Resource* b = byName<Resource>(w->resources(), "B");
+        QVERIFY(b);
         QStringList shownHeaders;
         QList<QPointer<ObjectBase>> held;
         auto readHeaders = [&]() {
@@ -370,9 +374,10 @@ private slots:
     {
         QFETCH(bool, reported);
         Workspace* w = workspace("W");
+        QVERIFY(w);
         PageView page(w);
         Resource* b = byName<Resource>(w->resources(), "B");
-        QVERIFY(b->headersRead());
+        QVERIFY(b && b->headersRead());
         bool editorClosed = false;
         connect(w, &WorkspaceBase::resourceRemoved, this, [&](Resource* r) { editorClosed |= r == b; });
         QPointer<Resource> edited(b);
@@ -414,6 +419,7 @@ private slots:
         }
         startProgram();
         Workspace* w = workspace("W");
+        QVERIFY(w);
         Screen* screen = byName<Screen>(m_controller->screens(), "S");
         QVERIFY(screen);
         QVERIFY(w->resourcesPending());
@@ -443,6 +449,7 @@ private slots:
     {
         QFETCH(bool, headers);
         Workspace* w = workspace("W");
+        QVERIFY(w);
         std::unique_ptr<PageView> page;
         Resource* b = nullptr;
         if (headers) {
