@@ -435,7 +435,8 @@ bool QuickHarness::framesOnTestThread(QObject* window) const
         Qt::DirectConnection);
     for (int i = 0; i < 3; ++i) {
         quick->update();
-        QTest::qWaitFor([&] { return seen->frames > i; }, 2000);
+        // A frame that does not come shows in the count below.
+        static_cast<void>(QTest::qWaitFor([&] { return seen->frames > i; }, 2000));
     }
     QObject::disconnect(c);
     return seen->frames > 0 && !seen->elsewhere;
