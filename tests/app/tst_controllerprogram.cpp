@@ -4,6 +4,7 @@
 #include "programcopy.h"
 #include "servicesprocess.h"
 #include "testenv.h"
+#include "testfiles.h"
 #include "util.h"
 
 #include <QCryptographicHash>
@@ -181,10 +182,7 @@ private slots:
     {
         m_program.killAll();
         const QByteArray typo = R"({"python":"/opt/py","update.from.cloud":false,"theme":"theme-dark.json",})";
-        QFile config(user("config.json"));
-        QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(typo);
-        config.close();
+        testfiles::writeFile(user("config.json"), typo);
         const QString logDir = m_env->home() + "/" + m_domain + "/log";
         const QStringList logsBefore = QDir(logDir).entryList({"*-main-log.txt"}, QDir::Files);
         const int contentBefore = m_services.logEntries("content").size();

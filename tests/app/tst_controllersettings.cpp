@@ -10,6 +10,7 @@
 #include "regex.h"
 #include "systemvars.h"
 #include "testenv.h"
+#include "testfiles.h"
 #include "util.h"
 #include "workspace.h"
 
@@ -32,19 +33,8 @@
 namespace {
 const QString kDomain = QStringLiteral("zarvo.test");
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testfiles::readAll;
+using testfiles::writeFile;
 
 // An HTTP proxy on loopback that answers every request itself with the
 // public-address JSON, and remembers the request lines it saw.
@@ -94,7 +84,7 @@ private slots:
         vars->contentUrl = QStringLiteral("http://127.0.0.1:9/content/");
         vars->ipEndpoints = {QStringLiteral("http://127.0.0.1:9/ip")};
         QDir().mkpath(user("Built-in Scripts"));
-        writeAll(user("config.json"), R"({"mykey": "kept"})");
+        writeFile(user("config.json"), R"({"mykey": "kept"})");
         QVERIFY(QDir::setCurrent(QStringLiteral(ZARVO_BIN_DIR)));
         m_controller = std::make_unique<Controller>(nullptr, nullptr);
         m_controller->Init(nullptr);
@@ -160,7 +150,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, name);
         QFETCH(bool, isFile);
-        writeAll(scripts("taken.js"), "original");
+        writeFile(scripts("taken.js"), "original");
         QDir().mkpath(scripts("Group"));
         const QString outside = m_env->root() + "/outside";
         QDir().mkpath(outside);
@@ -177,13 +167,13 @@ private slots:
     void updateScripts()
     {
         Controller& c = *m_controller;
-        writeAll(scripts("x.js"), "old");
+        writeFile(scripts("x.js"), "old");
         // Only the kind changes: x.js moves to x.py with the new text.
         QVERIFY(c.updateBookmarklet(scripts("x.js"), "x", "new", true, 1));
         QVERIFY(!QFileInfo::exists(scripts("x.js")));
         QCOMPARE(readAll(scripts("x.py")), QByteArray("new"));
         // Another script may not take the name of x.py.
-        writeAll(scripts("y.js"), "y");
+        writeFile(scripts("y.js"), "y");
         QVERIFY(!c.updateBookmarklet(scripts("y.js"), "x", "clash", true, 1)); // x.py taken
         QCOMPARE(readAll(scripts("y.js")), QByteArray("y"));
         QCOMPARE(readAll(scripts("x.py")), QByteArray("new"));
@@ -202,11 +192,11 @@ private slots:
         QVERIFY(QFileInfo(scripts("C")).isDir() && !QFileInfo::exists(scripts("A")));
         // Nothing outside the script folders is renamed.
         const QString outside = m_env->root() + "/outside.js";
-        writeAll(outside, "keep");
+        writeFile(outside, "keep");
         QVERIFY(!c.updateBookmarklet(outside, "moved", "over", true, 0));
         QCOMPARE(readAll(outside), QByteArray("keep"));
         // Nor through a link that points out of them.
-        writeAll(m_env->root() + "/away/kept.js", "keep");
+        writeFile(m_env->root() + "/away/kept.js", "keep");
         QDir().mkpath(m_env->root() + "/away/sub");
         QVERIFY(QFile::link(m_env->root() + "/away", scripts("link")));
         QVERIFY(!c.updateBookmarklet(scripts("link/kept.js"), "kept", "over", true, 0));
@@ -219,10 +209,10 @@ private slots:
     void deleteScripts()
     {
         Controller& c = *m_controller;
-        writeAll(scripts("G/one.js"), "1");
-        writeAll(scripts("two.js"), "2");
+        writeFile(scripts("G/one.js"), "1");
+        writeFile(scripts("two.js"), "2");
         const QString outside = m_env->root() + "/outside";
-        writeAll(outside + "/precious.txt", "keep");
+        writeFile(outside + "/precious.txt", "keep");
         QDir().mkpath(outside + "/sub");
         QVERIFY(QFile::link(outside, scripts("link")));
 

@@ -93,9 +93,11 @@ private slots:
     void killedPaneRestartsAlone();
 
 private:
-    // Opens a screen of that layout with cell i showing colour i; waits until
-    // every pane's window is embedded.
+    // Opens a screen of that layout with cell i showing colour i.
     Screen* openScreen(const QString& layout);
+    // Waits until the screen's window is exposed, every pane's window is
+    // embedded and each cell shows its colour; the test has failed otherwise.
+    void waitUntilShown(ScreenView* view, const QString& layout);
     // The window's pixels, and the colour at the centre of each cell's area.
     QImage grab(ScreenView* view) const;
     QList<QColor> cellColours(ScreenView* view, const QString& layout) const;
@@ -174,6 +176,15 @@ Screen* TestScreenView::openScreen(const QString& layout)
     return screen;
 }
 
+void TestScreenView::waitUntilShown(ScreenView* view, const QString& layout)
+{
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QTRY_COMPARE_WITH_TIMEOUT(view->browsers().size(), Screen::cellCount(layout), 60000);
+    QString why;
+    QTRY_VERIFY2_WITH_TIMEOUT(showsItsCells(view, layout, &why), qPrintable(why), 60000);
+}
+
 QImage TestScreenView::grab(ScreenView* view) const
 {
     // Other tests may show windows on the same X server at the same time: keep
@@ -226,12 +237,9 @@ void TestScreenView::embedsEveryLayout()
     QFETCH(QString, layout);
     std::unique_ptr<Screen> screen(openScreen(layout));
     ScreenView* view = screen->window();
-    QVERIFY(view);
-    QVERIFY(QTest::qWaitForWindowExposed(view));
-    const int panes = Screen::cellCount(layout);
-    QTRY_COMPARE_WITH_TIMEOUT(view->browsers().size(), panes, 60000);
-    QString why;
-    QTRY_VERIFY2_WITH_TIMEOUT(showsItsCells(view, layout, &why), qPrintable(why), 60000);
+    waitUntilShown(view, layout);
+    if (QTest::currentTestFailed())
+        return;
     if (!qEnvironmentVariableIsEmpty("ZARVO_SCREENSHOT_DIR"))
         grab(view).save(qEnvironmentVariable("ZARVO_SCREENSHOT_DIR") + "/screen-" + layout + ".png");
     m_controller->closeScreen(QVariant::fromValue(screen.get()));
@@ -244,10 +252,10 @@ void TestScreenView::minimisingKeepsTheWindows()
     const QString layout = QStringLiteral("threeright");
     std::unique_ptr<Screen> screen(openScreen(layout));
     ScreenView* view = screen->window();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
-    QTRY_COMPARE_WITH_TIMEOUT(view->browsers().size(), 3, 60000);
+    waitUntilShown(view, layout);
+    if (QTest::currentTestFailed())
+        return;
     QString why;
-    QTRY_VERIFY2_WITH_TIMEOUT(showsItsCells(view, layout, &why), qPrintable(why), 60000);
 
     QList<QWidget*> before;
     for (const ScreenView::browserInfo& b : view->browsers())
@@ -286,10 +294,10 @@ void TestScreenView::windowTakenBackIsEmbeddedAgain()
     const QString layout = QStringLiteral("four");
     std::unique_ptr<Screen> screen(openScreen(layout));
     ScreenView* view = screen->window();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
-    QTRY_COMPARE_WITH_TIMEOUT(view->browsers().size(), 4, 60000);
+    waitUntilShown(view, layout);
+    if (QTest::currentTestFailed())
+        return;
     QString why;
-    QTRY_VERIFY2_WITH_TIMEOUT(showsItsCells(view, layout, &why), qPrintable(why), 60000);
 
     // What the window manager does, on the last pane's window.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -331,10 +339,10 @@ void TestScreenView::killedPaneRestartsAlone()
     const QString layout = QStringLiteral("four");
     std::unique_ptr<Screen> screen(openScreen(layout));
     ScreenView* view = screen->window();
-    QVERIFY(QTest::qWaitForWindowExposed(view));
-    QTRY_COMPARE_WITH_TIMEOUT(view->browsers().size(), 4, 60000);
+    waitUntilShown(view, layout);
+    if (QTest::currentTestFailed())
+        return;
     QString why;
-    QTRY_VERIFY2_WITH_TIMEOUT(showsItsCells(view, layout, &why), qPrintable(why), 60000);
 
     QList<qint64> pids;
     QList<QWidget*> widgets;

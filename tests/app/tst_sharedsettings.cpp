@@ -7,6 +7,7 @@
 #include "loopbackcontent.h"
 #include "standinhttpserver.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include "browserinstance.h"
 #include "controller.h"
@@ -140,13 +141,19 @@ class TestSharedSettings : public QObject
 
     Workspace* workspace(const QString& name) const { return byName<Workspace>(m_controller->workspaces(), name); }
 
-    // The browser's own connection to the same file.
-    bool browserRun(const QString& sql, const QVariantList& binds = {})
+    // A statement on the browser's own connection to the same file.
+    QSqlQuery browserQuery(const QString& sql, const QVariantList& binds) const
     {
         QSqlQuery q(m_browser);
         q.prepare(sql);
         for (const QVariant& b : binds)
             q.addBindValue(b);
+        return q;
+    }
+
+    bool browserRun(const QString& sql, const QVariantList& binds = {})
+    {
+        QSqlQuery q = browserQuery(sql, binds);
         if (!q.exec()) {
             qWarning() << "browser:" << q.lastError().text() << sql;
             return false;
@@ -156,10 +163,7 @@ class TestSharedSettings : public QObject
 
     QVariant stored(const QString& sql, const QVariantList& binds = {})
     {
-        QSqlQuery q(m_browser);
-        q.prepare(sql);
-        for (const QVariant& b : binds)
-            q.addBindValue(b);
+        QSqlQuery q = browserQuery(sql, binds);
         return q.exec() && q.next() ? q.value(0) : QVariant();
     }
 
@@ -167,9 +171,7 @@ class TestSharedSettings : public QObject
     QStringList storedNames(Workspace* w)
     {
         QStringList out{WorkspaceBase::UngroupedName};
-        QSqlQuery q(m_browser);
-        q.prepare("SELECT name FROM resource WHERE workspace_id = ? ORDER BY sequence");
-        q.addBindValue(w->id());
+        QSqlQuery q = browserQuery("SELECT name FROM resource WHERE workspace_id = ? ORDER BY sequence", {w->id()});
         if (q.exec())
             while (q.next())
                 out << q.value(0).toString();
@@ -183,10 +185,7 @@ class TestSharedSettings : public QObject
         const QJsonObject update{{"action", "workspace_update"}, {"id", w->id()}};
         const QJsonArray script{QJsonObject{{"await", cuePath()}}, QJsonObject{{"json", update}}};
         const QString scriptPath = m_env->root() + QStringLiteral("/script-%1.json").arg(m_case);
-        QFile f(scriptPath);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument(script).toJson());
-        f.close();
+        testfiles::writeFile(scriptPath, QJsonDocument(script).toJson());
         qputenv("ZARVO_STANDIN_SCRIPT", scriptPath.toUtf8());
         qputenv("ZARVO_STANDIN_LOG", (m_env->root() + QStringLiteral("/browser-%1.log").arg(m_case)).toUtf8());
         m_controller->openWorkspace(QVariant::fromValue(w));
@@ -262,9 +261,11 @@ private slots:
         PageView page(w);
         QCOMPARE(page.names(), storedNames(w));
         Resource* b = byName<Resource>(w->resources(), "B");
+        QVERIFY(b);
         // A screen shows B in its first cell.
         m_controller->addScreen("S", QString(), 0);
         Screen* screen = byName<Screen>(m_controller->screens(), "S");
+        QVERIFY(screen);
         screen->setCell(0, b->id());
         QCOMPARE(screen->resource0(), b);
         QSignalSpy cellChanged(screen, &Screen::resource0Changed);
@@ -274,12 +275,9 @@ private slots:
             QVERIFY(browserRun("CREATE TRIGGER refuse BEFORE INSERT ON resource WHEN NEW.name = 'Refused' "
                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
             const QString file = m_env->root() + QStringLiteral("/list-%1.json").arg(m_case);
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QJsonDocument(QJsonArray{QJsonObject{{"n", "first"}, {"v", "https://1/"}},
-                                             QJsonObject{{"n", "Refused"}, {"v", "https://2/"}}})
-                        .toJson());
-            f.close();
+            testfiles::writeFile(file, QJsonDocument(QJsonArray{QJsonObject{{"n", "first"}, {"v", "https://1/"}},
+                                                                QJsonObject{{"n", "Refused"}, {"v", "https://2/"}}})
+                                           .toJson());
             QCOMPARE(m_controller->exportImport()->doImportCsv("file://" + file, QVariant::fromValue(w)), 0);
             // Nothing of the list stays behind in the file.
             QCOMPARE(storedNames(w), (QStringList{WorkspaceBase::UngroupedName, "A", "G", "B", "C"}));
@@ -319,8 +317,10 @@ private slots:
     void reloadUpdatesShownHeadersInPlace()
     {
         Workspace* w = workspace("W");
+        QVERIFY(w);
         PageView page(w);
         Resource* b = byName<Resource>(w->resources(), "B");
+        QVERIFY(b);
         QStringList shownHeaders;
         QList<QPointer<ObjectBase>> held;
         auto readHeaders = [&]() {
@@ -374,9 +374,10 @@ private slots:
     {
         QFETCH(bool, reported);
         Workspace* w = workspace("W");
+        QVERIFY(w);
         PageView page(w);
         Resource* b = byName<Resource>(w->resources(), "B");
-        QVERIFY(b->headersRead());
+        QVERIFY(b && b->headersRead());
         bool editorClosed = false;
         connect(w, &WorkspaceBase::resourceRemoved, this, [&](Resource* r) { editorClosed |= r == b; });
         QPointer<Resource> edited(b);
@@ -418,6 +419,7 @@ private slots:
         }
         startProgram();
         Workspace* w = workspace("W");
+        QVERIFY(w);
         Screen* screen = byName<Screen>(m_controller->screens(), "S");
         QVERIFY(screen);
         QVERIFY(w->resourcesPending());
@@ -447,6 +449,7 @@ private slots:
     {
         QFETCH(bool, headers);
         Workspace* w = workspace("W");
+        QVERIFY(w);
         std::unique_ptr<PageView> page;
         Resource* b = nullptr;
         if (headers) {

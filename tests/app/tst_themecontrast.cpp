@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QtTest>
-#include <cmath>
 #include <memory>
 
 namespace {

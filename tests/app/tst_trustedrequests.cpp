@@ -18,6 +18,7 @@
 #include "tablespecpages.h"
 #include "telemetry.h"
 #include "testenv.h"
+#include "testfiles.h"
 #include "workspacedatabase.h"
 #include "zarvodatabase.h"
 
@@ -47,10 +48,15 @@ QString foreignAddress()
 
 struct Kind
 {
+    QString name;
     QString infoKey;   // the domain-information key of its address ("" for the domain information itself)
     QString path;      // appended to the row's address
     QString area;      // the stand-in's log of the final endpoint
     QByteArray secret; // a header the request carries, "" for none
+    // Makes the request once its address is in the domain information; true
+    // when the caller was told of success. None for the domain information,
+    // which is fetched from the row's address itself.
+    std::function<bool()> run;
 };
 } // namespace
 
@@ -63,8 +69,15 @@ class TestTrustedRequests : public QObject
     StandInHttpServer m_second;
     QTemporaryDir m_dir;
     std::unique_ptr<ZarvoDatabase> m_settings;
-    QMap<QString, Kind> m_kinds;
-    QMap<QString, std::function<bool()>> m_runs;
+    QList<Kind> m_kinds;
+
+    Kind kindNamed(const QString& name) const
+    {
+        for (const Kind& k : m_kinds)
+            if (k.name == name)
+                return k;
+        return Kind();
+    }
 
     int entries(const QString& area) const { return m_services.logEntries(area).size(); }
 
@@ -87,53 +100,49 @@ private slots:
         m_second.setFallback([](const StandInRequest&) { return StandInResponse::json("{}"); });
         m_settings = std::make_unique<ZarvoDatabase>(m_dir.filePath("settings.sqlite"));
         BlockChain::setApiKeys(QString(), QString::fromLatin1(kTimestampKey));
-        QFile file(m_dir.filePath("stamped.bin"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("evidence bytes");
-        file.close();
+        testfiles::writeFile(m_dir.filePath("stamped.bin"), "evidence bytes");
 
         m_kinds = {
-            {"telemetry", {"telemetry", "/telemetry", "telemetry", "X-uhwid"}},
-            {"domain information", {"", "", "domain", ""}},
-            {"content downloads", {"content", "/content/", "content", ""}},
-            {"special-pages list", {"content", "/content/", "specialpages", ""}},
-            {"time stamp", {"timestamp", "/timestamp", "timestamp", "X-Timestamp-Api"}},
-            {"evidence report", {"evidencereportcreation", "/reports/evidence", "reports", "Authorization"}},
-        };
-        m_runs["telemetry"] = [] {
-            const Telemetry telemetry("hm", "hb", "hl", "2.1.0.6", QString::fromLatin1(kMachineId), "{run}");
-            telemetry.send(Enums::Close, {}, {}, {}, false);
-            return true; // seen at the endpoint or not
-        };
-        m_runs["domain information"] = [] { return true; };
-        m_runs["content downloads"] = [] {
-            ContentSync::syncFiles();
-            return true;
-        };
-        m_runs["special-pages list"] = [this] {
-            WorkspaceDatabase db(m_dir.filePath("workspace.sqlite"), m_settings.get());
-            QElapsedTimer t;
-            t.start();
-            while (db.specPages()->listPending() && t.elapsed() < 20000)
-                QTest::qWait(20);
-            return !db.specPages()->listPending();
-        };
-        m_runs["time stamp"] = [this] {
-            BlockChain chain;
-            return chain.submitBlockchain("A-1", "abc", m_dir.filePath("stamp"),
-                                          QFileInfo(m_dir.filePath("stamped.bin")), nullptr, "t");
-        };
-        m_runs["evidence report"] = [this] {
-            SessionInfo session("2.1.0.6", "2023.07.02");
-            session.setEvidenceId("E-20240102-030405678UTC");
-            session.setUserEmail("investigator@example.org");
-            session.setToken(QString::fromLatin1(kToken));
-            FileInfo file;
-            file.setFileName("E.zip");
-            file.hashInfo()->setMd5("md5value");
-            Report report(nullptr, &session);
-            return report.CreateEvidenceReport(m_dir.filePath("r.pdf"), m_dir.filePath("r.json"),
-                                               Enums::EvidenceType::Screenshot, "", &file, false);
+            {"telemetry", "telemetry", "/telemetry", "telemetry", "X-uhwid",
+             [] {
+                 const Telemetry telemetry("hm", "hb", "hl", "2.1.0.6", QString::fromLatin1(kMachineId), "{run}");
+                 telemetry.send(Enums::Close, {}, {}, {}, false);
+                 return true; // seen at the endpoint or not
+             }},
+            {"domain information", "", "", "domain", "", nullptr},
+            {"content downloads", "content", "/content/", "content", "",
+             [] {
+                 ContentSync::syncFiles();
+                 return true;
+             }},
+            {"special-pages list", "content", "/content/", "specialpages", "",
+             [this] {
+                 WorkspaceDatabase db(m_dir.filePath("workspace.sqlite"), m_settings.get());
+                 QElapsedTimer t;
+                 t.start();
+                 while (db.specPages()->listPending() && t.elapsed() < 20000)
+                     QTest::qWait(20);
+                 return !db.specPages()->listPending();
+             }},
+            {"time stamp", "timestamp", "/timestamp", "timestamp", "X-Timestamp-Api",
+             [this] {
+                 BlockChain chain;
+                 return chain.submitBlockchain("A-1", "abc", m_dir.filePath("stamp"),
+                                               QFileInfo(m_dir.filePath("stamped.bin")), nullptr, "t");
+             }},
+            {"evidence report", "evidencereportcreation", "/reports/evidence", "reports", "Authorization",
+             [this] {
+                 SessionInfo session("2.1.0.6", "2023.07.02");
+                 session.setEvidenceId("E-20240102-030405678UTC");
+                 session.setUserEmail("investigator@example.org");
+                 session.setToken(QString::fromLatin1(kToken));
+                 FileInfo file;
+                 file.setFileName("E.zip");
+                 file.hashInfo()->setMd5("md5value");
+                 Report report(nullptr, &session);
+                 return report.CreateEvidenceReport(m_dir.filePath("r.pdf"), m_dir.filePath("r.json"),
+                                                    Enums::EvidenceType::Screenshot, "", &file, false);
+             }},
         };
     }
 
@@ -151,18 +160,17 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("route"); // "301" .. "308", "same origin", "foreign http"
-        for (const char* kind : {"telemetry", "domain information", "content downloads", "special-pages list",
-                                 "time stamp", "evidence report"}) {
+        for (const Kind& k : qAsConst(m_kinds))
             for (const char* route : {"301", "302", "307", "308", "foreign http", "same origin"})
-                QTest::newRow(qPrintable(QString("%1 %2").arg(kind, route))) << QString(kind) << QString(route);
-        }
+                QTest::newRow(qPrintable(QString("%1 %2").arg(k.name, route))) << k.name << QString(route);
     }
 
     void neverToAnotherOrigin()
     {
         QFETCH(QString, kind);
         QFETCH(QString, route);
-        const Kind k = m_kinds.value(kind);
+        const Kind k = kindNamed(kind);
+        QVERIFY(!k.name.isEmpty());
         const QString second = QStringLiteral("http://127.0.0.1:%1").arg(m_second.port());
 
         QString prefix;
@@ -187,7 +195,7 @@ private slots:
             // The address travels as the domain information names it.
             m_services.set("domaininfo." + k.infoKey, prefix + k.path);
             QVERIFY(loadDomainInfo(m_services.baseUrl()));
-            ok = m_runs.value(kind)();
+            ok = k.run();
         }
 
         QStringList asked;

@@ -9,6 +9,7 @@
 #include "servicesprocess.h"
 #include "systemvars.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,19 +26,8 @@
 namespace {
 const QString kDomain = QStringLiteral("zarvo.test");
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testfiles::readAll;
+using testfiles::writeFile;
 
 // Counts the log lines that match while it lives; they still reach Qt Test.
 class LogCount
@@ -177,7 +167,7 @@ private slots:
         QFETCH(QByteArray, damaged);
         QFETCH(QString, problem);
         useServices();
-        writeAll(user("config.json"), damaged);
+        writeFile(user("config.json"), damaged);
 
         std::unique_ptr<Controller> controller;
         {
@@ -216,12 +206,12 @@ private slots:
         QFETCH(QByteArray, damaged);
         QFETCH(QString, problem);
         useServices();
-        writeAll(user("config.json"), R"({"python":"/opt/py","update.from.cloud":false})");
+        writeFile(user("config.json"), R"({"python":"/opt/py","update.from.cloud":false})");
         Controller controller(nullptr, nullptr);
         controller.Init(nullptr);
         QCOMPARE(controller.pythonDirectory(), QString("/opt/py"));
 
-        writeAll(user("config.json"), damaged);
+        writeFile(user("config.json"), damaged);
         LogCount lines(QRegularExpression("^UserConfig::read cannot use .*config\\.json: .*; kept it unchanged as "));
         controller.switchTheme(2);
         checkKept(damaged, problem, lines.count());
@@ -247,7 +237,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, key);
         useServices();
-        writeAll(user(file), R"({"tools": [1, 2,)");
+        writeFile(user(file), R"({"tools": [1, 2,)");
         Controller controller(nullptr, nullptr);
         QVERIFY(QJsonDocument::fromJson(readAll(user(file))).object().contains(key));
     }

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -164,7 +165,8 @@ void TestNetworkUtil::trustedEndpoints()
     QFETCH(QString, url);
     QFETCH(bool, trusted);
     SystemVars* vars = SystemVars::GetInstance();
-    const QString before = vars->domain;
+    // Put back also when a row fails: the later tests use the domain.
+    const auto restore = qScopeGuard([vars, before = vars->domain] { vars->domain = before; });
     vars->domain = domain;
     QCOMPARE(NetworkUtil::isTrustedEndpoint(QUrl(url, QUrl::TolerantMode)), trusted);
     // The gate logs a refusal with the origin alone, never the request's path.
@@ -175,7 +177,6 @@ void TestNetworkUtil::trustedEndpoints()
     if (trusted)
         QCOMPARE(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
                  int(QNetworkRequest::SameOriginRedirectPolicy));
-    vars->domain = before;
 }
 
 void TestNetworkUtil::connectivity_data()

@@ -6,6 +6,7 @@
 #include "regex.h"
 #include "resource.h"
 #include "testenv.h"
+#include "testfiles.h"
 #include "workspacebase.h"
 
 #include <QBuffer>
@@ -37,12 +38,7 @@ std::unique_ptr<QObject> make(const QString& kind)
     return std::make_unique<WorkspaceBase>();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using testfiles::writeFile;
 } // namespace
 
 class TestObjectBase : public QObject

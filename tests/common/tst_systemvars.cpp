@@ -2,6 +2,7 @@
 #include "standinhttpserver.h"
 #include "systemvars.h"
 #include "testenv.h"
+#include "testfiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -24,11 +25,8 @@ SystemVars* freshVars()
     return SystemVars::GetInstance();
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::readAll;
+using testfiles::writeFile;
 
 QJsonObject domainInfo()
 {
@@ -387,11 +385,7 @@ void TestSystemVars::damagedCacheIsRefused()
 {
     QFETCH(QByteArray, cached);
     const QString cache = m_env.documents() + "/g.example/domains_info.json";
-    QDir().mkpath(QFileInfo(cache).absolutePath());
-    QFile f(cache);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(cached);
-    f.close();
+    writeFile(cache, cached);
     SystemVars* vars = freshVars();
     QString error;
     QVERIFY(!vars->tryLoad("g.example", Enums::ZarvoBrowser, true, &error));

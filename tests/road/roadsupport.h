@@ -18,7 +18,6 @@
 #include <QTcpServer>
 #include <QtTest>
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include <csignal>
@@ -31,6 +30,21 @@ namespace Road {
 inline void endWithParent(QProcess& p)
 {
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// Ends a helper that may still run, asked to end first unless `gently` is
+// false, killed when it does not; then lets go of it.
+inline void stopProcess(std::unique_ptr<QProcess>& p, bool gently = true)
+{
+    if (p && p->state() != QProcess::NotRunning) {
+        if (gently)
+            p->terminate();
+        if (!gently || !p->waitForFinished(5000)) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    p.reset();
 }
 
 // Xvfb picks a free display itself and writes its number to our pipe.
@@ -67,14 +81,7 @@ public:
     void stop()
     {
         stopWindowManager();
-        if (m_process && m_process->state() != QProcess::NotRunning) {
-            m_process->terminate();
-            if (!m_process->waitForFinished(5000)) {
-                m_process->kill();
-                m_process->waitForFinished(5000);
-            }
-        }
-        m_process.reset();
+        stopProcess(m_process);
     }
 
     bool startWindowManager(const QString& logPath)
@@ -90,17 +97,7 @@ public:
         return m_wm->waitForStarted(10000);
     }
 
-    void stopWindowManager()
-    {
-        if (m_wm && m_wm->state() != QProcess::NotRunning) {
-            m_wm->terminate();
-            if (!m_wm->waitForFinished(5000)) {
-                m_wm->kill();
-                m_wm->waitForFinished(5000);
-            }
-        }
-        m_wm.reset();
-    }
+    void stopWindowManager() { stopProcess(m_wm); }
 
     bool hasWindowManager() const { return m_wm && m_wm->state() == QProcess::Running; }
     QString display() const { return m_display; }
@@ -145,14 +142,8 @@ public:
         }
         return false;
     }
-    void stop()
-    {
-        if (m_process && m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-        m_process.reset();
-    }
+    // It holds nothing to write out: killed outright.
+    void stop() { stopProcess(m_process, false); }
     quint16 port() const { return m_port; }
 
 private:

@@ -5,6 +5,7 @@
 #include "programcopy.h"
 #include "roadsupport.h"
 #include "servicesprocess.h"
+#include "testfiles.h"
 #include "xdriver.h"
 
 #include <QCryptographicHash>
@@ -20,6 +21,7 @@
 #include <memory>
 
 using Road::share;
+using testfiles::readAll;
 
 namespace {
 
@@ -64,7 +66,6 @@ class TestRoad : public QObject
     int m_pictureCount = 0;
     bool m_broken = false;
     QRect m_window; // the main window's client area on the screen
-    qint64 m_logOffset = 0;
     QString m_logPath;
     QString m_exportFile;
     QStringList m_storedBeforeClose;
@@ -114,15 +115,10 @@ class TestRoad : public QObject
             dbPath(), QString("SELECT %1 FROM screen s WHERE s.name = '%2'").arg(parts.join(" || ',' || "), screen));
     }
     QString userConfig() const { return m_current->home() + "/Documents/" + m_domain + "/config.json"; }
-    static QByteArray readAll(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // A close request on the main window (the window manager's Alt+F4, or
     // without one the same message a window manager sends), then Yes in the
     // question, and the program ends.
-    void closeProgram(const QString& picture, bool aboutOpen = false)
+    void closeProgram(const QString& picture)
     {
         if (m_x.hasWindowManager()) {
             m_input.click(at(585, -10));
@@ -201,15 +197,7 @@ class TestRoad : public QObject
     QPoint menuEntry(int k) const { return at(100, 100 + 40 * (k - 1)); }
     QPoint settingsEntry() const { return at(100, kWindow.height() - 80); }
     QPoint aboutEntry() const { return at(100, kWindow.height() - 40); }
-    // The page stack: right of the 200 px column, 5 px margins.
-    QRect pageArea() const { return QRect(m_window.topLeft() + QPoint(205, 5), QSize(kWindow.width() - 210, 690)); }
-    // A popup of the given size centred on the page stack.
-    QRect pagePopup(QSize size) const
-    {
-        const QRect p = pageArea();
-        return QRect(p.center().x() - size.width() / 2 + 1, p.center().y() - size.height() / 2 + 1, size.width(),
-                     size.height());
-    }
+    // A popup of the given size centred on the main window.
     QRect windowPopup(QSize size) const
     {
         return QRect(m_window.center().x() - size.width() / 2 + 1, m_window.center().y() - size.height() / 2 + 1,
@@ -252,24 +240,7 @@ class TestRoad : public QObject
             QDir(logDir(h)).entryList({"*-main-log.txt"}, QDir::Files, QDir::Time | QDir::Reversed);
         return logs.isEmpty() ? QString() : logDir(h) + "/" + logs.last();
     }
-    QByteArray logText() const
-    {
-        QFile f(m_logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return f.readAll();
-    }
-    bool waitForLog(const QByteArray& text, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            if (logText().mid(m_logOffset).contains(text))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
+    QByteArray logText() const { return readAll(m_logPath); }
     // QML warnings and errors: the engine's messages name a qrc: file or a
     // script error.
     QStringList qmlComplaints(const QByteArray& log) const
@@ -383,7 +354,6 @@ class TestRoad : public QObject
             return false;
         m_window = main.geometry;
         m_logPath = newestLog(h);
-        m_logOffset = 0;
         // The home page is drawn once its web view has loaded.
         QTest::qWait(3000);
         return true;
@@ -421,10 +391,7 @@ class TestRoad : public QObject
 
     QStringList complaints() const
     {
-        QStringList out = qmlComplaints(logText());
-        QFile streams(m_current->root() + "/program.out");
-        if (streams.open(QIODevice::ReadOnly))
-            out += qmlComplaints(streams.readAll());
+        QStringList out = qmlComplaints(logText()) + qmlComplaints(readAll(m_current->root() + "/program.out"));
         out.removeDuplicates();
         return out;
     }
@@ -438,7 +405,6 @@ class TestRoad : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init() {}
     void cleanup();
 
     void opensAtItsSize();
@@ -870,7 +836,7 @@ void TestRoad::importsIntoSecondHome()
     m_input.click(aboutEntry());
     QTest::qWait(1000);
     shot("second-home-about");
-    closeProgram("second-close-question", true);
+    closeProgram("second-close-question");
     ROAD_DONE();
 }
 void TestRoad::restartsAsItWas()

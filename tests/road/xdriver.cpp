@@ -258,7 +258,21 @@ QString titleOf(Display* d, ::Window w)
     return title;
 }
 
-void collect(Display* d, ::Window w, int depth, QList<XDriver::Window>& out)
+// Where a window's top-left corner lies on the root window.
+QPoint rootPosition(Display* d, ::Window w, ::Window root)
+{
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+    return QPoint(x, y);
+}
+
+// Calls visit(window, root, attributes, depth) for every window under `w`,
+// parents before their children, down to `maxDepth` below `w`'s children.
+// With `viewableOnly`, a window that is not viewable is passed over together
+// with all it holds.
+template<typename Visit>
+void walkTree(Display* d, ::Window w, int depth, int maxDepth, bool viewableOnly, const Visit& visit)
 {
     ::Window root = 0, parent = 0;
     ::Window* children = nullptr;
@@ -267,55 +281,46 @@ void collect(Display* d, ::Window w, int depth, QList<XDriver::Window>& out)
         return;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes a{};
-        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
+        if (!XGetWindowAttributes(d, children[i], &a) || (viewableOnly && a.map_state != IsViewable))
             continue;
-        const QString title = titleOf(d, children[i]);
-        if (!title.isEmpty()) {
-            int x = 0, y = 0;
-            ::Window child = 0;
-            XTranslateCoordinates(d, children[i], root, 0, 0, &x, &y, &child);
-            out.append({children[i], title, QRect(x, y, a.width, a.height)});
-        }
-        if (depth < 4)
-            collect(d, children[i], depth + 1, out);
+        visit(children[i], root, a, depth);
+        if (depth < maxDepth)
+            walkTree(d, children[i], depth + 1, maxDepth, viewableOnly, visit);
     }
     if (children)
         XFree(children);
 }
-} // namespace
 
-namespace {
-void describe(Display* d, ::Window w, int depth, QString& out)
+// The viewable windows with a title, down to four levels below the root's
+// children; what is inside a window not viewable is not looked at.
+void collect(Display* d, QList<XDriver::Window>& out)
 {
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &count))
-        return;
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(d, children[i], &a))
-            continue;
-        int x = 0, y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(d, children[i], root, 0, 0, &x, &y, &child);
-        const char* state = a.map_state == IsViewable     ? "viewable"
-                            : a.map_state == IsUnviewable ? "unviewable"
-                                                          : "unmapped";
-        out += QString(depth * 2, QLatin1Char(' '))
-               + QStringLiteral("0x%1 \"%2\" %3x%4+%5+%6 %7\n")
-                     .arg(children[i], 0, 16)
-                     .arg(titleOf(d, children[i]))
-                     .arg(a.width)
-                     .arg(a.height)
-                     .arg(x)
-                     .arg(y)
-                     .arg(QLatin1String(state));
-        if (depth < 8)
-            describe(d, children[i], depth + 1, out);
-    }
-    if (children)
-        XFree(children);
+    walkTree(d, DefaultRootWindow(d), 0, 4, true, [&](::Window w, ::Window root, const XWindowAttributes& a, int) {
+        const QString title = titleOf(d, w);
+        if (!title.isEmpty())
+            out.append({w, title, QRect(rootPosition(d, w, root), QSize(a.width, a.height))});
+    });
+}
+
+// Every window, mapped or not, one line each, indented by its depth.
+void describe(Display* d, QString& out)
+{
+    walkTree(d, DefaultRootWindow(d), 0, 8, false,
+             [&](::Window w, ::Window root, const XWindowAttributes& a, int depth) {
+                 const QPoint at = rootPosition(d, w, root);
+                 const char* state = a.map_state == IsViewable     ? "viewable"
+                                     : a.map_state == IsUnviewable ? "unviewable"
+                                                                   : "unmapped";
+                 out += QString(depth * 2, QLatin1Char(' '))
+                        + QStringLiteral("0x%1 \"%2\" %3x%4+%5+%6 %7\n")
+                              .arg(w, 0, 16)
+                              .arg(titleOf(d, w))
+                              .arg(a.width)
+                              .arg(a.height)
+                              .arg(at.x())
+                              .arg(at.y())
+                              .arg(QLatin1String(state));
+             });
 }
 } // namespace
 
@@ -323,7 +328,7 @@ QString XDriver::describeTree() const
 {
     QString out;
     if (m_display)
-        describe(m_display, DefaultRootWindow(m_display), 0, out);
+        describe(m_display, out);
     return out;
 }
 
@@ -331,7 +336,7 @@ QList<XDriver::Window> XDriver::windows() const
 {
     QList<Window> out;
     if (m_display)
-        collect(m_display, DefaultRootWindow(m_display), 0, out);
+        collect(m_display, out);
     return out;
 }
 

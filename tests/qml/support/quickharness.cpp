@@ -176,6 +176,17 @@ template<typename Use> void withReadOnlyDatabase(const QString& path, const QStr
     }
     QSqlDatabase::removeDatabase(connection);
 }
+
+// Writes the file whole or not at all, its folder made first.
+bool saveBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(bytes);
+    return f.commit();
+}
 } // namespace
 
 QuickHarness::QuickHarness(QObject* parent)
@@ -397,12 +408,7 @@ QString QuickHarness::readFile(const QString& path) const
 
 bool QuickHarness::writeFile(const QString& path, const QString& content) const
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(content.toUtf8());
-    return f.commit();
+    return saveBytes(path, content.toUtf8());
 }
 
 bool QuickHarness::framesOnTestThread(QObject* window) const
@@ -429,7 +435,8 @@ bool QuickHarness::framesOnTestThread(QObject* window) const
         Qt::DirectConnection);
     for (int i = 0; i < 3; ++i) {
         quick->update();
-        QTest::qWaitFor([&] { return seen->frames > i; }, 2000);
+        // A frame that does not come shows in the count below.
+        static_cast<void>(QTest::qWaitFor([&] { return seen->frames > i; }, 2000));
     }
     QObject::disconnect(c);
     return seen->frames > 0 && !seen->elsewhere;
@@ -437,12 +444,7 @@ bool QuickHarness::framesOnTestThread(QObject* window) const
 
 bool QuickHarness::writeBase64(const QString& path, const QString& base64) const
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QByteArray::fromBase64(base64.toLatin1()));
-    return f.commit();
+    return saveBytes(path, QByteArray::fromBase64(base64.toLatin1()));
 }
 
 QVariantMap QuickHarness::sqlRow(const QString& path, const QString& table, const QString& keyColumn,
