@@ -10,6 +10,7 @@
 #include "fileinfo.h"
 #include "filesystemutil.h"
 #include "hashinfo.h"
+#include "networkutil.h"
 #include "report.h"
 #include "servicesprocess.h"
 #include "sessioninfo.h"
@@ -154,6 +155,36 @@ private slots:
                 m_services.set("domaininfo." + k.infoKey, QString());
         m_services.set("redirect.to", QString());
         QVERIFY(loadDomainInfo(m_services.baseUrl()));
+    }
+
+    // The fixture itself: a request under no rule is taken to the second
+    // server by each redirect and by the foreign address, so the rows below
+    // that find it untouched show the rule at work.
+    void secondServerIsReachedWithoutTheRule_data()
+    {
+        QTest::addColumn<QString>("route");
+        for (const char* route : {"301", "302", "307", "308", "foreign http"})
+            QTest::newRow(route) << QString(route);
+    }
+
+    void secondServerIsReachedWithoutTheRule()
+    {
+        QFETCH(QString, route);
+        QString address;
+        if (route == "foreign http") {
+            const QString foreign = foreignAddress();
+            if (foreign.isEmpty())
+                QSKIP("this machine has no address besides loopback");
+            address = QStringLiteral("http://%1:%2/probe").arg(foreign).arg(m_second.port());
+        } else {
+            m_services.set("redirect.to", QStringLiteral("http://127.0.0.1:%1").arg(m_second.port()));
+            address = m_services.url("/redirect/" + route + "/probe");
+        }
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        NetworkUtil::GetResponse(address, error, QNetworkProxy(QNetworkProxy::NoProxy), 10000);
+        QCOMPARE(error, QNetworkReply::NoError);
+        QCOMPARE(m_second.requests().size(), 1);
+        QCOMPARE(m_second.requests().first().path, QStringLiteral("/probe"));
     }
 
     void neverToAnotherOrigin_data()

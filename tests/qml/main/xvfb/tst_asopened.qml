@@ -48,6 +48,8 @@ TestCase {
         if (window)
             window.destroy()
         window = null
+        // The light theme again, also after a test that failed in another.
+        harness.useTheme(1)
         wait(50)
     }
 
@@ -199,6 +201,7 @@ TestCase {
         for (i = 0; i < controller.screens.length; ++i)
             if (controller.screens[i].name === "Mono mosaic")
                 mosaic = controller.screens[i]
+        verify(mosaic, "the screen was added")
         mosaic.currentLayout = "four"
         for (i = 0; i < 4; ++i)
             mosaic.setCell(i, resource.id)
@@ -299,7 +302,6 @@ TestCase {
         var around = image.pixel(Math.round(r.x) - 3, y)
         var ratio = contrastOf(edge, around)
         verify(ratio >= 3, "edge " + edge + " against " + around + ": " + ratio.toFixed(2) + ":1")
-        harness.useTheme(1)
     }
 
     // A tooltip as shown under the pointer, in each theme: both lines
@@ -332,6 +334,5 @@ TestCase {
                    + ratio.toFixed(2) + ":1")
         }
         mouseMove(window.contentItem, 5, 5)
-        harness.useTheme(1)
     }
 }
