@@ -163,37 +163,45 @@ inline StandInResponse colourPage(const StandInRequest& r)
                                   "text/html");
 }
 
-// Rows of one table of a settings database, each as "col=value|col=value",
-// sorted; binary columns as their length.
-inline QStringList tableRows(const QString& dbPath, const QString& table, const QStringList& skip = {})
+// Runs fn on a read-only connection to a settings database, closed after.
+inline void readDatabase(const QString& dbPath, const std::function<void(QSqlQuery&)>& fn)
 {
-    QStringList rows;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("road-read"));
         db.setDatabaseName(dbPath);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table))) {
-                while (q.next()) {
-                    QStringList fields;
-                    const QSqlRecord rec = q.record();
-                    for (int i = 0; i < rec.count(); ++i) {
-                        if (skip.contains(rec.fieldName(i)))
-                            continue;
-                        const QVariant v = q.value(i);
-                        const QString text = v.typeId() == QMetaType::QByteArray
-                                                 ? QStringLiteral("<%1 bytes>").arg(v.toByteArray().size())
-                                                 : v.toString();
-                        fields << rec.fieldName(i) + "=" + text;
-                    }
-                    rows << fields.join(QLatin1Char('|'));
-                }
-            }
+            fn(q);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("road-read"));
+}
+
+// Rows of one table of a settings database, each as "col=value|col=value",
+// sorted; binary columns as their length.
+inline QStringList tableRows(const QString& dbPath, const QString& table, const QStringList& skip = {})
+{
+    QStringList rows;
+    readDatabase(dbPath, [&](QSqlQuery& q) {
+        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table)))
+            return;
+        while (q.next()) {
+            QStringList fields;
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i) {
+                if (skip.contains(rec.fieldName(i)))
+                    continue;
+                const QVariant v = q.value(i);
+                const QString text = v.typeId() == QMetaType::QByteArray
+                                         ? QStringLiteral("<%1 bytes>").arg(v.toByteArray().size())
+                                         : v.toString();
+                fields << rec.fieldName(i) + "=" + text;
+            }
+            rows << fields.join(QLatin1Char('|'));
+        }
+    });
     rows.sort();
     return rows;
 }
@@ -201,18 +209,10 @@ inline QStringList tableRows(const QString& dbPath, const QString& table, const 
 inline QString query1(const QString& dbPath, const QString& sql)
 {
     QString out;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("road-read"));
-        db.setDatabaseName(dbPath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                out = q.value(0).toString();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("road-read"));
+    readDatabase(dbPath, [&](QSqlQuery& q) {
+        if (q.exec(sql) && q.next())
+            out = q.value(0).toString();
+    });
     return out;
 }
 
