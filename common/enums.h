@@ -6,6 +6,11 @@
 // keys "Start" and "Hash" would otherwise clash with the keys of
 // TelemetryActionTypes and of each other. Write every key with its enumeration
 // (Enums::TelemetryActionTypes::Start), which works for all of them.
+//
+// Every enumeration has int as its fixed underlying type: numbers reach them
+// from stored files, from the browser side and from callers of the telemetry,
+// and a number without a key must stay a value the code can test (hasKey)
+// and send down its fall-back branch, not one the compiler may assume away.
 #include <QMetaEnum>
 #include <QObject>
 #include <QString>
@@ -14,34 +19,34 @@ class Enums : public QObject
 {
     Q_OBJECT
 public:
-    enum BookmarkletTypes {
+    enum BookmarkletTypes : int {
         JavaScript = 0,
         Python = 1
     };
     Q_ENUM(BookmarkletTypes)
 
-    enum class MSHTMLRequestTypes {
+    enum class MSHTMLRequestTypes : int {
         Start = 0,
         End = 1,
         None = 2
     };
     Q_ENUM(MSHTMLRequestTypes)
 
-    enum SideTypes {
+    enum SideTypes : int {
         NoSide = 0,
         Left = 1,
         Right = 2
     };
     Q_ENUM(SideTypes)
 
-    enum AppTypes {
+    enum AppTypes : int {
         ZarvoBrowser = 0,
         Gadrell = 1,
         Norvalin = 2
     };
     Q_ENUM(AppTypes)
 
-    enum RegexTypes {
+    enum RegexTypes : int {
         Common = 0,
         Comments = 1,
         Base64 = 2
@@ -49,7 +54,7 @@ public:
     Q_ENUM(RegexTypes)
 
     // 2, 3 and 4 are retired; the later values keep their numbers.
-    enum TelemetryActionTypes {
+    enum TelemetryActionTypes : int {
         Start = 0,
         Close = 1,
         AppCrash = 5,
@@ -62,7 +67,7 @@ public:
     Q_ENUM(TelemetryActionTypes)
 
     // "Enviromental" is spelled so in stored data.
-    enum class EventType {
+    enum class EventType : int {
         System = 0,
         User = 1,
         Timestamp = 2,
@@ -73,7 +78,7 @@ public:
     };
     Q_ENUM(EventType)
 
-    enum class EvidenceType {
+    enum class EvidenceType : int {
         Unknown = -1,
         Screenshot = 0,
         Pageshot = 1,
@@ -95,7 +100,7 @@ public:
     };
     Q_ENUM(EvidenceType)
 
-    enum DataType {
+    enum DataType : int {
         String = 0,
         Bool = 1,
         Number = 2,
@@ -107,6 +112,13 @@ public:
     template<typename E> static QString keyName(E value)
     {
         return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(static_cast<int>(value)));
+    }
+
+    // Whether a value is one of the enumeration's keys (retired numbers and
+    // numbers from outside that name nothing are not).
+    template<typename E> static bool hasKey(E value)
+    {
+        return QMetaEnum::fromType<E>().valueToKey(static_cast<int>(value)) != nullptr;
     }
 
     // Value of a key name; ok (when given) tells whether the key exists.

@@ -40,6 +40,9 @@ Telemetry::Telemetry(const QString& hashMain, const QString& hashBrowser, const 
     , m_hardwareId(hardwareId)
     , m_appType(SystemVars::GetInstance()->appType)
 {
+    if (!Enums::hasKey(static_cast<Enums::AppTypes>(m_appType)))
+        qCWarning(lcCommon).noquote()
+            << QStringLiteral("Telemetry: application type %1 is unknown, sent as GDCOM").arg(m_appType);
     if (m_appType == Enums::ZarvoBrowser)
         m_domainCode = QStringLiteral("ZBCOM");
     else if (m_appType == Enums::Norvalin)
@@ -81,6 +84,13 @@ QByteArray Telemetry::body(const QString& actionDetails, const QString& crashDet
 void Telemetry::send(const Enums::TelemetryActionTypes& action, const QString& actionDetails,
                      const QString& crashDetails, const QString& abuseDetails, const bool& async) const
 {
+    // The service sorts events by the action's key name: a number without one
+    // would go out as an event of no kind.
+    if (!Enums::hasKey(action)) {
+        qCCritical(lcCommon).noquote()
+            << QStringLiteral("Telemetry::send refused: action %1 has no key name").arg(static_cast<int>(action));
+        return;
+    }
     // The address comes from the downloaded domain information; the key and
     // the machine id go only where the one rule for secrets lets them.
     QNetworkRequest request(QUrl(SystemVars::GetInstance()->telemetryUrl, QUrl::TolerantMode));

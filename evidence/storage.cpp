@@ -122,6 +122,14 @@ QString Storage::ArtifactsBrowserSSLLog() const
 QString Storage::EvidencePath(const int& index, const Enums::EvidenceType& type, const QString& dir,
                               const Enums::SideTypes& side)
 {
+    // Both numbers come from the browser side: one without a key takes the
+    // fall-back below (no side part, "-Uknown"), and the log says so.
+    if (!Enums::hasKey(side))
+        qCWarning(lcEvidence).noquote()
+            << QStringLiteral("Storage::EvidencePath unknown side %1, no side part").arg(static_cast<int>(side));
+    if (!Enums::hasKey(type))
+        qCWarning(lcEvidence).noquote()
+            << QStringLiteral("Storage::EvidencePath unknown evidence type %1").arg(static_cast<int>(type));
     QString sidePart;
     if (side == Enums::Left)
         sidePart = QStringLiteral("-Left");

@@ -211,7 +211,13 @@ void BrowserProcess::update(const UpdateAction& action)
     case UpdateRegex:
         text = QStringLiteral("UpdateRegex");
         break;
+    case UpdateTheme:
+        text = QStringLiteral("updateTheme");
+        break;
     default:
+        qCWarning(lcRuntime).noquote() << QStringLiteral(
+                                              "BrowserProcess::update unknown action %1, sent as updateTheme")
+                                              .arg(static_cast<int>(action));
         text = QStringLiteral("updateTheme");
         break;
     }

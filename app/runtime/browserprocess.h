@@ -23,7 +23,9 @@ class BrowserProcess : public QObject
 {
     Q_OBJECT
 public:
-    enum UpdateAction {
+    // A fixed underlying type: a value without a key is a defined value that
+    // update() sends as a theme reload.
+    enum UpdateAction : int {
         UpdateData = 0,
         UpdateTheme = 1,
         UpdateBookmarklets = 2,

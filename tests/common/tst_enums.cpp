@@ -74,6 +74,15 @@ void TestEnums::keyNameHelpers()
     QCOMPARE(Enums::keyName(Enums::EvidenceType::Unknown), QStringLiteral("Unknown"));
     QCOMPARE(Enums::keyName(static_cast<Enums::TelemetryActionTypes>(3)), QString()); // retired value
 
+    // Numbers from outside: a retired value and one past the keys name
+    // nothing; Unknown (-1) is a key of its own.
+    QVERIFY(Enums::hasKey(Enums::NewEvidence));
+    QVERIFY(!Enums::hasKey(static_cast<Enums::TelemetryActionTypes>(3)));
+    QVERIFY(!Enums::hasKey(static_cast<Enums::AppTypes>(9)));
+    QVERIFY(!Enums::hasKey(static_cast<Enums::SideTypes>(-1)));
+    QVERIFY(Enums::hasKey(Enums::EvidenceType::Unknown));
+    QVERIFY(!Enums::hasKey(static_cast<Enums::EvidenceType>(17)));
+
     bool ok = false;
     QCOMPARE(Enums::fromKeyName<Enums::EvidenceType>(QStringLiteral("WhoIs"), &ok), Enums::EvidenceType::WhoIs);
     QVERIFY(ok);

@@ -29,6 +29,7 @@ private slots:
     void headersAndBody_data();
     void headersAndBody();
     void asyncSend();
+    void actionWithoutKeyIsNotSent();
     void sessionIds();
     void domainCodes_data();
     void domainCodes();
@@ -126,6 +127,21 @@ void TestTelemetry::asyncSend()
     QCOMPARE(m_server.requests().first().header("X-Action_type"), QByteArray("AppCrash"));
     const QJsonObject body = QJsonDocument::fromJson(m_server.requests().first().body).object();
     QCOMPARE(body.value("X-Crash_Details").toString(), QStringLiteral("Unhandled exception"));
+}
+
+// A retired or unknown number would go out with an empty action type.
+void TestTelemetry::actionWithoutKeyIsNotSent()
+{
+    const Telemetry telemetry("hm", "hb", "hl", "2.1.0.6", "machine-1", "{run-1}");
+    for (const int action : {3, 11, -1}) {
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            qPrintable(QStringLiteral("Telemetry::send refused: action %1 has no key name").arg(action)));
+        telemetry.send(Enums::TelemetryActionTypes(action), {}, {}, {}, false);
+    }
+    telemetry.send(Enums::NewEvidence, {}, {}, {}, false);
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().header("X-Action_type"), QByteArray("NewEvidence"));
 }
 
 void TestTelemetry::sessionIds()

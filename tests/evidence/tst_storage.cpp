@@ -173,6 +173,7 @@ void TestStorage::evidencePath_data()
     QTest::newRow("full page source") << int(Enums::EvidenceType::AutoScrollPageSource) << int(Enums::Left) << 1
                                       << "-FullPageSource-Left";
     QTest::newRow("whois") << int(Enums::EvidenceType::WhoIs) << int(Enums::NoSide) << 1 << "-Uknown";
+    QTest::newRow("type without key") << 99 << int(Enums::Left) << 1 << "-Uknown";
 }
 
 void TestStorage::evidencePath()

@@ -46,7 +46,7 @@ function(zarvo_add_quick_test name dir platform)
     add_test(NAME ${name} COMMAND ${name} -input ${_input})
   endif()
   set_tests_properties(${name} PROPERTIES
-    TIMEOUT 300
+    TIMEOUT ${ZARVO_TEST_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=${platform};ZARVO_BIN_DIR=${ZARVO_BIN_DIR}")
   # Files of the area may ask for the product variant that shows every page.
   if(EXISTS ${dir}/apptype)

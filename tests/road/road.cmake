@@ -17,5 +17,6 @@ target_compile_definitions(road_tst_road PRIVATE
 add_dependencies(road_tst_road zarvo launcher browser zarvo-services maintenancetool zarvo_installed_files)
 add_test(NAME road_tst_road COMMAND road_tst_road)
 # The test starts its own X server; it needs no display of CTest's.
-set_tests_properties(road_tst_road PROPERTIES TIMEOUT 480 RUN_SERIAL FALSE
+math(EXPR _road_timeout "480 * ${ZARVO_TEST_TIME_FACTOR}")
+set_tests_properties(road_tst_road PROPERTIES TIMEOUT ${_road_timeout} RUN_SERIAL FALSE
   ENVIRONMENT "ZARVO_BIN_DIR=${ZARVO_BIN_DIR}")
