@@ -47,6 +47,10 @@ StandInBrowser::StandInBrowser(const QString& instanceName, bool withWeb, QObjec
 
 StandInBrowser::~StandInBrowser()
 {
+    // The socket is destroyed after the log files (members go in reverse
+    // order) and reports its disconnection on the way: that must no longer
+    // reach this object.
+    m_socket.disconnect(this);
     delete m_window;
 }
 
