@@ -43,18 +43,18 @@ rm -rf "$logs"
 mkdir -p "$logs"
 # new_delete_type_mismatch=0: the web engine (QtWebEngineCore, not built here)
 # frees some of its own objects through a base class of another size when a
-# web view is destroyed; that report is not about our code and is the only
-# check switched off.
-export ASAN_OPTIONS="log_path=$logs/asan:new_delete_type_mismatch=0"
+# web view is destroyed; that report is not about our code, and this is the
+# only AddressSanitizer check switched off.
+export ASAN_OPTIONS="log_path='$logs/asan':new_delete_type_mismatch=0"
 # LeakSanitizer runs on the library tests only (the build sets it for them):
 # the GUI programs end with memory still held by Qt, the web engine,
 # fontconfig and Mesa, and with objects whose deferred deletion never ran,
 # and it reports all of that at exit.
 export LSAN_OPTIONS="detect_leaks=0"
-export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1"
+export UBSAN_OPTIONS="log_path='$logs/ubsan':print_stacktrace=1"
 # Without a session bus libdbus forks a launcher child, which deadlocks in a
 # sanitized process: give it an address where no bus answers.
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$BUILD_DIR/no-session-bus"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/zarvo-no-session-bus"
 # Qt Test's own limit of one test function, stretched as CTest's limits are.
 export QTEST_FUNCTION_TIMEOUT=900000
 
@@ -63,10 +63,10 @@ status=0
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --output-on-failure --timeout 1800 --parallel "$JOBS" "$@" || status=$?
 
-reports=$(find "$logs" -type f | sort)
-if [ -n "$reports" ]; then
+mapfile -t reports < <(find "$logs" -type f | sort)
+if [ "${#reports[@]}" -gt 0 ]; then
   echo "sanitizer reports from processes of ours:"
-  for f in $reports; do
+  for f in "${reports[@]}"; do
     echo "==== $f"
     cat "$f"
   done
