@@ -156,6 +156,7 @@ RowLayout {
                     objectName: "wspace"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 135
+                    Layout.minimumHeight: 135
                     color: container.designColor("tileForeground")
                     border.color: container.designColor("tileBorder")
                     border.width: 1
@@ -213,7 +214,7 @@ RowLayout {
                         objectName: "information"
                         x: 5; y: 35
                         width: parent.width - 10
-                        height: 62
+                        height: tileButtons.y - y
                         spacing: 5
 
                         ZarvoImage {
@@ -265,9 +266,13 @@ RowLayout {
                         }
                     }
 
+                    // Clear of the border and its rounded corners.
                     Grid {
-                        x: 5
-                        y: 97
+                        id: tileButtons
+                        objectName: "tileButtons"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 6
                         columns: 2
                         rowSpacing: 1
                         columnSpacing: 4

@@ -238,7 +238,8 @@ TestCase {
         }
         tryCompare(controller, "connectionStatus", 0, 30000)
         compare(status.text, "Connection Failed")
-        compare(String(status.color), String(Qt.color("red")))
+        // The outcome's colour comes from the theme the dialog was opened with.
+        compare(String(status.color), String(Qt.color(harness.fixtureColor("general", "failureText"))))
         compare(field(dialog, "proxyPublicIp").text, "Not reachable")
         compare(field(dialog, "proxyCountry").text, "Unknown")
         verify(field(dialog, "okButton").enabled)
