@@ -249,6 +249,24 @@ TestCase {
         compare(proxyNamed("closed port").country, "Unknown")
     }
 
+    // Each outcome in the colour the theme gives it.
+    function test_outcomeColours_data() {
+        return [
+            { tag: "passed", status: 1, text: "Connection Passed", role: "successText" },
+            { tag: "failed", status: 0, text: "Connection Failed", role: "failureText" },
+            { tag: "checking", status: -2, text: "Checking...", role: "popupText" },
+        ]
+    }
+
+    function test_outcomeColours(data) {
+        var dialog = openAdd()
+        var status = findChild(dialog.contentItem, "status")
+        controller.connectionStatus = data.status
+        compare(status.text, data.text)
+        compare(String(status.color), String(Qt.color(harness.fixtureColor("general", data.role))))
+        controller.connectionStatus = -1
+    }
+
     function test_staleAnswerNeverLandsInALaterDialog() {
         var dialog = openAdd()
         field(dialog, "proxyIp").text = "127.0.0.1"
