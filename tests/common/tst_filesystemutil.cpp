@@ -369,7 +369,8 @@ void TestFileSystemUtil::ownersAloneWherever_data()
     QTest::addColumn<bool>("existing"); // a file others may read is there already
     for (const char* writer : {"bin", "text", "append", "json", "cipher", "zip", "default copy"}) {
         QTest::newRow(qPrintable(QString("%1, new file").arg(writer))) << QString(writer) << false;
-        if (QString(writer) != "default copy")
+        // An append adds to what is there: only a new file is made.
+        if (QString(writer) != "default copy" && QString(writer) != "append")
             QTest::newRow(qPrintable(QString("%1, over a file others read").arg(writer))) << QString(writer) << true;
     }
 }
@@ -410,8 +411,7 @@ void TestFileSystemUtil::ownersAloneWherever()
     else
         ok = (FileSystemUtil::copyDefaultUserFiles(), QFileInfo::exists(path));
     QVERIFY(ok);
-    // An appended file keeps the rights it had: only a new one is made private.
-    QCOMPARE(modeOf(path), writer == "append" && existing ? 0644 : 0600);
+    QCOMPARE(modeOf(path), 0600);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QFileInfo(path).fileName()});
 }

@@ -6,7 +6,7 @@
 //
 // Run by another user it goes on as it is. Run by root (CI, these machines),
 // the test program runs that case alone again as the user nobody (setpriv),
-// in a temporary folder nobody owns, and takes its verdict; where that cannot
+// in a temporary folder nobody owns and offscreen, and takes its verdict; where that cannot
 // be done (no setpriv, the program out of nobody's reach) the case is
 // skipped with the reason.
 #include <QCoreApplication>
@@ -82,6 +82,8 @@ inline Verdict runAsNobody(QString* why)
     env.insert(QStringLiteral("TMPDIR"), own);
     env.insert(QStringLiteral("HOME"), own);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), own);
+    // Root's X server is not nobody's: the case runs offscreen.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(own);
     child.setProcessChannelMode(QProcess::MergedChannels);
