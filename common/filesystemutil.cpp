@@ -309,12 +309,17 @@ bool FileSystemUtil::writeWholeVia(const QString& path, const std::function<bool
     // The writer may have made the file anew: its rights are set again, and
     // its bytes reach the disk before the name does.
     QFile written(partPath);
-    const bool ok = QFile::setPermissions(partPath, OwnerFile) && written.open(QIODevice::ReadOnly)
-                    && ::fsync(written.handle()) == 0;
+    const bool synced = QFile::setPermissions(partPath, OwnerFile) && written.open(QIODevice::ReadOnly)
+                        && ::fsync(written.handle()) == 0;
     written.close();
-    if (!ok || ::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!synced) {
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::writeWholeVia cannot finish " + partPath;
+        return false;
+    }
+    if (::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int why = errno;
         qCWarning(lcCommon).noquote() << "FileSystemUtil::writeWholeVia cannot put " + path
-                                             + " in place: " + qt_error_string(errno);
+                                             + " in place: " + qt_error_string(why);
         return false;
     }
     part.setAutoRemove(false);

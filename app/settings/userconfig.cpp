@@ -97,12 +97,13 @@ bool keepAside(const QString& path, const QString& problem, const char* operatio
     const QString shown = QDir::toNativeSeparators(path);
     // The entry itself moves, whatever it is: a link is not followed.
     if (::rename(encoded(path).constData(), encoded(kept).constData()) != 0) {
+        const int why = errno;
         const QString key = path + QLatin1Char('\n') + problem;
         if (g_toldInPlace == key)
             return false;
         g_toldInPlace = key;
         qCCritical(lcSettings).noquote() << QString::fromLatin1(operation) + " cannot use " + shown + ": " + problem
-                                                + "; it could not be kept aside either (" + qt_error_string(errno)
+                                                + "; it could not be kept aside either (" + qt_error_string(why)
                                                 + "), so it is left unchanged and nothing is written to it";
         StoreNotice::showBox(QMessageBox::Warning, UserConfig::tr("Attention"),
                              UserConfig::tr("Your settings file %1 could not be read: %2.\n\nIt is left unchanged. "
