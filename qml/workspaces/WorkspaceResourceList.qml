@@ -48,6 +48,8 @@ RowLayout {
 
     function exportResources(workspace) {
         fileDialogExport.workspace = workspace
+        // In the user's documents, or where the last export of this run went.
+        fileDialogExport.folder = controller.exportImport.saveFolder()
         fileDialogExport.open()
     }
 
@@ -73,10 +75,12 @@ RowLayout {
         }
     }
 
-    // Nothing is shown when the list went out; the reason when it did not.
+    // Where the list went, or why it did not.
     function exportFile(file, workspace) {
         if (!controller.exportImport.doExportCsv(file, workspace))
             tell(qsTr("ATTENTION"), controller.exportImport.lastError())
+        else
+            tell(qsTr("EXPORT FINISHED"), controller.exportImport.lastNotice())
     }
 
     function scrollLeft() {

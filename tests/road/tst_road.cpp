@@ -799,13 +799,26 @@ void TestRoad::exportsEverything()
     m_input.click(box.topLeft() + QPoint(260, 16));
     m_input.click(box.topLeft() + QPoint(159, 457)); // Select All
     shot("import-export-all");
+    // Where the message will show, before it does.
+    const QRect message(at(360, 285), QSize(450, 130));
+    const QImage untold = look(message);
     m_input.click(box.topLeft() + QPoint(361, 457)); // Export
     QTest::qWait(500);
     shot("export-question");
     m_input.click(at(645, 393)); // OK: workspaces and proxies go along
     pickFile(m_exportFile, "export-file");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_exportFile).size() > 100, 10000);
+    // Outside the homes, under the run's umask: the owner's alone.
+    QCOMPARE(QFileInfo(m_exportFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QTest::qWait(500);
+    // The message names the file it wrote; its OK takes it away.
+    const QImage told = look(message);
     shot("exported");
+    QVERIFY2(!Road::difference(untold, told).isEmpty(), "no message after the export");
+    m_input.click(at(585, 393)); // OK of the message
+    QTest::qWait(500);
+    QVERIFY2(!Road::difference(told, look(message)).isEmpty(), "the export's message stayed");
     m_input.click(box.topLeft() + QPoint(58, 457)); // OK: the dialog closes
     ROAD_DONE();
 }

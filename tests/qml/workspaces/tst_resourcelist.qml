@@ -385,6 +385,15 @@ TestCase {
         exportDialog.workspace = a
         exportDialog.file = "file://" + file
         exportDialog.accepted()
+        var result = findChild(page, "confirmation")
+        tryCompare(result, "opened", true)
+        compare(result.confirmationTitle, "EXPORT FINISHED")
+        compare(result.confirmationText, "The resource list was written to " + file + ".json.")
+        result.close()
+        // The next export's dialog opens where this one went.
+        page.exportResources(a)
+        compare(String(exportDialog.folder), "file://" + harness.userFolder)
+        exportDialog.close()
         compare(harness.readFile(file + ".json"),
                 '[\n'
                 + '    {\n        "!": 0,\n        "g": "a",\n        "n": "a",\n        "u": "UA1",\n        "v": "https://a/"\n    },\n'
@@ -397,7 +406,6 @@ TestCase {
         importDialog.workspace = b
         importDialog.file = "file://" + file + ".json"
         importDialog.accepted()
-        var result = findChild(page, "confirmation")
         tryCompare(result, "opened", true)
         compare(result.confirmationTitle, "IMPORT FINISHED")
         compare(result.confirmationText, "Imported 3 objects.")
