@@ -41,6 +41,8 @@ BUILD_DIR=$(cd "$BUILD_DIR" && pwd)
 logs="$BUILD_DIR/sanitizer-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
+# Open to all, as /tmp is: cases that run again as the user nobody report too.
+chmod 1777 "$logs"
 # new_delete_type_mismatch=0: the web engine (QtWebEngineCore, not built here)
 # frees some of its own objects through a base class of another size when a
 # web view is destroyed; that report is not about our code, and this is the
