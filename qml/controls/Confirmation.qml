@@ -23,7 +23,8 @@ Popup {
     }
 
     width: 450
-    height: 130
+    // Grows with a longer text (a question that names what it touches).
+    height: Math.min(parent ? parent.height : 700, Math.max(130, implicitContentHeight + topPadding + bottomPadding))
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     modal: true
