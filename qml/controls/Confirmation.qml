@@ -23,10 +23,13 @@ Popup {
     }
 
     width: 450
-    // Grows with a longer text (a question that names what it touches).
-    height: Math.min(parent ? parent.height : 700, Math.max(130, implicitContentHeight + topPadding + bottomPadding))
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    // Grows with a longer text (a question that names what it touches),
+    // keeping the air the standard size leaves around a short one.
+    height: Math.min(parent ? parent.height : 700,
+                     Math.max(130, titleText.implicitHeight + messageText.implicitHeight + buttonRow.implicitHeight
+                                   + 2 * column.spacing + topPadding + bottomPadding + 20))
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
@@ -39,7 +42,9 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        id: column
         ZarvoText {
+            id: titleText
             objectName: "title"
             Layout.fillWidth: true
             text: root.confirmationTitle
@@ -48,16 +53,20 @@ Popup {
             horizontalAlignment: Text.AlignHCenter
         }
         ZarvoText {
+            id: messageText
             objectName: "message"
             Layout.fillWidth: true
             Layout.fillHeight: true
             text: root.confirmationText
             font.pointSize: 8
             color: root.designColor("popupText")
+            // All of a question is read: it wraps, and the popup grows.
+            elide: Text.ElideNone
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
         }
         RowLayout {
+            id: buttonRow
             Layout.alignment: Qt.AlignHCenter
             spacing: 20
 

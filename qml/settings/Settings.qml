@@ -65,8 +65,8 @@ Popup {
 
     width: 520
     height: 480
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     // Room for the five buttons of the export tab in one row.
     padding: 8
     modal: true

@@ -170,8 +170,8 @@ Popup {
     // The given heights, grown where the rows need more (without the
     // identity options the rows of the other settings still need about 360).
     height: Math.max(controller.isGadrell ? 550 : 300, implicitContentHeight + topPadding + bottomPadding)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
