@@ -10,5 +10,9 @@ ShotCase {
         { name: "kit-confirmation-notice", url: "qrc:/Confirmation.qml", w: 600, h: 300, open: true,
           props: { confirmationTitle: "ATTENTION", isExclamation: true, confirmationText: "Please enter a name." } },
         { name: "kit-import-confirmation", url: "qrc:/ImportConfirmation.qml", w: 600, h: 300, open: true },
+        { name: "kit-confirmation-proxy-in-use", url: "qrc:/Confirmation.qml", w: 600, h: 300, open: true,
+          props: { confirmationText: "Do You want to delete the proxy \"Exit NL-2\"? The workspaces \"Case 118 "
+                                     + "marketplace\", \"Forum watch\", \"Harbour registry\" and \"Vendor "
+                                     + "accounts\" use it: after the deletion they will connect without a proxy." } },
     ]
 }
