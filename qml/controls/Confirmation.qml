@@ -60,9 +60,10 @@ Popup {
             text: root.confirmationText
             font.pointSize: 8
             color: root.designColor("popupText")
-            // All of a question is read: it wraps, and the popup grows.
+            // All of a question is read: it wraps, also a long path without
+            // spaces to break at, and the popup grows.
             elide: Text.ElideNone
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
         RowLayout {

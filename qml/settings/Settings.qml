@@ -41,6 +41,12 @@ Popup {
                         qsTr("When exporting screens or workspaces corresponding workspaces and proxies will be exported too. Do You want to continue?"))
             return
         }
+        openExportDialog()
+    }
+
+    // In the user's documents, or where the last export of this run went.
+    function openExportDialog() {
+        fileDialogExport.folder = controller.exportImport.saveFolder()
         fileDialogExport.open()
     }
 
@@ -48,6 +54,8 @@ Popup {
         if (!controller.exportImport.doExport(file))
             showMessage(qsTr("ATTENTION"), true,
                         qsTr("The export failed: ") + controller.exportImport.lastError())
+        else
+            showMessage(qsTr("EXPORT FINISHED"), true, controller.exportImport.lastNotice())
     }
 
     function importFrom(file) {
@@ -104,7 +112,7 @@ Popup {
         caller: popup.caller
         onOk: {
             if (!isExclamation)
-                fileDialogExport.open()
+                popup.openExportDialog()
         }
     }
 
