@@ -392,11 +392,32 @@ class TestRoad : public QObject
         XDriver::Window main;
         if (!waitForWindow(QStringLiteral(" - Ver. "), &main, 120000))
             return false;
-        m_window = main.geometry;
         m_logPath = newestLog(h);
         // The home page is drawn once its web view has loaded.
         QTest::qWait(3000);
-        return true;
+        // The window manager may still move the window after it first maps:
+        // every click and picture is relative to where it settles.
+        return settledGeometry(QStringLiteral(" - Ver. "), &m_window, 10000);
+    }
+
+    // The window's geometry once two readings half a second apart agree.
+    bool settledGeometry(const QString& titlePart, QRect* geometry, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        QRect last;
+        while (t.elapsed() < timeoutMs) {
+            XDriver::Window w;
+            if (!waitForWindow(titlePart, &w, 1000))
+                return false;
+            if (w.geometry == last) {
+                *geometry = last;
+                return true;
+            }
+            last = w.geometry;
+            QTest::qWait(500);
+        }
+        return false;
     }
 
     bool waitForProgramEnd(int timeoutMs)
