@@ -21,17 +21,27 @@ function buttonKey(button, event) {
         button.clicked()
 }
 
-// Item `index` of the view becomes current, is scrolled into sight and takes
-// the keyboard focus; false when there is no such item.
+// The id of the object item `index` of the view shows, or "".
+function idAt(view, index) {
+    var list = view.model
+    var object = list && list.length !== undefined ? list[index] : null
+    return object && object.id !== undefined ? object.id : ""
+}
+
+// Item `index` of the view takes the keyboard focus, is scrolled into sight
+// and becomes current (in this order: a current item is a Tab stop, and an
+// item with the focus cannot stop being one); false when there is no such
+// item. The view remembers its object for when its model is replaced.
 function focusAt(view, index) {
     if (index < 0 || index >= view.count)
         return false
-    view.currentIndex = index
     view.positionViewAtIndex(index, Quick.ListView.Contain)
     var item = view.itemAtIndex(index)
     if (!item)
         return false
     item.forceActiveFocus(Qt.TabFocusReason)
+    view.currentIndex = index
+    view.keyFocusId = idAt(view, index)
     return true
 }
 
@@ -76,28 +86,30 @@ function move(view, event, index, vertical) {
 
 // A key on item `index` of the view: a click key runs `act` once (not again
 // while the key repeats), a way through the view moves the focus. True when
-// it was either, so the press is taken.
+// it was either, so the press is taken. The view remembers the item acted
+// on, as its model may be replaced by what the act does.
 function itemKey(view, event, index, vertical, act) {
     if (activates(event)) {
-        if (!event.isAutoRepeat)
+        if (!event.isAutoRepeat) {
+            view.keyFocusId = idAt(view, index)
             act()
+        }
         return true
     }
     return move(view, event, index, vertical)
 }
 
-// A tile or row of the view took the focus: it scrolls into sight and is the
-// one the focus returns to after the view's model was replaced. The view
-// declares `keyFocusId`.
-function focused(view, index, id) {
-    view.keyFocusId = id || ""
+// A tile or row of the view took the focus: it scrolls into sight.
+function focused(view, index) {
     view.positionViewAtIndex(index, Quick.ListView.Contain)
 }
 
 // The view's model is about to be replaced: once it is, the focus goes back
-// to the item of the same object.
+// to the item of the same object. The focus may be in the view while its
+// window is in the background (a workspace window opened over it): it is
+// the view's own `focus` then, and comes back with the window.
 function followModel(view) {
-    if (!view.activeFocus || view.keyFocusId === "")
+    if (!(view.activeFocus || view.focus) || view.keyFocusId === "")
         return
     var id = view.keyFocusId
     Qt.callLater(function() { regain(view, id) })

@@ -182,7 +182,7 @@ Item {
                 color: container.designColor("inputBackground")
                 readonly property bool keyCurrent: ListView.isCurrentItem
                 activeFocusOnTab: keyCurrent
-                onActiveFocusChanged: if (activeFocus) KeyNav.focused(list, index, modelData ? modelData.id : "")
+                onActiveFocusChanged: if (activeFocus) KeyNav.focused(list, index)
                 // Up and Down from the row or anything on it.
                 Keys.onPressed: (event) => { event.accepted = KeyNav.move(list, event, row.index, true) }
                 Accessible.role: Accessible.ListItem

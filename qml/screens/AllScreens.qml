@@ -175,7 +175,7 @@ Rectangle {
             width: 300
             height: 200
             activeFocusOnTab: keyCurrent
-            onActiveFocusChanged: if (activeFocus) KeyNav.focused(grid, index, screen ? screen.id : "")
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(grid, index)
             Keys.onPressed: (event) => { event.accepted = KeyNav.itemKey(grid, event, index, true, tile.activate) }
             Accessible.role: Accessible.Button
             Accessible.name: screen ? screen.name : ""
@@ -192,7 +192,9 @@ Rectangle {
                 border.color: container.designColor("tileBorder")
                 border.width: tileArea.containsMouse ? 2 : 1
 
+                // Inside the tile: the view clips what lies outside it.
                 FocusRing {
+                    inset: true
                     shown: tile.activeFocus
                 }
             }

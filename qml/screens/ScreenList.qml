@@ -119,7 +119,7 @@ RowLayout {
             height: container.tileHeight
             y: 5
             activeFocusOnTab: ListView.isCurrentItem
-            onActiveFocusChanged: if (activeFocus) KeyNav.focused(list, index, screen ? screen.id : "")
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(list, index)
             Keys.onPressed: (event) => { event.accepted = KeyNav.itemKey(list, event, index, false, tile.activate) }
             Accessible.role: Accessible.Button
             Accessible.name: screen ? screen.name : ""
@@ -147,7 +147,9 @@ RowLayout {
                 border.color: tile.isCurrent ? container.designColor("activeBorder") : container.designColor("tileBorder")
                 border.width: tileArea.containsMouse || tile.isCurrent ? 2 : 1
 
+                // Inside the tile: the view clips what lies outside it.
                 FocusRing {
+                    inset: true
                     shown: tile.activeFocus
                 }
 

@@ -183,14 +183,16 @@ Item {
             width: 300
             height: 200
             activeFocusOnTab: keyCurrent
-            onActiveFocusChanged: if (activeFocus) KeyNav.focused(grid, index, workspace ? workspace.id : "")
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(grid, index)
             Keys.onPressed: (event) => { event.accepted = KeyNav.itemKey(grid, event, tile.index, true, tile.activate) }
             Accessible.role: Accessible.Button
             Accessible.name: hasName ? workspace.name : qsTr("Add New Workspace")
             Accessible.description: hasName && !running ? qsTr("CLOSED") : ""
             Accessible.onPressAction: tile.activate()
 
+            // Inside the tile: the view clips what lies outside it.
             FocusRing {
+                inset: true
                 shown: tile.activeFocus
             }
             color: main.designColor("tileBackground")

@@ -140,6 +140,7 @@ Popup {
     // Headers that could not be read would look like none, and OK would
     // drop them: the dialog does not open on such a list.
     onOpened: {
+        textName.textField.forceActiveFocus()
         var unread = headersLoader.block ? headersLoader.block.readFailed : resource && !resource.headersRead()
         if (resource && !isNew && unread) {
             attention(qsTr("The headers of this resource could not be read from the settings database (another program may be writing it). Try again in a moment."))

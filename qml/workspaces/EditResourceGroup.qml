@@ -101,6 +101,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose
+    onOpened: textName.textField.forceActiveFocus()
 
     background: Rectangle {
         color: root.designColor("popupBackground")

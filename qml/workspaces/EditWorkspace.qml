@@ -147,6 +147,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: textName.textField.forceActiveFocus()
 
     background: Rectangle {
         color: root.designColor("popupBackground")

@@ -134,8 +134,11 @@ Rectangle {
         if (event.modifiers === Qt.ControlModifier) {
             var arrows = [Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right]
             if (arrows.indexOf(event.key) >= 0) {
-                if (!event.isAutoRepeat)
+                if (!event.isAutoRepeat) {
+                    // The list is rebuilt after the move: the focus follows the entry.
+                    listview.keyFocusId = real ? entry.id : ""
                     moveByKey(index, event.key)
+                }
                 return true
             }
             if (cellKeys && event.key >= Qt.Key_1 && event.key <= Qt.Key_4) {
@@ -227,7 +230,7 @@ Rectangle {
                 width: rescontainer.tileWidth
                 height: rescontainer.tileHeight + (isLast ? 3 : 0)
                 activeFocusOnTab: rescontainer.keyReachable && ListView.isCurrentItem
-                onActiveFocusChanged: if (activeFocus) KeyNav.focused(listview, index, entry ? entry.id : "")
+                onActiveFocusChanged: if (activeFocus) KeyNav.focused(listview, index)
                 Keys.onPressed: (event) => { event.accepted = rescontainer.rowKey(row.index, event) }
                 Accessible.role: Accessible.ListItem
                 Accessible.name: entry ? entry.name : ""

@@ -92,7 +92,7 @@ RowLayout {
             width: root.tileWidth
             height: list.height
             activeFocusOnTab: ListView.isCurrentItem
-            onActiveFocusChanged: if (activeFocus) KeyNav.focused(list, index, workspace ? workspace.id : "")
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(list, index)
             Keys.onPressed: (event) => { event.accepted = KeyNav.itemKey(list, event, tile.index, false, tile.open) }
             Accessible.role: Accessible.Button
             Accessible.name: workspace ? workspace.name : ""
@@ -112,7 +112,9 @@ RowLayout {
                 border.color: root.designColor("tileBorder")
                 border.width: tileArea.containsMouse ? 2 : 1
 
+                // Inside the tile: the view clips what lies outside it.
                 FocusRing {
+                    inset: true
                     shown: tile.activeFocus
                 }
 

@@ -148,7 +148,7 @@ RowLayout {
             width: container.tileWidth
             height: wspaceList.height
             activeFocusOnTab: keyCurrent
-            onActiveFocusChanged: if (activeFocus) KeyNav.focused(wspaceList, index, workspace ? workspace.id : "")
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(wspaceList, index)
             // Left and Right from anywhere on the tile that does not take them itself.
             Keys.onPressed: (event) => { event.accepted = KeyNav.move(wspaceList, event, item.index, false) }
             Accessible.role: Accessible.ListItem

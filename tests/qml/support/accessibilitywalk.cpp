@@ -80,8 +80,7 @@ QString interaction(const QQuickItem* item)
     for (const QObject* child : item->children())
         if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
             return QStringLiteral("a tap handler (%1)").arg(QString::fromLatin1(child->metaObject()->className()));
-    if ((item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
-        && !item->property("readOnly").toBool())
+    if ((item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit")) && !item->property("readOnly").toBool())
         return QStringLiteral("a text input");
     if (item->inherits("QQuickWebEngineView"))
         return QStringLiteral("a web view");
