@@ -440,6 +440,19 @@ class TestRoad : public QObject
         }
         return false;
     }
+    // Space on the focused theme choice of the settings: the dialog (its
+    // area `dialog`) turns `popup`, the user configuration names the theme's
+    // file, and the focus ring shows in the theme's colour.
+    void chooseTheme(const QRect& dialog, const QColor& popup, const char* file, const QColor& ring,
+                     const QString& picture)
+    {
+        m_input.key("space");
+        QVERIFY2(waitForColour(dialog, popup, 0.95, 5000, 2),
+                 qPrintable("the settings dialog did not turn " + popup.name()));
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(userConfig()).contains(file), 5000);
+        QVERIFY2(ringBox(ring).isValid(), qPrintable("no focus ring in " + QString(file)));
+        shot(picture);
+    }
     // Whether the area shows the logo of "Proxied" or of "Direct".
     bool showsALogo(const QRect& area) const
     {
@@ -852,19 +865,15 @@ void TestRoad::drivesByKeysAlone()
     const QRect box = windowPopup(QSize(520, 480));
     const QRect dialogArea(box.topLeft() + QPoint(20, 300), QSize(400, 150));
     QVERIFY2(tabTo(box.topLeft() + QPoint(73, 72), kRingLight), "Tab never reached the dark theme");
-    m_input.key("space");
-    QVERIFY2(waitForColour(dialogArea, QColor("#2f3136"), 0.95, 5000, 2), "the settings dialog did not turn dark");
-    QTRY_VERIFY_WITH_TIMEOUT(readAll(userConfig()).contains("theme-dark.json"), 5000);
-    QVERIFY2(ringBox(kRingDark).isValid(), "no focus ring in the dark theme");
-    shot("keys-dark");
+    chooseTheme(dialogArea, QColor("#2f3136"), "theme-dark.json", kRingDark, "keys-dark");
+    if (QTest::currentTestFailed())
+        return;
     // The next choice is the light theme.
     m_input.key("Tab");
     QTest::qWait(200);
-    m_input.key("space");
-    QVERIFY2(waitForColour(dialogArea, QColor("#ffffff"), 0.95, 5000, 2), "the settings dialog did not turn light");
-    QTRY_VERIFY_WITH_TIMEOUT(readAll(userConfig()).contains("theme-light.json"), 5000);
-    QVERIFY2(ringBox(kRingLight).isValid(), "no focus ring in the light theme");
-    shot("keys-light-again");
+    chooseTheme(dialogArea, QColor("#ffffff"), "theme-light.json", kRingLight, "keys-light-again");
+    if (QTest::currentTestFailed())
+        return;
     m_input.key("Escape");
     QTest::qWait(500);
 
