@@ -23,6 +23,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QProcessEnvironment>
@@ -113,7 +114,9 @@ int main(int argc, char** argv)
     const QString logDir = QStringLiteral("%1%2%3%2log").arg(FileSystemUtil::AppDataDir, QStringLiteral("/"), domain);
     QDir().mkpath(logDir);
     const QString logPath = QStringLiteral("%1%2%3-main-log.txt").arg(logDir, QStringLiteral("/"), TimeStamp::RawUTC());
-    logFilePtr = std::fopen(logPath.toUtf8().constData(), "w");
+    // The log names workspaces, addresses and files: the owner's alone.
+    const int logFd = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    logFilePtr = logFd >= 0 ? ::fdopen(logFd, "w") : nullptr;
     qInstallMessageHandler(MessageHandlerImpl);
 
     QString scale;

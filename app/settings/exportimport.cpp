@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include "ziparchive.h"
@@ -93,6 +94,23 @@ QString ExportImport::toLocalPath(const QString& pathOrUrl)
     if (pathOrUrl.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return QUrl(pathOrUrl).toLocalFile();
     return pathOrUrl;
+}
+
+QUrl ExportImport::saveFolder() const
+{
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return QUrl::fromLocalFile(m_lastFolder);
+    const QString documents = FileSystemUtil::UserDataDir.isEmpty()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                  : FileSystemUtil::UserDataDir;
+    return QUrl::fromLocalFile(documents);
+}
+
+void ExportImport::written(const QString& target, const QString& notice)
+{
+    const QFileInfo file(target);
+    m_lastFolder = file.absolutePath();
+    m_lastNotice = notice.arg(QDir::toNativeSeparators(file.absoluteFilePath()));
 }
 
 // ---- Selection
@@ -188,6 +206,7 @@ bool ExportImport::store(DatabaseWrapper* db, bool onlyChecked, const QVariantLi
 bool ExportImport::doExport(QString path)
 {
     m_lastError.clear();
+    m_lastNotice.clear();
     synchChecks();
     QString target = toLocalPath(path);
     if (!target.endsWith(exportSuffix, Qt::CaseInsensitive))
@@ -245,6 +264,7 @@ bool ExportImport::doExport(QString path)
         qCWarning(lcSettings).noquote() << "ExportImport::doExport" << m_lastError;
         return false;
     }
+    written(target, tr("The export was written to %1."));
     return true;
 }
 
@@ -438,6 +458,7 @@ int ExportImport::doImport(QString path)
 bool ExportImport::doExportCsv(QString path, QVariant wsapce)
 {
     m_lastError.clear();
+    m_lastNotice.clear();
     WorkspaceBase* workspace = objectOf<WorkspaceBase>(wsapce);
     if (!workspace)
         return false;
@@ -474,6 +495,7 @@ bool ExportImport::doExportCsv(QString path, QVariant wsapce)
         qCWarning(lcSettings).noquote() << "ExportImport::doExportCsv" << m_lastError;
         return false;
     }
+    written(target, tr("The resource list was written to %1."));
     return true;
 }
 

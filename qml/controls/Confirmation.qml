@@ -59,7 +59,8 @@ Popup {
             text: root.confirmationText
             font.pointSize: 8
             color: root.designColor("popupText")
-            wrapMode: Text.WordWrap
+            // A long path has no spaces to break at.
+            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
         RowLayout {

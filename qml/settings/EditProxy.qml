@@ -275,7 +275,7 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 visible: controller.connectionStatus !== -1
                 color: controller.connectionStatus === -2 ? popup.designColor("popupText")
-                     : controller.connectionStatus === 0 ? "red" : "green"
+                     : popup.designColor(controller.connectionStatus === 0 ? "failureText" : "successText")
                 text: controller.connectionStatus === -2 ? qsTr("Checking...")
                     : controller.connectionStatus === 0 ? qsTr("Connection Failed") : qsTr("Connection Passed")
             }

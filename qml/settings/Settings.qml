@@ -42,6 +42,12 @@ Popup {
                         qsTr("When exporting screens or workspaces corresponding workspaces and proxies will be exported too. Do You want to continue?"))
             return
         }
+        openExportDialog()
+    }
+
+    // In the user's documents, or where the last export of this run went.
+    function openExportDialog() {
+        fileDialogExport.folder = controller.exportImport.saveFolder()
         fileDialogExport.open()
     }
 
@@ -49,6 +55,8 @@ Popup {
         if (!controller.exportImport.doExport(file))
             showMessage(qsTr("ATTENTION"), true,
                         qsTr("The export failed: ") + controller.exportImport.lastError())
+        else
+            showMessage(qsTr("EXPORT FINISHED"), true, controller.exportImport.lastNotice())
     }
 
     function importFrom(file) {
@@ -106,7 +114,7 @@ Popup {
         caller: popup.caller
         onOk: {
             if (!isExclamation)
-                fileDialogExport.open()
+                popup.openExportDialog()
         }
     }
 

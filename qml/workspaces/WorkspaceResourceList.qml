@@ -50,6 +50,8 @@ RowLayout {
 
     function exportResources(workspace) {
         fileDialogExport.workspace = workspace
+        // In the user's documents, or where the last export of this run went.
+        fileDialogExport.folder = controller.exportImport.saveFolder()
         fileDialogExport.open()
     }
 
@@ -75,10 +77,12 @@ RowLayout {
         }
     }
 
-    // Nothing is shown when the list went out; the reason when it did not.
+    // Where the list went, or why it did not.
     function exportFile(file, workspace) {
         if (!controller.exportImport.doExportCsv(file, workspace))
             tell(qsTr("ATTENTION"), controller.exportImport.lastError())
+        else
+            tell(qsTr("EXPORT FINISHED"), controller.exportImport.lastNotice())
     }
 
     function scrollLeft() {
@@ -175,6 +179,7 @@ RowLayout {
                     objectName: "wspace"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 135
+                    Layout.minimumHeight: 135
                     color: container.designColor("tileForeground")
                     border.color: container.designColor("tileBorder")
                     border.width: 1
@@ -234,7 +239,7 @@ RowLayout {
                         objectName: "information"
                         x: 5; y: 35
                         width: parent.width - 10
-                        height: 62
+                        height: tileButtons.y - y
                         spacing: 5
 
                         ZarvoImage {
@@ -289,9 +294,13 @@ RowLayout {
                         }
                     }
 
+                    // Clear of the border and its rounded corners.
                     Grid {
-                        x: 5
-                        y: 97
+                        id: tileButtons
+                        objectName: "tileButtons"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 6
                         columns: 2
                         rowSpacing: 1
                         columnSpacing: 4

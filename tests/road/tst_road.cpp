@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -116,6 +118,14 @@ class TestRoad : public QObject
             dbPath(), QString("SELECT %1 FROM screen s WHERE s.name = '%2'").arg(parts.join(" || ',' || "), screen));
     }
     QString userConfig() const { return m_current->home() + "/Documents/" + m_domain + "/config.json"; }
+    // A colour of a set of the installed light theme, as the program reads it.
+    QColor lightColour(const QString& set, const QString& key) const
+    {
+        const QJsonObject design = QJsonDocument::fromJson(readAll(m_program.folder() + "/jsons/theme-light.json"))
+                                       .object()["design"]
+                                       .toObject();
+        return QColor(design[set].toObject()["color"].toObject()[key].toString());
+    }
     // A close request on the main window (the window manager's Alt+F4, or
     // without one the same message a window manager sends), then Yes in the
     // question, and the program ends.
@@ -156,8 +166,9 @@ class TestRoad : public QObject
     QString m_logoScreen;
 
     // Picks a file in the program's file dialog as a user does: the path
-    // typed into its name field, then Return.
-    void pickFile(const QString& path, const QString& picture, QPoint harmless)
+    // typed into its name field, then Return. Nothing of the dialog stays:
+    // the next click reaches the program.
+    void pickFile(const QString& path, const QString& picture)
     {
         XDriver::Window dialog;
         QVERIFY2(waitForWindow(QStringLiteral("File"), &dialog, 10000), "no file dialog");
@@ -171,9 +182,6 @@ class TestRoad : public QObject
         if (!windowGone(dialog.title, 1500))
             m_input.key("Return");
         QVERIFY2(windowGone(dialog.title, 10000), "the file dialog stayed");
-        // The name completer's list can outlive the dialog; a click beside
-        // it takes it away, as a user would.
-        m_input.click(harmless);
     }
 
     // The workspace dialog from the status page's add button.
@@ -185,7 +193,7 @@ class TestRoad : public QObject
             m_input.click(at(410, 314));
         m_input.click(at(830, 275));
         m_input.click(at(880, 360));
-        pickFile(logo, "workspace-logo-" + name.toLower(), at(500, 188));
+        pickFile(logo, "workspace-logo-" + name.toLower());
         shot("workspace-dialog-" + name.toLower());
         m_input.click(at(745, 505));
     }
@@ -661,18 +669,26 @@ void TestRoad::addsGroupAndResources()
 void TestRoad::dragsResources()
 {
     ROAD_STEP();
-    // A resource row drags from where it is taken; the drop point is the
-    // dragged tile's top-left corner. Rows are 34 px apart, the first row
-    // rectangle at y 224, 245 px wide from x 249 (first tile) or 509.
-    const QPoint grip(121, 12);
+    // A row is let go with the pointer on the middle of the drop strip: the
+    // drop lands under the pointer. Rows are 34 px apart, the first row
+    // rectangle at y 224, 245 px wide from x 249 (first tile) or 509; the
+    // end strip lies in the 3 px under the last row's rectangle.
     auto rowCentre = [](int tile, int row) { return QPoint(tile == 0 ? 370 : 630, 236 + 34 * row); };
-    auto endStrip = [](int tile, int lastRow) { return QPoint(tile == 0 ? 270 : 530, 252 + 34 * lastRow); };
+    auto endStrip = [](int tile, int lastRow) { return QPoint(tile == 0 ? 371 : 631, 252 + 34 * lastRow); };
     // "Red" into "Group A": onto the strip under the last row of its list.
-    m_input.drag(at(rowCentre(1, 4)), at(endStrip(1, 5) + grip));
+    // While the tile is over it, the lit strip shows above the tile.
+    const QPoint strip = at(endStrip(1, 5));
+    double lit = 0;
+    m_input.drag(at(rowCentre(1, 4)), strip, 300, [&] {
+        const QImage around = shot("dragging-over-a-strip", QRect(strip - QPoint(150, 40), QSize(300, 80)));
+        // The 3 px strip in the middle of 5 rows across the tile.
+        lit = share(around, QRect(30, 38, 240, 5), lightColour("workspaceeditor", "tile.drop"), 30);
+    });
+    QVERIFY2(lit > 0.4, qPrintable(QString("the lit strip covers %1 of its rows").arg(lit)));
     QTRY_COMPARE_WITH_TIMEOUT(entries("Direct"), QString("Yellow,Blue,Green,[Group A],Red"), 5000);
     shot("dragged-into-group");
     // "Green" into the other workspace, under its "Ungrouped".
-    m_input.drag(at(rowCentre(1, 3)), at(endStrip(0, 0) + grip));
+    m_input.drag(at(rowCentre(1, 3)), at(endStrip(0, 0)));
     QTRY_COMPARE_WITH_TIMEOUT(entries("Proxied"), QString("Green"), 5000);
     QCOMPARE(entries("Direct"), QString("Yellow,Blue,[Group A],Red"));
     shot("dragged-into-workspace");
@@ -692,7 +708,7 @@ void TestRoad::createsScreensWithEachLogoType()
         m_input.click(at(radio));
         if (logoType == 1) {
             m_input.click(at(750, 370));
-            pickFile(m_logoScreen, "screen-logo-file", at(640, 262));
+            pickFile(m_logoScreen, "screen-logo-file");
         }
         shot("screen-dialog-" + name.toLower());
         m_input.click(at(745, 453));
@@ -721,19 +737,23 @@ void TestRoad::composesScreenInEditor()
     m_input.click(at(290, 248));
     QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT type FROM screen WHERE name = 'Mosaic'"), QString("four"),
                               5000);
+    // Each row is taken where a user would and let go with the pointer on
+    // the middle of its cell, which lights in the theme's drop colour.
     struct Drop
     {
-        QPoint press;     // on the row
-        QPoint rowCorner; // the row rectangle's top-left
+        QPoint press; // on the row
         int cell;
     };
-    const QList<Drop> drops{{{370, 528}, {249, 516}, 0},
-                            {{590, 528}, {509, 516}, 1},
-                            {{590, 562}, {509, 550}, 2},
-                            {{590, 630}, {509, 618}, 3}};
+    const QList<Drop> drops{{{370, 528}, 0}, {{590, 528}, 1}, {{590, 562}, 2}, {{590, 630}, 3}};
+    const QColor drop = lightColour("screeneditor", "tile.drop");
     for (const Drop& d : drops) {
-        const QPoint target = fourCell(d.cell).center() - m_window.topLeft();
-        m_input.drag(at(d.press), at(target + (d.press - d.rowCorner)));
+        const QRect cell = fourCell(d.cell);
+        double lit = 0;
+        m_input.drag(at(d.press), cell.center(), 300, [&] {
+            const QImage over = d.cell == 0 ? shot("dragging-over-a-cell", cell) : look(cell);
+            lit = share(over, QRect(QPoint(0, 0), cell.size()), drop, 30);
+        });
+        QVERIFY2(lit > 0.3, qPrintable(QString("cell %1 lit over %2 of its area").arg(d.cell).arg(lit)));
         QTest::qWait(300);
     }
     QTRY_COMPARE_WITH_TIMEOUT(cells("Mosaic", "four", 4), QString("Green,Yellow,Blue,Red"), 5000);
@@ -946,13 +966,26 @@ void TestRoad::exportsEverything()
     m_input.click(box.topLeft() + QPoint(260, 16));
     m_input.click(box.topLeft() + QPoint(159, 457)); // Select All
     shot("import-export-all");
+    // Where the message will show, before it does.
+    const QRect message(at(360, 285), QSize(450, 130));
+    const QImage untold = look(message);
     m_input.click(box.topLeft() + QPoint(361, 457)); // Export
     QTest::qWait(500);
     shot("export-question");
     m_input.click(at(645, 393)); // OK: workspaces and proxies go along
-    pickFile(m_exportFile, "export-file", box.topLeft() + QPoint(260, 40));
+    pickFile(m_exportFile, "export-file");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_exportFile).size() > 100, 10000);
+    // Outside the homes, under the run's umask: the owner's alone.
+    QCOMPARE(QFileInfo(m_exportFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QTest::qWait(500);
+    // The message names the file it wrote; its OK takes it away.
+    const QImage told = look(message);
     shot("exported");
+    QVERIFY2(!Road::difference(untold, told).isEmpty(), "no message after the export");
+    m_input.click(at(585, 393)); // OK of the message
+    QTest::qWait(500);
+    QVERIFY2(!Road::difference(told, look(message)).isEmpty(), "the export's message stayed");
     m_input.click(box.topLeft() + QPoint(58, 457)); // OK: the dialog closes
     ROAD_DONE();
 }
@@ -980,7 +1013,7 @@ void TestRoad::importsIntoSecondHome()
     const QRect box = windowPopup(QSize(520, 480));
     m_input.click(box.topLeft() + QPoint(260, 16));
     m_input.click(box.topLeft() + QPoint(462, 457)); // Import
-    pickFile(m_exportFile, "import-file", box.topLeft() + QPoint(260, 40));
+    pickFile(m_exportFile, "import-file");
     QTest::qWait(1000);
     shot("import-finished");
     // One proxy, two workspaces, three screens, with their resources and cells.
