@@ -298,6 +298,8 @@ public slots:
     bool needExpandTree(QString path, QVariant model) { return SettingsOps::needExpandTree(path, model); }
     bool isTreeNodeVisible(QString path, QVariant model) { return SettingsOps::isTreeNodeVisible(path, model); }
     void copyToClipboard(QString data);
+    // A password field made by the interface: a screen reader gets its bullets.
+    void describePasswordField(QObject* field);
     void deleteRegex(QVariant object) { m_settingsOps->deleteRegex(object); }
     int addBookmarklet(QString path, QString name, bool isFile, int type, QString script)
     {
@@ -390,6 +392,9 @@ public slots:
         m_workspaceOps->addResource(workspaceObject, resourceObject, groupObject);
     }
     void deleteProxy(QVariant object) { m_settingsOps->deleteProxy(object); }
+    // The question asked before deleteProxy: names the proxy and the
+    // workspaces it takes the proxy from.
+    QString deleteProxyQuestion(QVariant object) const { return m_settingsOps->deleteProxyQuestion(object); }
     void addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
                   QString country, QString publicIp)
     {

@@ -45,6 +45,10 @@
 #include <unistd.h>
 
 namespace {
+// Which product variant this program is, and its own file name beside the
+// browser and the launcher.
+constexpr Enums::AppTypes kAppType = Enums::AppTypes(ZARVO_APP_TYPE);
+const QString kProgramName = QStringLiteral(ZARVO_PROGRAM_NAME);
 const QString kVersion = QStringLiteral("2.1.0.6");
 const QString kReleaseDate = QStringLiteral("2023.07.02");
 const int kMinThreads = 4;
@@ -169,14 +173,14 @@ int main(int argc, char** argv)
         const QString path = appDir + QLatin1Char('/') + name;
         return QtConcurrent::run([path] { return Hash::FileChecksum(path, QCryptographicHash::Sha256); });
     };
-    QFuture<QString> hashMainTask = hashOf(QStringLiteral("zarvo"));
+    QFuture<QString> hashMainTask = hashOf(kProgramName);
     QFuture<QString> hashBrowserTask = hashOf(QStringLiteral("browser"));
     QFuture<QString> hashLauncherTask = hashOf(QStringLiteral("launcher"));
 
     // The domain information loads on a pool thread while this thread keeps the
     // spinner turning and serves the loader's calls (its failure box).
     QFuture<void> domainTask = QtConcurrent::run([vars, domain, spinner] {
-        vars->Load(domain, Enums::AppTypes::ZarvoBrowser, false, spinner,
+        vars->Load(domain, kAppType, false, spinner,
                    [](const QString& message) { Application::critical(QStringLiteral("Error"), message); });
     });
     {

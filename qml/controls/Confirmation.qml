@@ -4,7 +4,8 @@ import QtQuick.Layouts
 
 // The one question and notice popup. Only Escape dismisses it unanswered;
 // ok() and cancel() come before the close, so work started from them begins
-// while the popup is still open.
+// while the popup is still open. It opens with the keyboard focus on OK, so
+// Return answers OK (and a notice goes); Tab reaches CANCEL.
 Popup {
     id: root
     property var caller: null
@@ -23,12 +24,17 @@ Popup {
     }
 
     width: 450
-    height: 130
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    // Grows with a longer text (a question that names what it touches),
+    // keeping the air the standard size leaves around a short one.
+    height: Math.min(parent ? parent.height : 700,
+                     Math.max(130, titleText.implicitHeight + messageText.implicitHeight + buttonRow.implicitHeight
+                                   + 2 * column.spacing + topPadding + bottomPadding + 20))
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: okButton.forceActiveFocus()
 
     background: Rectangle {
         objectName: "background"
@@ -38,7 +44,13 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        id: column
+        // Return where no button has the focus (the buttons take their own).
+        Keys.onReturnPressed: okButton.clicked()
+        Keys.onEnterPressed: okButton.clicked()
+
         ZarvoText {
+            id: titleText
             objectName: "title"
             Layout.fillWidth: true
             text: root.confirmationTitle
@@ -47,17 +59,21 @@ Popup {
             horizontalAlignment: Text.AlignHCenter
         }
         ZarvoText {
+            id: messageText
             objectName: "message"
             Layout.fillWidth: true
             Layout.fillHeight: true
             text: root.confirmationText
             font.pointSize: 8
             color: root.designColor("popupText")
-            // A long path has no spaces to break at.
+            // All of a question is read: it wraps, also a long path without
+            // spaces to break at, and the popup grows.
+            elide: Text.ElideNone
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
         RowLayout {
+            id: buttonRow
             Layout.alignment: Qt.AlignHCenter
             spacing: 20
 

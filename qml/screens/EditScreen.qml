@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // Creates a screen or changes the name and logo of one. Nothing is written
-// before OK has passed its checks.
+// before OK has passed its checks. The name has the keyboard focus at
+// first; Return acts as OK.
 Popup {
     id: popup
     objectName: "popup"
@@ -63,8 +65,8 @@ Popup {
 
     width: 300
     height: 250
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
@@ -79,6 +81,10 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        // Return where no field or button takes it itself.
+        Keys.onReturnPressed: okButton.clicked()
+        Keys.onEnterPressed: okButton.clicked()
+
         ZarvoText {
             objectName: "heading"
             text: popup.isNew ? qsTr("ADD NEW SCREEN") : qsTr("MODIFY SCREEN")
@@ -128,7 +134,21 @@ Popup {
                 }
             }
             Item {
+                id: logoArea
                 objectName: "logoArea"
+                // With a custom image the area is the button that picks it.
+                readonly property bool picks: screenLogo.logoType === 1
+                activeFocusOnTab: picks
+                Keys.onPressed: (event) => {
+                    if (picks && KeyNav.activates(event)) {
+                        event.accepted = true
+                        fileDialogOpenImage.open()
+                    }
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: logoTypeOn.text
+                Accessible.description: fileDialogOpenImage.title
+                Accessible.onPressAction: if (picks) fileDialogOpenImage.open()
                 Layout.preferredWidth: 100
                 Layout.preferredHeight: 100
                 Layout.leftMargin: 15
@@ -141,6 +161,9 @@ Popup {
                     image: "qrc:/img/file-add"
                     sourceSizeheight: 100
                     visible: screenLogo.logoType === 1 && popup.imagePath === ""
+                    // The area around takes the keys and speaks for it.
+                    activeFocusOnTab: false
+                    accessibleName: logoTypeOn.text
                 }
                 ScreenLogo {
                     id: screenLogo
@@ -151,6 +174,9 @@ Popup {
                     mosaicSize: 100
                     imageSource: popup.imagePath !== "" ? popup.imagePath : "qrc:/img/file-add"
                     visible: !logoButton.visible && logoType !== 0
+                }
+                FocusRing {
+                    shown: logoArea.activeFocus
                 }
                 MouseArea {
                     objectName: "logoMouseArea"

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
 
 // Product, version and machine figures; update check, data and log folders,
-// and the third-party notices.
+// and the third-party notices. It opens with the keyboard focus on OK.
 Popup {
     id: popup
     objectName: "popup"
@@ -39,11 +39,12 @@ Popup {
 
     width: 460
     height: 270
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: okButton.forceActiveFocus()
 
     background: Rectangle {
         objectName: "background"

@@ -5,7 +5,8 @@ import Qt.labs.platform as Platform
 
 // The program's settings: theme and default address, the proxies, and the
 // export and import of workspaces, screens and proxies. Every change takes
-// effect at once; there is no cancel.
+// effect at once; there is no cancel. It opens with the keyboard focus on
+// the current tab; Return anywhere but on a button acts as OK.
 Popup {
     id: popup
     objectName: "popup"
@@ -73,13 +74,14 @@ Popup {
 
     width: 520
     height: 480
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     // Room for the five buttons of the export tab in one row.
     padding: 8
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: bar.currentItem.forceActiveFocus()
 
     background: Rectangle {
         objectName: "background"
@@ -117,6 +119,9 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        Keys.onReturnPressed: settingsOk.clicked()
+        Keys.onEnterPressed: settingsOk.clicked()
+
         TabBar {
             id: bar
             objectName: "bar"
@@ -217,6 +222,7 @@ Popup {
             spacing: 1
 
             ZarvoButton {
+                id: settingsOk
                 objectName: "okButton"
                 text: qsTr("OK")
                 onClicked: {

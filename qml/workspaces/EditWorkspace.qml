@@ -3,9 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.platform as Platform
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // Creates a workspace or changes its settings: name, identity options,
 // network route, password manager and logo. Nothing is stored before OK.
+// The name has the keyboard focus at first; Return acts as OK.
 Popup {
     id: root
     objectName: "editWorkspace"
@@ -65,6 +67,34 @@ Popup {
         var proxies = controller.proxies
         var at = proxyCombo.currentIndex
         return at >= 0 && at < proxies.length ? proxies[at] : null
+    }
+
+    // The proxy in the combo, by id: when the list changes (a proxy added
+    // or deleted through EDIT) the combo stays on it, and shows none once it
+    // is deleted, never the proxy that moved into its place.
+    property string chosenProxyId: ""
+    function proxyIndexOf(id) {
+        var proxies = controller.proxies
+        for (var i = 0; i < proxies.length; ++i)
+            if (proxies[i] && proxies[i].id === id)
+                return i
+        return -1
+    }
+    function followChosenProxy() {
+        // A new workspace starts on the first proxy, also one added later.
+        if (chosenProxyId === "" && isNew && controller.proxies.length > 0)
+            chosenProxyId = controller.proxies[0].id
+        proxyCombo.currentIndex = chosenProxyId === "" ? -1 : proxyIndexOf(chosenProxyId)
+    }
+    Connections {
+        target: controller
+        function onProxiesChanged() { followProxies.restart() }
+    }
+    // After the combo has taken the new list.
+    Timer {
+        id: followProxies
+        interval: 0
+        onTriggered: root.followChosenProxy()
     }
 
     function accept() {
@@ -128,6 +158,8 @@ Popup {
     Component.onCompleted: {
         if (!isNew && workspace)
             storedSeed = workspace.overrideFingerprintSeed
+        var proxy = currentProxy()
+        chosenProxyId = proxy ? proxy.id : ""
     }
 
     // A seed reset counts only with OK.
@@ -140,11 +172,12 @@ Popup {
     // The given heights, grown where the rows need more (without the
     // identity options the rows of the other settings still need about 360).
     height: Math.max(controller.isGadrell ? 550 : 300, implicitContentHeight + topPadding + bottomPadding)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: textName.textField.forceActiveFocus()
 
     background: Rectangle {
         color: root.designColor("popupBackground")
@@ -154,6 +187,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 5
+        // Return where no button takes it itself.
+        Keys.onReturnPressed: okButton.clicked()
+        Keys.onEnterPressed: okButton.clicked()
 
         RowLayout {
             Layout.fillWidth: true
@@ -188,10 +224,6 @@ Popup {
                         hint: qsTr("Workspace Name")
                         text: root.isNew || !root.workspace ? "" : root.workspace.name
                         Component.onCompleted: textField.forceActiveFocus()
-                        Connections {
-                            target: textName.textField
-                            function onAccepted() { root.accept() }
-                        }
                     }
                 }
 
@@ -242,6 +274,7 @@ Popup {
                             objectName: "lat"
                             Layout.preferredWidth: 125
                             enabled: overrideLocation.checked
+                            label: qsTr("LAT")
                             text: root.isNew || !root.workspace ? "51.1739726374" : String(root.workspace.overrideLat)
                         }
                         ZarvoText { text: qsTr("LON"); color: root.designColor("popupText") }
@@ -250,6 +283,7 @@ Popup {
                             objectName: "lon"
                             Layout.preferredWidth: 125
                             enabled: overrideLocation.checked
+                            label: qsTr("LON")
                             text: root.isNew || !root.workspace ? "-1.82237671048" : String(root.workspace.overrideLon)
                         }
                     }
@@ -287,10 +321,15 @@ Popup {
                         objectName: "proxyCombo"
                         Layout.preferredWidth: 290
                         enabled: proxyEnabled.checked
+                        Accessible.name: proxyEnabled.text
                         model: controller.proxies
                         textRole: "name"
                         currentIndex: root.currentProxyId
                         displayText: enabled ? currentText : ""
+                        onActivated: function(index) {
+                            var proxy = root.currentProxy()
+                            root.chosenProxyId = proxy ? proxy.id : ""
+                        }
                         delegate: ItemDelegate {
                             id: proxyRow
                             required property var modelData
@@ -335,6 +374,7 @@ Popup {
                     objectName: "pmCombo"
                     Layout.fillWidth: true
                     enabled: pmEnabled.checked
+                    Accessible.name: pmEnabled.text
                     model: root.passwordManagerChoices
                     currentIndex: root.getCurrentPasswordManager()
                 }
@@ -373,9 +413,12 @@ Popup {
                         visible: logoTypeOn.checked && root.imagePath === ""
                         image: "qrc:/img/file-add"
                         sourceSizeheight: 100
+                        accessibleName: logoTypeOn.text
+                        accessibleDescription: fileDialogOpenImage.title
                         onClicked: fileDialogOpenImage.open()
                     }
                     ZarvoImage {
+                        id: logo
                         objectName: "logo"
                         anchors.fill: parent
                         visible: logoTypeOn.checked && root.imagePath !== ""
@@ -383,6 +426,21 @@ Popup {
                         sourceSize.width: 100
                         sourceSize.height: 100
                         source: visible ? root.imagePath : ""
+                        // The chosen logo is the button for another one.
+                        activeFocusOnTab: true
+                        Keys.onPressed: (event) => {
+                            if (KeyNav.activates(event)) {
+                                event.accepted = true
+                                fileDialogOpenImage.open()
+                            }
+                        }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: logoTypeOn.text
+                        Accessible.description: fileDialogOpenImage.title
+                        Accessible.onPressAction: fileDialogOpenImage.open()
+                        FocusRing {
+                            shown: logo.activeFocus
+                        }
                         MouseArea {
                             anchors.fill: parent
                             onClicked: fileDialogOpenImage.open()

@@ -29,11 +29,12 @@ Popup {
 
     width: parent ? parent.width / 1.8 : 600
     height: parent ? parent.height / 1.8 : 400
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: closeButton.forceActiveFocus()
 
     background: Rectangle {
         color: root.designColor("popupBackground")
@@ -105,6 +106,7 @@ Popup {
             text: root.result
         }
         ZarvoButton {
+            id: closeButton
             objectName: "closeButton"
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("CLOSE")

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using Road::share;
@@ -305,14 +306,46 @@ class TestRoad : public QObject
     QList<qint64> programPids() const
     {
         QList<qint64> out;
-        const QString exe = QFileInfo(m_program.folder() + "/zarvo").canonicalFilePath();
+        QStringList exes;
+        for (const char* program : {"zarvo", "gadrell"})
+            exes << QFileInfo(m_program.folder() + "/" + program).canonicalFilePath();
         for (const QString& p : QDir("/proc").entryList(QDir::Dirs)) {
             bool ok = false;
             const qint64 pid = p.toLongLong(&ok);
-            if (ok && QFileInfo("/proc/" + p + "/exe").symLinkTarget() == exe)
+            if (ok && exes.contains(QFileInfo("/proc/" + p + "/exe").symLinkTarget()))
                 out << pid;
         }
         return out;
+    }
+
+    // Browser processes alive with this instance name as their argument
+    // (the web engine may add one of its own under the same name).
+    int browsersOf(const QString& instance) const
+    {
+        int count = 0;
+        for (const QString& p : QDir("/proc").entryList(QDir::Dirs)) {
+            const QList<QByteArray> args = readAll("/proc/" + p + "/cmdline").split('\0');
+            count += args.size() >= 2 && args.at(0).endsWith("/browser") && args.at(1) == instance.toUtf8();
+        }
+        return count;
+    }
+    // The stand-in browsers' log of this home: events of one kind and instance.
+    int browserEvents(const QString& event, const QString& instance) const
+    {
+        int count = 0;
+        for (const QByteArray& line : readAll(m_current->root() + "/browser.log").split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            count += o.value("event").toString() == event && o.value("instance").toString() == instance;
+        }
+        return count;
+    }
+    int telemetryActions(const QString& action) const
+    {
+        int count = 0;
+        for (const QJsonObject& e : m_services.logEntries("telemetry"))
+            for (const auto& h : ServicesProcess::headers(e))
+                count += h.first == "X-Action_type" && h.second == action;
+        return count;
     }
 
     // The program's main window, found by its title as a window list shows it.
@@ -345,7 +378,7 @@ class TestRoad : public QObject
         return false;
     }
 
-    bool startProgram(const Home& h)
+    bool startProgram(const Home& h, const QStringList& launcherArgs = {})
     {
         m_current = &h;
         m_launcher = std::make_unique<QProcess>();
@@ -354,17 +387,38 @@ class TestRoad : public QObject
         // The program is started detached and keeps these as its own streams.
         m_launcher->setStandardOutputFile(h.root() + "/program.out", QIODevice::Append);
         m_launcher->setStandardErrorFile(h.root() + "/program.out", QIODevice::Append);
-        m_launcher->start(m_program.folder() + "/launcher");
+        m_launcher->start(m_program.folder() + "/launcher", launcherArgs);
         if (!m_launcher->waitForFinished(30000) || m_launcher->exitCode() != 0)
             return false;
         XDriver::Window main;
         if (!waitForWindow(QStringLiteral(" - Ver. "), &main, 120000))
             return false;
-        m_window = main.geometry;
         m_logPath = newestLog(h);
         // The home page is drawn once its web view has loaded.
         QTest::qWait(3000);
-        return true;
+        // The window manager may still move the window after it first maps:
+        // every click and picture is relative to where it settles.
+        return settledGeometry(QStringLiteral(" - Ver. "), &m_window, 10000);
+    }
+
+    // The window's geometry once two readings half a second apart agree.
+    bool settledGeometry(const QString& titlePart, QRect* geometry, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        QRect last;
+        while (t.elapsed() < timeoutMs) {
+            XDriver::Window w;
+            if (!waitForWindow(titlePart, &w, 1000))
+                return false;
+            if (w.geometry == last) {
+                *geometry = last;
+                return true;
+            }
+            last = w.geometry;
+            QTest::qWait(500);
+        }
+        return false;
     }
 
     bool waitForProgramEnd(int timeoutMs)
@@ -410,6 +464,79 @@ class TestRoad : public QObject
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
+    // --- the keyboard's way ---
+    // The focus ring's colour in the light and the dark theme.
+    static inline const QColor kRingLight{"#a04a00"};
+    static inline const QColor kRingDark{"#ffd24d"};
+    // Where the focus ring is on the main window (screen coordinates), or
+    // an empty rectangle when none shows.
+    QRect ringBox(const QColor& ring) const
+    {
+        const QRect area = m_window.adjusted(-5, -5, 5, 5);
+        const QImage image = look(area);
+        int left = image.width(), top = image.height(), right = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c(image.pixel(x, y));
+                if (qAbs(c.red() - ring.red()) <= 12 && qAbs(c.green() - ring.green()) <= 12
+                    && qAbs(c.blue() - ring.blue()) <= 12) {
+                    left = qMin(left, x);
+                    top = qMin(top, y);
+                    right = qMax(right, x);
+                    bottom = qMax(bottom, y);
+                }
+            }
+        return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)).translated(area.topLeft());
+    }
+    // Tab (or Shift+Tab) until the focus ring stands around `place` (a
+    // point on the screen); false after `most` presses.
+    bool tabTo(QPoint place, const QColor& ring, bool back = false, int most = 60)
+    {
+        for (int i = 0; i < most; ++i) {
+            m_input.key("Tab", back ? QStringList{"shift"} : QStringList{});
+            QTest::qWait(150);
+            const QRect box = ringBox(ring);
+            if (box.isValid() && box.contains(place))
+                return true;
+        }
+        return false;
+    }
+    // Space on the focused theme choice of the settings: the dialog (its
+    // area `dialog`) turns `popup`, the user configuration names the theme's
+    // file, and the focus ring shows in the theme's colour.
+    void chooseTheme(const QRect& dialog, const QColor& popup, const char* file, const QColor& ring,
+                     const QString& picture)
+    {
+        m_input.key("space");
+        QVERIFY2(waitForColour(dialog, popup, 0.95, 5000, 2),
+                 qPrintable("the settings dialog did not turn " + popup.name()));
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(userConfig()).contains(file), 5000);
+        QVERIFY2(ringBox(ring).isValid(), qPrintable("no focus ring in " + QString(file)));
+        shot(picture);
+    }
+    // Whether the area shows the logo of "Proxied" or of "Direct".
+    bool showsALogo(const QRect& area) const
+    {
+        const QImage image = look(area);
+        for (const QColor& logo : {QColor("#e07020"), QColor("#20a0a0"), QColor("#8030c0")})
+            if (share(image, image.rect(), logo, 30) > 0.002)
+                return true;
+        return false;
+    }
+    // Right from tile to tile until the focused one is the one without a
+    // logo ("Keys"); `tileOf` gives the tile's area from the ring's box.
+    bool focusTileWithoutLogo(const std::function<QRect(const QRect&)>& tileOf)
+    {
+        for (int i = 0; i < 4; ++i) {
+            const QRect box = ringBox(kRingLight);
+            if (box.isValid() && !showsALogo(tileOf(box)))
+                return true;
+            m_input.key("Right");
+            QTest::qWait(300);
+        }
+        return false;
+    }
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -424,11 +551,18 @@ private slots:
     void composesScreenInEditor();
     void opensScreenWithFourPanes();
     void opensWorkspaceWindow();
+    void closesWorkspaceWindowByItsButton();
+    void drivesByKeysAlone();
     void switchesTheme();
     void exportsEverything();
     void closesWithTheQuestion();
     void importsIntoSecondHome();
     void restartsAsItWas();
+    void startsGadrellVariant();
+    void deletesProxyInUse();
+    void makesRegexAndBookmarklet();
+    void addsHeaderToResource();
+    void gadrellShowsThemAfterRestart();
 };
 
 void TestRoad::initTestCase()
@@ -436,7 +570,7 @@ void TestRoad::initTestCase()
     if (QThread::idealThreadCount() < 4)
         QSKIP("this machine is below the program's minimum of 4 threads");
     const QString bin = QStringLiteral(ZARVO_BIN_DIR);
-    for (const char* p : {"zarvo", "launcher", "browser", "zarvo-services"})
+    for (const char* p : {"zarvo", "gadrell", "launcher", "browser", "zarvo-services"})
         if (!QFile::exists(bin + "/" + p))
             QSKIP("the program is not built");
     for (const char* tool : {"Xvfb", "openbox", "microsocks"})
@@ -450,7 +584,7 @@ void TestRoad::initTestCase()
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
     m_root->setAutoRemove(qEnvironmentVariableIsEmpty("ZARVO_ROAD_KEEP"));
-    QVERIFY(m_program.create(m_root->path() + "/app", {"zarvo", "launcher", "browser", "maintenancetool"}));
+    QVERIFY(m_program.create(m_root->path() + "/app", {"zarvo", "gadrell", "launcher", "browser", "maintenancetool"}));
     QVERIFY2(m_services.start(), qPrintable(m_services.error()));
     QVERIFY(m_program.pointAt(m_services));
     m_domain = m_program.domain();
@@ -756,6 +890,132 @@ void TestRoad::opensWorkspaceWindow()
     shot("back-to-main");
     ROAD_DONE();
 }
+void TestRoad::closesWorkspaceWindowByItsButton()
+{
+    ROAD_STEP();
+    const QString instance = QStringLiteral("ws: Direct");
+    const int starts = browserEvents("start", instance);
+    const int crashes = telemetryActions("TabCrash");
+    QVERIFY(browsersOf(instance) > 0);
+    // The workspace window to the front, as the window manager offers it.
+    m_input.key("Tab", {"alt"});
+    XDriver::Window browser;
+    QVERIFY2(waitForWindow(instance, &browser, 5000), "no workspace window");
+    QVERIFY2(waitForColour(browser.geometry.adjusted(100, 100, -100, -100), QColor("#d8c020"), 0.9, 5000, 12),
+             "the workspace window did not come to the front");
+    // The close button at the right end of its title bar.
+    m_input.click(browser.geometry.topRight() + QPoint(-10, -11));
+    QVERIFY2(windowGone(instance, 10000), "the workspace window stayed");
+    QTRY_COMPARE_WITH_TIMEOUT(browsersOf(instance), 0, 15000);
+    // Several memory polls later nothing has come back.
+    QTest::qWait(3000);
+    QCOMPARE(browsersOf(instance), 0);
+    QCOMPARE(browserEvents("window_closed", instance), 1);
+    QCOMPARE(browserEvents("start", instance), starts);
+    QCOMPARE(telemetryActions("TabCrash"), crashes);
+    // Asleep on its tile: no memory figures in its top-left corner.
+    m_input.click(at(585, -10));
+    m_input.click(menuEntry(2));
+    QTest::qWait(500);
+    shot("workspace-closed-by-button");
+    const QImage screen = look(QRect(QPoint(0, 0), kScreen));
+    const QColor tile = screen.pixelColor(at(400, 230));
+    QVERIFY2(share(screen, QRect(at(218, 63), QSize(94, 44)), tile, 8) > 0.97, "the tile still shows it running");
+    ROAD_DONE();
+}
+
+void TestRoad::drivesByKeysAlone()
+{
+    ROAD_STEP();
+    // Only keys in this step: the side menu's "Workspace Status", a new
+    // workspace "Keys" from the page's add button, opened and put to sleep
+    // from its tile, the dark theme in the settings and back; at its end
+    // "Keys" goes again from the workspace editor, so the road goes on with
+    // the two workspaces it had.
+    QVERIFY2(tabTo(menuEntry(2), kRingLight), "Tab never reached Workspace Status");
+    shot("keys-workspace-status");
+    m_input.key("Return");
+    QVERIFY2(tabTo(at(404, 30), kRingLight), "Tab never reached the add button");
+    shot("keys-add-button");
+    m_input.key("Return");
+    QTest::qWait(500);
+    // The dialog opens with the keys in its name field; Return is OK.
+    m_input.type("Keys");
+    shot("keys-workspace-dialog");
+    m_input.key("Return");
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT count(*) FROM workspace WHERE name = 'Keys'"),
+                              QString("1"), 5000);
+
+    // Tab reaches the grid's current tile, the arrows the one of "Keys" (the
+    // tile without a logo), Return opens it.
+    const auto statusTile = [](const QRect& ring) { return ring.adjusted(3, 3, -3, -3); };
+    QVERIFY2(tabTo(at(365, 160), kRingLight), "Tab never reached the first tile");
+    QVERIFY2(focusTileWithoutLogo(statusTile), "the arrows never reached the tile of Keys");
+    shot("keys-tile");
+    m_input.key("Return");
+    XDriver::Window browser;
+    QVERIFY2(waitForWindow(QStringLiteral("Keys"), &browser, 30000), "no window of the workspace opened by keys");
+    QTest::qWait(1000);
+    // Back to the main window as a window manager offers it: the focus is
+    // still on the tile of "Keys", which moved up with the opening. Its
+    // sleep button is the second of its corners while it runs.
+    m_input.key("Tab", {"alt"});
+    QTest::qWait(1000);
+    m_input.key("Tab");
+    m_input.key("Tab");
+    QTest::qWait(300);
+    const QRect sleep = ringBox(kRingLight);
+    shot("keys-sleep-button");
+    QVERIFY2(sleep.isValid() && sleep.width() < 70 && sleep.height() < 70, "the focus is on no corner button");
+    QVERIFY2(!showsALogo(QRect(sleep.left(), sleep.bottom() - 200, 300, 200)), "the focus is on another tile");
+    m_input.key("Return");
+    QVERIFY2(windowGone(QStringLiteral("Keys"), 30000), "the workspace window stayed after its sleep button");
+
+    // The dark theme and back: Shift+Tab back to the side menu's Settings,
+    // Tab through the dialog's tabs to the theme choices, Space on each.
+    QVERIFY2(tabTo(settingsEntry(), kRingLight, true), "Tab never reached Settings");
+    m_input.key("Return");
+    const QRect box = windowPopup(QSize(520, 480));
+    const QRect dialogArea(box.topLeft() + QPoint(20, 300), QSize(400, 150));
+    QVERIFY2(tabTo(box.topLeft() + QPoint(73, 72), kRingLight), "Tab never reached the dark theme");
+    chooseTheme(dialogArea, QColor("#2f3136"), "theme-dark.json", kRingDark, "keys-dark");
+    if (QTest::currentTestFailed())
+        return;
+    // The next choice is the light theme.
+    m_input.key("Tab");
+    QTest::qWait(200);
+    chooseTheme(dialogArea, QColor("#ffffff"), "theme-light.json", kRingLight, "keys-light-again");
+    if (QTest::currentTestFailed())
+        return;
+    m_input.key("Escape");
+    QTest::qWait(500);
+
+    // "Keys" goes from its tile in the workspace editor: its name bar's
+    // edit button, then its delete button, Return, and OK in the question.
+    QVERIFY2(tabTo(menuEntry(3), kRingLight, true), "Tab never reached Workspace Editor");
+    m_input.key("Return");
+    QTest::qWait(500);
+    const auto editorTile = [](const QRect& ring) { return QRect(ring.topLeft(), QSize(ring.width(), 140)); };
+    QVERIFY2(tabTo(at(370, 120), kRingLight), "Tab never reached the first workspace tile");
+    QVERIFY2(focusTileWithoutLogo(editorTile), "the arrows never reached the editor tile of Keys");
+    m_input.key("Tab");
+    m_input.key("Tab");
+    QTest::qWait(300);
+    shot("keys-delete-button");
+    m_input.key("Return");
+    QTest::qWait(500);
+    shot("keys-delete-question");
+    m_input.key("Return");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Road::query1(dbPath(), "SELECT group_concat(name, ',') FROM (SELECT name FROM workspace ORDER BY name)"),
+        QString("Direct,Proxied"), 10000);
+    // Back on the page the road goes on from.
+    QVERIFY2(tabTo(menuEntry(2), kRingLight, true), "Tab never reached Workspace Status again");
+    m_input.key("Return");
+    QTest::qWait(500);
+    shot("keys-done");
+    ROAD_DONE();
+}
 void TestRoad::switchesTheme()
 {
     ROAD_STEP();
@@ -899,6 +1159,141 @@ void TestRoad::restartsAsItWas()
     shot("restarted-mosaic");
     checkFourCells(true);
     closeProgram("restarted-close-question");
+    ROAD_DONE();
+}
+
+// The Gadrell variant on the first home, from the launcher: its side menu
+// has one more entry, the OSINT editor, so "Support" is eighth.
+void TestRoad::startsGadrellVariant()
+{
+    ROAD_STEP();
+    QVERIFY2(startProgram(m_first, {"gadrell"}), "the Gadrell variant did not show");
+    QTRY_VERIFY_WITH_TIMEOUT(!programPids().isEmpty(), 5000);
+    QCOMPARE(QFileInfo("/proc/" + QString::number(programPids().first()) + "/exe").symLinkTarget(),
+             QFileInfo(m_program.folder() + "/gadrell").canonicalFilePath());
+    shot("gadrell-opened");
+    QCOMPARE(m_window.size(), kWindow);
+    QVERIFY2(Road::textLines(look(QRect(menuEntry(8) - QPoint(30, 10), QSize(120, 20)))) == 1,
+             "no eighth entry in the side menu");
+    ROAD_DONE();
+}
+
+// The proxy that "Proxied" goes out through: the question names both and
+// says the workspace then connects without a proxy; after OK it does.
+void TestRoad::deletesProxyInUse()
+{
+    ROAD_STEP();
+    m_input.click(settingsEntry());
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(158, 16));
+    m_input.click(box.topLeft() + QPoint(494, 85)); // the bin on the proxy's row
+    QTest::qWait(500);
+    const QImage question = shot("proxy-delete-question");
+    // The question's text, between its title and its buttons, in more than
+    // the one line of a bare "delete selected proxy?".
+    const QRect text =
+        windowPopup(QSize(450, 130)).adjusted(10, 30, -10, -45).translated(-m_window.topLeft() + QPoint(10, 30));
+    QVERIFY2(Road::textLines(question.copy(text)) >= 2, "the question is one line");
+    m_input.click(at(645, 393)); // OK
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT count(*) FROM proxy"), QString("0"), 5000);
+    QCOMPARE(Road::query1(dbPath(), "SELECT proxy_enabled || ':' || ifnull(proxy_id, '-') FROM workspace WHERE "
+                                    "name = 'Proxied'"),
+             QString("0:-"));
+    shot("proxy-deleted");
+    m_input.click(box.topLeft() + QPoint(58, 457)); // OK of the dialog
+    ROAD_DONE();
+}
+
+// In the OSINT editor (the side menu's seventh entry here): a regular
+// expression, then a JavaScript bookmarklet in the user's scripts.
+void TestRoad::makesRegexAndBookmarklet()
+{
+    ROAD_STEP();
+    m_input.click(menuEntry(7));
+    QTest::qWait(500);
+    shot("osint-editor");
+    m_input.click(at(297, 47)); // "+" of "User Regexes"
+    QTest::qWait(300);
+    m_input.click(at(585, 235));
+    m_input.type("Case id");
+    m_input.click(at(585, 345));
+    m_input.type("CASE-[0-9]{4}");
+    shot("regex-dialog");
+    m_input.click(at(645, 503)); // OK
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT name || ' ' || value || ' ' || enabled FROM regex "
+                                                     "WHERE name = 'Case id'"),
+                              QString("Case id CASE-[0-9]{4} 1"), 5000);
+    shot("regex-added");
+
+    m_input.click(at(360, 18)); // SCRIPT
+    QTest::qWait(300);
+    m_input.click(at(473, 50)); // "Add Script"
+    QTest::qWait(300);
+    m_input.click(at(585, 210));
+    m_input.type("Mark links");
+    m_input.click(at(585, 380));
+    m_input.type("document.title = 'marked';");
+    shot("bookmarklet-dialog");
+    m_input.click(at(645, 528)); // OK
+    const QString script = m_first.home() + "/Documents/" + m_domain + "/User Scripts/Mark links.js";
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(script), QByteArray("document.title = 'marked';"), 5000);
+    QTest::qWait(300);
+    shot("bookmarklet-added");
+    ROAD_DONE();
+}
+
+// On the first resource of "Direct" in the workspace editor: one header.
+void TestRoad::addsHeaderToResource()
+{
+    ROAD_STEP();
+    m_input.click(menuEntry(3));
+    QTest::qWait(500);
+    m_input.moveTo(at(380, 270));
+    m_input.click(at(262, 270)); // the row's edit button
+    QTest::qWait(500);
+    shot("resource-dialog-gadrell");
+    // Centred on the editor page, right of the side menu.
+    const QRect dialog(at(385, 25), QSize(600, 650));
+    m_input.click(dialog.topLeft() + QPoint(73, 360)); // "+" of the headers
+    m_input.click(dialog.topLeft() + QPoint(100, 404));
+    m_input.type("X-Case");
+    m_input.click(dialog.topLeft() + QPoint(380, 404));
+    m_input.type("C-1");
+    shot("resource-header-typed");
+    m_input.click(dialog.topLeft() + QPoint(360, 628)); // OK
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT h.name || '=' || h.header FROM header h JOIN resource r "
+                                                     "ON h.resource_id = r.uid WHERE r.name = 'Yellow'"),
+                              QString("X-Case=C-1"), 5000);
+    ROAD_DONE();
+}
+
+// Closed and started again, the variant shows what was made.
+void TestRoad::gadrellShowsThemAfterRestart()
+{
+    ROAD_STEP();
+    closeProgram("gadrell-close-question");
+    QVERIFY2(startProgram(m_first, {"gadrell"}), "the Gadrell variant did not show again");
+    auto shows = [this](const QRect& area) { return Road::textLines(look(area)) >= 1; };
+    m_input.click(menuEntry(7));
+    QTest::qWait(500);
+    shot("osint-after-restart");
+    QVERIFY2(shows(QRect(at(265, 106), QSize(200, 20))), "no regular expression in the user's list");
+    m_input.click(at(360, 18));
+    QTest::qWait(500);
+    m_input.click(at(267, 74)); // the script, first in the user's tree
+    QTest::qWait(500);
+    shot("scripts-after-restart");
+    QVERIFY2(shows(QRect(at(515, 68), QSize(600, 20))), "the script's text is not shown");
+    m_input.click(menuEntry(3));
+    QTest::qWait(500);
+    m_input.moveTo(at(380, 270));
+    m_input.click(at(262, 270));
+    QTest::qWait(500);
+    shot("resource-header-after-restart");
+    QVERIFY2(shows(QRect(at(395, 418), QSize(190, 20))), "the header is not listed");
+    const QRect dialog(at(385, 25), QSize(600, 650));
+    m_input.click(dialog.topLeft() + QPoint(240, 628)); // CANCEL
+    closeProgram("gadrell-second-close-question");
     ROAD_DONE();
 }
 

@@ -305,7 +305,8 @@ TestCase {
         mouseClick(findChild(row, "deleteButton"))
         var question = findChild(main, "deleteConfirmation")
         verify(question)
-        compare(question.confirmationText, "Do You want to delete selected proxy?")
+        compare(question.confirmationText, "Do You want to delete the proxy \"to delete\"? The workspace "
+                + "\"uses deleted proxy\" uses it: after the deletion it will connect without a proxy.")
         compare(question.caller, manager)
         mouseClick(findChild(question.contentItem, "cancelButton"))
         wait(150)
