@@ -38,9 +38,6 @@ function(zarvo_add_quick_test name dir platform)
     ZARVO_BIN_DIR="${ZARVO_BIN_DIR}"
     ZARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${name} zarvo-services browser maintenancetool zarvo_installed_files)
-  # The controller starts browsers from the folder of the running program.
-  add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ${ZARVO_BIN_DIR}/browser ${CMAKE_BINARY_DIR}/tests/browser)
   if(platform STREQUAL "xcb")
     # Each drawn program gets an X server of its own (see own-xserver.sh).
     add_test(NAME ${name} COMMAND ${ZARVO_QUICK_SUPPORT}/own-xserver.sh $<TARGET_FILE:${name}> -input ${_input})

@@ -141,6 +141,11 @@ void collect(QAccessibleInterface* iface, QSet<QObject*>& reachable, QStringList
             problems << QStringLiteral("%1: a %2 without a name")
                             .arg(item ? pathOf(item) : QStringLiteral("?"), roleName(child->role()));
         }
+        // Below a web view are only the page's own nodes, objects of the web
+        // engine built without run-time type information: not even their
+        // validity is asked (a virtual call that the sanitized build checks).
+        if (object->inherits("QQuickWebEngineView"))
+            continue;
         collect(child, reachable, problems, depth + 1);
     }
 }
