@@ -400,9 +400,10 @@ private slots:
         if (m_browser.isOpen())
             QSqlQuery(m_browser).exec("ROLLBACK");
         m_notices.clear();
-        for (const QVariant& v : m_controller->workspaces())
-            if (Workspace* w = qobject_cast<Workspace*>(v.value<QObject*>()))
-                w->Destroy(Enum::None);
+        if (m_controller)
+            for (const QVariant& v : m_controller->workspaces())
+                if (Workspace* w = qobject_cast<Workspace*>(v.value<QObject*>()))
+                    w->Destroy(Enum::None);
         QTest::qWait(100);
         m_controller.reset();
         m_browser.close();
