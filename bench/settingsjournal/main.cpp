@@ -1,9 +1,9 @@
 // How the program's reads and writes of the settings file fare while a
 // browser writes the same file, in each journal mode: nothing else writing
 // (the baseline), a browser holding its write transaction past the 5 s wait,
-// and a browser committing short writes one after another. One line per
-// mode, writer and operation: how many ran, how many failed, mean and
-// longest time.
+// a browser writing most of the time (40 ms held, 10 ms free) and one
+// writing now and then (10 ms held, 40 ms free). One line per mode, writer
+// and operation: how many ran, how many failed, mean and longest time.
 #include "resource.h"
 #include "workspacebase.h"
 #include "zarvodatabase.h"
@@ -26,6 +26,7 @@ class BrowserWriter : public QThread
 public:
     enum Kind {
         Holds,
+        Busy,
         Bursts
     };
     BrowserWriter(const QString& path, Kind kind)
@@ -59,12 +60,12 @@ protected:
                     while (!stop)
                         msleep(5);
                 } else {
-                    msleep(40);
+                    msleep(m_kind == Busy ? 40 : 10);
                 }
                 q.exec(QStringLiteral("COMMIT"));
                 ++commits;
                 holding = false;
-                msleep(10);
+                msleep(m_kind == Busy ? 10 : 40);
             }
             db.close();
         }
@@ -124,7 +125,7 @@ int main(int argc, char** argv)
     qSetMessagePattern(QStringLiteral("%{if-critical}%{message}%{endif}"));
     std::printf("%-7s %-8s %-6s %5s %7s %9s %8s\n", "journal", "browser", "op", "runs", "failed", "mean_ms", "max_ms");
     for (const char* mode : {"delete", "wal"}) {
-        for (const char* writer : {"none", "holds", "bursts"}) {
+        for (const char* writer : {"none", "holds", "busy", "bursts"}) {
             QTemporaryDir dir;
             const QString path = dir.path() + QStringLiteral("/db.sqlite");
             ZarvoDatabase db(path);
