@@ -1,4 +1,5 @@
 #include "application.h"
+#include "filedialogguard.h"
 #include "logapp.h"
 
 #include "systemvars.h"
@@ -13,6 +14,7 @@ Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
     , m_sharedMemory(new QSharedMemory(lockKey, this))
 {
+    FileDialogGuard::install(this);
 }
 
 Application::~Application()

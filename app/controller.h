@@ -405,6 +405,9 @@ public slots:
         m_workspaceOps->addResource(workspaceObject, resourceObject, groupObject);
     }
     void deleteProxy(QVariant object) { m_settingsOps->deleteProxy(object); }
+    // The question asked before deleteProxy: names the proxy and the
+    // workspaces it takes the proxy from.
+    QString deleteProxyQuestion(QVariant object) const { return m_settingsOps->deleteProxyQuestion(object); }
     void addProxy(QString name, QString ip, QString port, QString userName, QString password, QString type,
                   QString country, QString publicIp)
     {

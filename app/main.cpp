@@ -23,6 +23,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QProcessEnvironment>
@@ -44,6 +45,10 @@
 #include <unistd.h>
 
 namespace {
+// Which product variant this program is, and its own file name beside the
+// browser and the launcher.
+constexpr Enums::AppTypes kAppType = Enums::AppTypes(ZARVO_APP_TYPE);
+const QString kProgramName = QStringLiteral(ZARVO_PROGRAM_NAME);
 const QString kVersion = QStringLiteral("2.1.0.6");
 const QString kReleaseDate = QStringLiteral("2023.07.02");
 const int kMinThreads = 4;
@@ -113,7 +118,9 @@ int main(int argc, char** argv)
     const QString logDir = QStringLiteral("%1%2%3%2log").arg(FileSystemUtil::AppDataDir, QStringLiteral("/"), domain);
     QDir().mkpath(logDir);
     const QString logPath = QStringLiteral("%1%2%3-main-log.txt").arg(logDir, QStringLiteral("/"), TimeStamp::RawUTC());
-    logFilePtr = std::fopen(logPath.toUtf8().constData(), "w");
+    // The log names workspaces, addresses and files: the owner's alone.
+    const int logFd = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    logFilePtr = logFd >= 0 ? ::fdopen(logFd, "w") : nullptr;
     qInstallMessageHandler(MessageHandlerImpl);
 
     QString scale;
@@ -166,14 +173,14 @@ int main(int argc, char** argv)
         const QString path = appDir + QLatin1Char('/') + name;
         return QtConcurrent::run([path] { return Hash::FileChecksum(path, QCryptographicHash::Sha256); });
     };
-    QFuture<QString> hashMainTask = hashOf(QStringLiteral("zarvo"));
+    QFuture<QString> hashMainTask = hashOf(kProgramName);
     QFuture<QString> hashBrowserTask = hashOf(QStringLiteral("browser"));
     QFuture<QString> hashLauncherTask = hashOf(QStringLiteral("launcher"));
 
     // The domain information loads on a pool thread while this thread keeps the
     // spinner turning and serves the loader's calls (its failure box).
     QFuture<void> domainTask = QtConcurrent::run([vars, domain, spinner] {
-        vars->Load(domain, Enums::AppTypes::ZarvoBrowser, false, spinner,
+        vars->Load(domain, kAppType, false, spinner,
                    [](const QString& message) { Application::critical(QStringLiteral("Error"), message); });
     });
     {

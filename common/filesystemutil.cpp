@@ -14,9 +14,16 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QUuid>
 #include <QtDebug>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString FileSystemUtil::UserDataDir;
 QString FileSystemUtil::AppDataDir;
@@ -41,15 +48,6 @@ const QFileDevice::Permissions OwnerFile = QFileDevice::ReadOwner | QFileDevice:
 const QFileDevice::Permissions OwnerDir = OwnerFile | QFileDevice::ExeOwner;
 const QFileDevice::Permissions OwnerBits =
     OwnerDir | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-
-bool isInside(const QString& path, const QString& folder)
-{
-    if (folder.isEmpty())
-        return false;
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    return clean.startsWith(root + Slash);
-}
 
 // Drops every right of group and others; the owner keeps what it had.
 void tighten(const QString& path)
@@ -99,7 +97,11 @@ void FileSystemUtil::copyDefaultUserFile(const QString& name)
         return;
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (!QFile::copy(source, target))
+    // Not QFile::copy: the user's copy must not take the installed file's
+    // rights, and is in place whole or not at all.
+    QFile in(source);
+    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    if (in.error() != QFileDevice::NoError || !writeWhole(target, bytes))
         qCWarning(lcCommon) << "FileSystemUtil::copyDefaultUserFile could not copy" << name;
 }
 
@@ -190,12 +192,12 @@ QString FileSystemUtil::backup(const QString& databaseCopy)
                       .arg(folder, Slash, stamp)
                       .arg(n)
                       .arg(QStringLiteral("-ZarvoBrowser-Backup.zip"));
+    // Packed beside its place and the owner's alone from the start: it holds
+    // the configuration and the database.
     if (!ZipArchive::packFiles(archive, files)) {
         qCWarning(lcCommon) << "FileSystemUtil::backup could not write" << archive;
         return QString();
     }
-    // It holds the configuration and the database: the owner's alone too.
-    QFile::setPermissions(archive, OwnerFile);
     return archive;
 }
 
@@ -222,6 +224,46 @@ QByteArray FileSystemUtil::readFile(const QString& path)
     return file.readAll();
 }
 
+FileSystemUtil::ReadOutcome FileSystemUtil::readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes,
+                                                            int* error)
+{
+    bytes->clear();
+    const auto failed = [error](ReadOutcome outcome) {
+        if (error)
+            *error = errno;
+        return outcome;
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ReadOutcome::Missing : failed(ReadOutcome::Unreadable);
+    ReadOutcome outcome = ReadOutcome::Read;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        outcome = failed(ReadOutcome::Unreadable);
+    else if (S_ISDIR(st.st_mode))
+        outcome = ReadOutcome::Folder;
+    else if (!S_ISREG(st.st_mode))
+        outcome = ReadOutcome::NotRegular;
+    else if (st.st_size > maxBytes)
+        outcome = ReadOutcome::TooLarge;
+    char chunk[64 * 1024];
+    while (outcome == ReadOutcome::Read) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            outcome = failed(ReadOutcome::Unreadable);
+        else if (n == 0)
+            break;
+        else if (bytes->append(chunk, n).size() > maxBytes)
+            outcome = ReadOutcome::TooLarge;
+    }
+    ::close(fd);
+    if (outcome != ReadOutcome::Read)
+        bytes->clear();
+    return outcome;
+}
+
 bool FileSystemUtil::writeToBinFile(const QString& path, const QByteArray& bytes)
 {
     return writeWhole(path, bytes);
@@ -234,9 +276,55 @@ bool FileSystemUtil::writeWhole(const QString& path, const QByteArray& bytes)
         qCWarning(lcCommon).noquote() << "FileSystemUtil::writeWhole cannot write " + path + ": " + file.errorString();
         return false;
     }
-    if (isInside(path, userDir()) || isInside(path, appDir()))
-        file.setPermissions(OwnerFile);
+    // Before the first byte: an export to Downloads or the home folder holds
+    // the same secrets as the user folder. An existing file's looser rights
+    // are not carried over.
+    if (!file.setPermissions(OwnerFile)) {
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::writeWhole cannot make " + path
+                                             + " the owner's alone: " + file.errorString();
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
     return commitWhole(file, file.write(bytes) == bytes.size());
+}
+
+bool FileSystemUtil::writeWholeVia(const QString& path, const std::function<bool(const QString& part)>& fill)
+{
+    const QFileInfo target(path);
+    // A temporary file is made for the owner alone and removed unless it
+    // takes the target's place.
+    QTemporaryFile part(target.absolutePath() + Slash + QLatin1Char('.') + target.fileName()
+                        + QStringLiteral(".part-XXXXXX"));
+    if (!part.open()) {
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::writeWholeVia cannot write beside " + path + ": "
+                                             + part.errorString();
+        return false;
+    }
+    part.close();
+    const QString partPath = part.fileName();
+    if (!fill(partPath)) {
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::writeWholeVia " + path + " was not written";
+        return false;
+    }
+    // The writer may have made the file anew: its rights are set again, and
+    // its bytes reach the disk before the name does.
+    QFile written(partPath);
+    const bool synced = QFile::setPermissions(partPath, OwnerFile) && written.open(QIODevice::ReadOnly)
+                        && ::fsync(written.handle()) == 0;
+    written.close();
+    if (!synced) {
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::writeWholeVia cannot finish " + partPath;
+        return false;
+    }
+    if (::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
+        const int why = errno;
+        qCWarning(lcCommon).noquote() << "FileSystemUtil::writeWholeVia cannot put " + path
+                                             + " in place: " + qt_error_string(why);
+        return false;
+    }
+    part.setAutoRemove(false);
+    return true;
 }
 
 bool FileSystemUtil::commitWhole(QSaveFile& file, bool written)
@@ -306,7 +394,8 @@ bool FileSystemUtil::writeToFile(const QString& path, const QString& text, bool 
 {
     if (append) {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        // A new file is the owner's alone, as a whole write makes it.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, OwnerFile))
             return false;
         QTextStream stream(&file);
         stream << text;

@@ -18,6 +18,8 @@ public:
     static QString AppDataDir;  // home location, set by main
 
     static const QString ConfigFileName;
+    // Larger user configurations are not read: one is a few kilobytes.
+    static constexpr qint64 ConfigMaxBytes = qint64(16) * 1024 * 1024;
     static const QString DatabaseFileName;
     static const QString ThemeDarkFileName;
     static const QString ThemeLightFileName;
@@ -43,11 +45,11 @@ public:
     static qint64 getDirSize(const QString& folder);
 
     // Zips U/config.json and U/db.sqlite (those of the two that exist) into
-    // U/Backup; returns the archive path, or an empty text when it could not
-    // be written or there was nothing to back up. databaseCopy, when given,
-    // is the file (named db.sqlite) that goes in for the database: a
-    // consistent copy, as a database with a write-ahead log is not whole in
-    // its main file alone.
+    // U/Backup, written whole and the owner's alone; returns the archive path,
+    // or an empty text when it could not be written or there was nothing to
+    // back up. databaseCopy, when given, is the file (named db.sqlite) that
+    // goes in for the database: a consistent copy, as a database with a
+    // write-ahead log is not whole in its main file alone.
     static QString backup(const QString& databaseCopy = QString());
 
     // Makes `path` an empty file only its owner may read and write, unless it
@@ -57,11 +59,31 @@ public:
 
     // Missing file: empty bytes and a critical "Couldn't find file " line.
     static QByteArray readFile(const QString& path);
+    enum class ReadOutcome {
+        Read,
+        Missing,
+        Unreadable, // error receives errno
+        Folder,
+        NotRegular, // a fifo, a device, a socket
+        TooLarge
+    };
+    // For files the user may have put anything in the place of (config.json):
+    // reads `path` only when it is a regular file, or a link to one, of at
+    // most maxBytes. It is opened without waiting, so a fifo does not block,
+    // and read to its end, so a file that grows meanwhile is still measured.
+    static ReadOutcome readRegularFile(const QString& path, qint64 maxBytes, QByteArray* bytes, int* error = nullptr);
     // Whole-file writes replace the file only once the new content is complete.
     static bool writeToBinFile(const QString& path, const QByteArray& bytes);
-    // The one way every whole file is written: the old file stays unless every
-    // byte reached the disk. Files inside U or A are readable by the owner only.
+    // The one way every whole file is written: into a temporary file beside
+    // it, which takes its place only once every byte reached the disk; the old
+    // file stays otherwise. Whatever the folder and the umask, the file is
+    // the owner's alone (0600): it holds the user's data.
     static bool writeWhole(const QString& path, const QByteArray& bytes);
+    // The same for a file that a library writes by name (a zip archive):
+    // `fill` writes the temporary file whose path it is given, which is the
+    // owner's alone from its creation and replaces `path` only when `fill`
+    // returned true; it is removed otherwise.
+    static bool writeWholeVia(const QString& path, const std::function<bool(const QString& part)>& fill);
     // Ends a write into `file`: commits it only when `written` holds and the
     // buffer flushed without error, else cancels it and keeps the old file.
     static bool commitWhole(QSaveFile& file, bool written);

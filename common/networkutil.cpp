@@ -129,7 +129,11 @@ QString NetworkUtil::originOf(const QUrl& url)
 {
     if (url.host().isEmpty())
         return url.scheme().isEmpty() ? QStringLiteral("(no address)") : url.scheme() + QStringLiteral(":");
-    QString origin = url.scheme() + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
+    // An IPv6 address keeps its brackets, or its port reads as part of it.
+    QString host = url.host(QUrl::FullyEncoded);
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    QString origin = url.scheme() + QStringLiteral("://") + host;
     if (url.port() >= 0)
         origin += QLatin1Char(':') + QString::number(url.port());
     return origin;

@@ -1,6 +1,8 @@
 #include "zarvodatabase.h"
 #include "logcommon.h"
 
+#include "filesystemutil.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -97,6 +99,11 @@ void ZarvoDatabase::openConnection()
                 return;
             }
         }
+    } else {
+        // SQLite makes a new file with the umask's rights, and its journals
+        // take the database's: the settings and every copy of them (exports)
+        // hold enciphered passwords.
+        FileSystemUtil::createPrivateFile(m_path);
     }
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);

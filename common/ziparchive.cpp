@@ -1,6 +1,8 @@
 #include "ziparchive.h"
 #include "logcommon.h"
 
+#include "filesystemutil.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,9 @@
 #include <zlib.h>
 
 namespace {
+const QFile::Permissions ownerRights =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+
 bool openForAdding(QuaZip* zip)
 {
     return zip
@@ -80,19 +85,17 @@ bool ZipArchive::copyData(QIODevice& in, QIODevice& out, qint64 maxBytes, QStrin
 bool ZipArchive::create(const QString& archive, const std::function<bool(QuaZip*)>& add)
 {
     QDir().mkpath(QFileInfo(archive).absolutePath());
-    QuaZip zip(archive);
-    if (!zip.open(QuaZip::mdCreate)) {
-        QFile::remove(archive);
-        return false;
-    }
-    const bool added = add(&zip);
-    zip.close();
-    // No half-written archive stays behind.
-    if (!added || zip.getZipError() != 0) {
-        QFile::remove(archive);
-        return false;
-    }
-    return true;
+    // Packed beside its place and moved there once complete: an earlier
+    // archive of that name stays whole until then, none is left half-written,
+    // and the new one is the owner's alone.
+    return FileSystemUtil::writeWholeVia(archive, [&add](const QString& part) {
+        QuaZip zip(part);
+        if (!zip.open(QuaZip::mdCreate))
+            return false;
+        const bool added = add(&zip);
+        zip.close();
+        return added && zip.getZipError() == 0;
+    });
 }
 
 bool ZipArchive::addFile(QuaZip* zip, const QString& file, const QString& entryName, const char* password)
@@ -235,7 +238,9 @@ bool ZipArchive::extractCurrent(QuaZip* zip, const QString& destination, const c
         setError(error, QStringLiteral("cannot make ") + folder);
         return false;
     }
-    const QFile::Permissions permissions = info.getPermissions();
+    // What an archive brings in is the user's: the owner's rights it names,
+    // never those of group or others.
+    const QFile::Permissions permissions = info.getPermissions() & ownerRights;
     if (isFolder && QFileInfo(destination).isDir()) {
         if (permissions != 0)
             QFile::setPermissions(destination, permissions);
@@ -247,7 +252,7 @@ bool ZipArchive::extractCurrent(QuaZip* zip, const QString& destination, const c
     }
 
     QFile outFile(destination);
-    if (!outFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!outFile.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner)) {
         setError(error, QStringLiteral("cannot write ") + destination);
         return false;
     }

@@ -4,7 +4,8 @@
 //
 // Extraction checks every entry name (no absolute paths, no "..", no
 // backslashes, no folder link on the way), never creates links, streams each
-// entry with a running byte count against a limit, and replaces a folder only
+// entry with a running byte count against a limit, gives what it writes only
+// the owner's rights of those the archive names, and replaces a folder only
 // after a complete extraction into a staging folder beside it. Packing never
 // walks into a folder link and leaves no half-written archive behind.
 #include <QDir>
@@ -25,7 +26,9 @@ public:
     static constexpr qint64 noLimit = -1;
 
     // ---- Packing
-    // Creates `archive`, lets `add` fill it, and removes it on any failure.
+    // Creates `archive` (the owner's alone), lets `add` fill it, and puts it
+    // in place only when that went through; an earlier file of that name
+    // stays as it was on any failure.
     static bool create(const QString& archive, const std::function<bool(QuaZip*)>& add);
     // Adds one file as `entryName`; a link is stored as its relative target.
     static bool addFile(QuaZip* zip, const QString& file, const QString& entryName, const char* password = nullptr);

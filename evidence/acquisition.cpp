@@ -17,6 +17,7 @@
 #include "blockchain.h"
 #include "evidence.h"
 #include "fileinfo.h"
+#include "filesystemutil.h"
 #include "hashinfo.h"
 #include "quazipwrapper.h"
 #include "report.h"
@@ -285,12 +286,9 @@ bool Acquisition::verifyArchive(Storage* storage)
 
 void Acquisition::CreateHashList(const QString& path, const bool& recursive)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qCCritical(lcEvidence).noquote() << "Acquisition::CreateHashList cannot write " + path;
-        return;
-    }
-    QTextStream out(&file);
+    // Gathered first and written whole: a reader never finds half a list.
+    QString list;
+    QTextStream out(&list);
     out << "Full Path & Filename\tCreated Time UTC\tLast Modified Time UTC\tFile Size Bytes\t"
            "Acquisition Hash Timestamp UTC\tSHA2-256 At The Time Of Acquisition (from DB)\t"
            "SHA3-256 At The Time Of Acquisition (from DB)\tMD5 At The Time Of Acquisition (from DB)\n";
@@ -312,7 +310,8 @@ void Acquisition::CreateHashList(const QString& path, const bool& recursive)
             << hashes.sha3_256() << '\t' << hashes.md5() << '\n';
     }
     out.flush();
-    file.close();
+    if (!FileSystemUtil::writeWhole(path, list.toUtf8()))
+        qCCritical(lcEvidence).noquote() << "Acquisition::CreateHashList cannot write " + path;
 }
 
 bool Acquisition::Finalize(SessionInfo* session, Storage* storage, Telemetry* telemetry, const QString& exportFolder)

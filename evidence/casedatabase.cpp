@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include "sessioninfo.h"
+#include "filesystemutil.h"
 #include "storage.h"
 
 CaseDatabase::CaseDatabase(QSharedPointer<Storage> storage, const QString& connectionName)
@@ -37,6 +38,8 @@ CaseDatabase::CaseDatabase(QSharedPointer<Storage> storage, const QString& conne
         qCCritical(lcEvidence).noquote() << "CaseDatabase::CaseDatabase refused the case id '" + connectionName + "'";
         return;
     }
+    // The owner's alone, as every database of the store.
+    FileSystemUtil::createPrivateFile(m_path);
     m_connection.setDatabaseName(m_path);
     m_connection.open();
     m_cases.Create(m_connection);

@@ -15,6 +15,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QUrl>
 
 #include "acquisition.h"
@@ -72,7 +73,9 @@ Report::~Report()
     if (_painter && _painter->isActive())
         _painter->end();
     _painter.reset();
+    // The writer before its file; a file never committed leaves no trace.
     _writer.reset();
+    _file.reset();
 }
 
 int Report::writerWidth() const
@@ -312,13 +315,24 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
     if (_painter && _painter->isActive())
         _painter->end();
     _painter.reset();
-    _writer = QSharedPointer<QPdfWriter>::create(pdfPath);
+    _writer.reset();
+    // Drawn into a file beside its place that only the owner may read: the
+    // report stands in for the case, and no reader finds half of it.
+    _file = QSharedPointer<QSaveFile>::create(pdfPath);
+    if (!_file->open(QIODevice::WriteOnly)
+        || !_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qCCritical(lcEvidence).noquote() << "Report::CreateAcquisitionReport cannot write " + pdfPath;
+        _file.reset();
+        return false;
+    }
+    _writer = QSharedPointer<QPdfWriter>::create(_file.data());
     _writer->setPageSize(QPageSize(QPageSize::A4));
     _painter = QSharedPointer<QPainter>::create();
     if (!_painter->begin(_writer.data())) {
         qCCritical(lcEvidence).noquote() << "Report::CreateAcquisitionReport cannot write " + pdfPath;
         _painter.reset();
         _writer.reset();
+        _file.reset();
         return false;
     }
 
@@ -462,7 +476,11 @@ bool Report::CreateAcquisitionReport(const QString& pdfPath, Acquisition* acquis
         _y += frame;
     }
 
-    return _painter->end();
+    const bool drawn = _painter->end();
+    _writer.reset();
+    const bool written = FileSystemUtil::commitWhole(*_file, drawn);
+    _file.reset();
+    return written;
 }
 
 QDateTime Report::timeFromId(const QString& prefix, const QString& id)

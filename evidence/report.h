@@ -17,6 +17,7 @@ class FileInfo;
 class QJsonObject;
 class QPainter;
 class QPdfWriter;
+class QSaveFile;
 class SessionInfo;
 class Storage;
 
@@ -95,6 +96,7 @@ private:
     QSharedPointer<QPainter> _painter;
     double _y = 0;
     QSharedPointer<QPdfWriter> _writer;
+    QSharedPointer<QSaveFile> _file; // what _writer draws into, put in place once complete
     Storage* _storage = nullptr;
     SessionInfo* _session = nullptr;
     int _page = 1;

@@ -9,12 +9,12 @@
 #include <QProcess>
 #include <QScreen>
 
-bool Launcher::isRestart(int argc, char** argv)
+QStringList Launcher::rawArguments(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromUtf8(argv[i]);
-    return isRestart(arguments);
+    return arguments;
 }
 
 bool Launcher::isRestart(const QStringList& arguments)
@@ -23,6 +23,13 @@ bool Launcher::isRestart(const QStringList& arguments)
         if (a.startsWith(QLatin1String("RESTART=")))
             return true;
     return false;
+}
+
+QString Launcher::programName(const QStringList& arguments)
+{
+    // A fixed choice of two: no argument names a path to run.
+    const QString gadrell = QStringLiteral("gadrell");
+    return arguments.mid(1).contains(gadrell) ? gadrell : QStringLiteral("zarvo");
 }
 
 double Launcher::scaleFactor(const QRect& screenGeometry)
@@ -49,9 +56,9 @@ QStringList Launcher::childArguments(double factor, bool restart)
     return args;
 }
 
-QString Launcher::programPath(const QString& launcherDir)
+QString Launcher::programPath(const QString& launcherDir, const QString& program)
 {
-    return QDir(launcherDir).filePath(QStringLiteral("zarvo"));
+    return QDir(launcherDir).filePath(program);
 }
 
 QScreen* Launcher::screenUnderPointer()
@@ -61,7 +68,7 @@ QScreen* Launcher::screenUnderPointer()
     return QGuiApplication::primaryScreen();
 }
 
-int Launcher::run(bool restart)
+int Launcher::run(bool restart, const QString& program)
 {
     const QScreen* screen = screenUnderPointer();
     const double factor = screen ? scaleFactor(screen->geometry()) : 1.0;
@@ -70,6 +77,6 @@ int Launcher::run(bool restart)
     // The main program reads jsons/ from its working folder, which is its own
     // folder; so it is found and started there whatever the current folder is.
     const QString dir = QCoreApplication::applicationDirPath();
-    QProcess::startDetached(programPath(dir), args, dir);
+    QProcess::startDetached(programPath(dir, program), args, dir);
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, starts the stand-in web services on a free
 # loopback port and starts the program through the launcher on your display.
+# The arguments go to the launcher: "gadrell" starts that variant.
 # The services' addresses go into the build's own copy of jsons/config.json
 # (a build output, rewritten by every build); nothing installed is touched.
 set -euo pipefail
@@ -36,9 +37,10 @@ echo "Stand-in services on http://127.0.0.1:$PORT (logs in $DATA)"
 
 # The launcher starts the program detached: keep the services up while it runs.
 running() {
-  local p
+  local p exe
   for p in /proc/[0-9]*; do
-    [ "$(readlink "$p/exe" 2>/dev/null)" = "$BIN/zarvo" ] && return 0
+    exe="$(readlink "$p/exe" 2>/dev/null)" || continue
+    [ "$exe" = "$BIN/zarvo" ] || [ "$exe" = "$BIN/gadrell" ] && return 0
   done
   return 1
 }

@@ -63,7 +63,10 @@ int ProcessUtil::nextDebugPort()
 
 QString ProcessUtil::getUserAgent()
 {
-    const QByteArray bytes = FileSystemUtil::readFile(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName));
+    // Whatever stands in the file's place (a fifo, a device) is not read.
+    QByteArray bytes;
+    FileSystemUtil::readRegularFile(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName),
+                                    FileSystemUtil::ConfigMaxBytes, &bytes);
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject())
         return QString();

@@ -79,10 +79,11 @@ ScreenView::ScreenView(ModelHost* host, Screen* screen, QWidget* parent)
             host->screenRated(screen);
     }
 
-    QString handle;
-    if (host && host->designObject() && host->designObject()->screenColors())
-        handle = host->designObject()->screenColors()->foreground();
-    setStyleSheet(QStringLiteral("QSplitter::handle{background: %1;}").arg(handle));
+    applyTheme();
+    // A theme switch replaces the design object; the handles follow at once,
+    // as the window's pages do.
+    if (QObject* pages = pagesController())
+        connect(pages, SIGNAL(designChanged()), this, SLOT(applyTheme()));
 
     setMinimumHeight(700);
     setMinimumWidth(1000);
@@ -155,6 +156,14 @@ ScreenView::ScreenView(ModelHost* host, Screen* screen, QWidget* parent)
 ScreenView::~ScreenView()
 {
     closed = true;
+}
+
+void ScreenView::applyTheme()
+{
+    QString handle;
+    if (modelHost && modelHost->designObject() && modelHost->designObject()->screenColors())
+        handle = modelHost->designObject()->screenColors()->divider();
+    setStyleSheet(QStringLiteral("QSplitter::handle{background: %1;}").arg(handle));
 }
 
 QObject* ScreenView::pagesController() const

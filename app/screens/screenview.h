@@ -65,6 +65,10 @@ signals:
 public slots:
     void BrowserAcquired(QObject* widget, int controlId, qlonglong window);
 
+private slots:
+    // The splitter handles in the current theme's colour for lines between panes.
+    void applyTheme();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

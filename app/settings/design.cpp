@@ -3,15 +3,16 @@
 #include "designcolor.h"
 #include "filesystemutil.h"
 #include "systemvars.h"
+#include "userconfig.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
 
 Design* Design::Create()
 {
-    const QJsonDocument config = QJsonDocument::fromJson(
-        FileSystemUtil::readFile(FileSystemUtil::getUserFileName(FileSystemUtil::ConfigFileName)));
-    const QString name = themeFileFor(config.object().value(QStringLiteral("theme")).toString());
+    // Through the one reader of the user's file: a damaged one is kept aside
+    // and the default theme holds.
+    const QString name = themeFileFor(UserConfig::read().value(QStringLiteral("theme")).toString());
     const QJsonDocument themeFile =
         QJsonDocument::fromJson(FileSystemUtil::readFile(FileSystemUtil::getInstallDirJsonPath(name)));
 

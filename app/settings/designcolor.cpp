@@ -70,6 +70,9 @@ const ColorKey kColorKeys[] = {
     {"tab.inactive.text", &DesignColor::setTabInactiveText},
     {"placeholder", &DesignColor::setPlaceholder},
     {"active.border", &DesignColor::setActiveBorder},
+    {"divider", &DesignColor::setDivider},
+    {"success.text", &DesignColor::setSuccessText},
+    {"failure.text", &DesignColor::setFailureText},
 };
 } // namespace
 
@@ -553,6 +556,30 @@ void DesignColor::setActiveBorder(const QString& value)
         return;
     m_activeBorder = value;
     emit activeBorderChanged();
+}
+
+void DesignColor::setDivider(const QString& value)
+{
+    if (m_divider == value)
+        return;
+    m_divider = value;
+    emit dividerChanged();
+}
+
+void DesignColor::setSuccessText(const QString& value)
+{
+    if (m_successText == value)
+        return;
+    m_successText = value;
+    emit successTextChanged();
+}
+
+void DesignColor::setFailureText(const QString& value)
+{
+    if (m_failureText == value)
+        return;
+    m_failureText = value;
+    emit failureTextChanged();
 }
 
 void DesignColor::setTransparency(double value)

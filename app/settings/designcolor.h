@@ -80,6 +80,9 @@ class DesignColor : public QObject
     Q_PROPERTY(QString tabInactiveText READ tabInactiveText WRITE setTabInactiveText NOTIFY tabInactiveTextChanged)
     Q_PROPERTY(QString placeholder READ placeholder WRITE setPlaceholder NOTIFY placeholderChanged)
     Q_PROPERTY(QString activeBorder READ activeBorder WRITE setActiveBorder NOTIFY activeBorderChanged)
+    Q_PROPERTY(QString divider READ divider WRITE setDivider NOTIFY dividerChanged)
+    Q_PROPERTY(QString successText READ successText WRITE setSuccessText NOTIFY successTextChanged)
+    Q_PROPERTY(QString failureText READ failureText WRITE setFailureText NOTIFY failureTextChanged)
     Q_PROPERTY(double transparency READ transparency WRITE setTransparency NOTIFY transparencyChanged)
 
 public:
@@ -204,6 +207,14 @@ public:
     void setPlaceholder(const QString& value);
     QString activeBorder() const { return m_activeBorder; }
     void setActiveBorder(const QString& value);
+    // The lines between a screen's panes and between the cells of a layout.
+    QString divider() const { return m_divider; }
+    void setDivider(const QString& value);
+    // The outcome of a test the user started (a proxy's connection).
+    QString successText() const { return m_successText; }
+    void setSuccessText(const QString& value);
+    QString failureText() const { return m_failureText; }
+    void setFailureText(const QString& value);
     double transparency() const { return m_transparency; }
     void setTransparency(double value);
 
@@ -266,6 +277,9 @@ signals:
     void tabInactiveTextChanged();
     void placeholderChanged();
     void activeBorderChanged();
+    void dividerChanged();
+    void successTextChanged();
+    void failureTextChanged();
     void transparencyChanged();
 
 private:
@@ -327,5 +341,8 @@ private:
     QString m_tabInactiveText;
     QString m_placeholder;
     QString m_activeBorder;
+    QString m_divider;
+    QString m_successText;
+    QString m_failureText;
     double m_transparency = 0.0;
 };

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include "ziparchive.h"
@@ -93,6 +94,23 @@ QString ExportImport::toLocalPath(const QString& pathOrUrl)
     if (pathOrUrl.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return QUrl(pathOrUrl).toLocalFile();
     return pathOrUrl;
+}
+
+QUrl ExportImport::saveFolder() const
+{
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        return QUrl::fromLocalFile(m_lastFolder);
+    const QString documents = FileSystemUtil::UserDataDir.isEmpty()
+                                  ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                  : FileSystemUtil::UserDataDir;
+    return QUrl::fromLocalFile(documents);
+}
+
+void ExportImport::written(const QString& target, const QString& notice)
+{
+    const QFileInfo file(target);
+    m_lastFolder = file.absolutePath();
+    m_lastNotice = notice.arg(QDir::toNativeSeparators(file.absoluteFilePath()));
 }
 
 // ---- Selection
@@ -190,6 +208,7 @@ bool ExportImport::store(DatabaseWrapper* db, bool onlyChecked, const QVariantLi
 bool ExportImport::doExport(QString path)
 {
     m_lastError.clear();
+    m_lastNotice.clear();
     synchChecks();
     QString target = toLocalPath(path);
     if (!target.endsWith(exportSuffix, Qt::CaseInsensitive))
@@ -251,6 +270,7 @@ bool ExportImport::doExport(QString path)
         qCWarning(lcSettings).noquote() << "ExportImport::doExport" << m_lastError;
         return false;
     }
+    written(target, tr("The export was written to %1."));
     return true;
 }
 
@@ -422,7 +442,7 @@ int ExportImport::doImport(QString path)
     // join it.
     DatabaseWrapper* target = m_registry->database();
     if (!target || !target->beginBatch()) {
-        m_lastError = tr("The settings database cannot take the import (%1).")
+        m_lastError = tr("The settings database cannot take it (%1).")
                           .arg(target ? target->lastFailureText() : tr("there is none"));
         qCWarning(lcSettings).noquote() << "ExportImport::doImport" << m_lastError;
         freeAll(screens, workspaces, proxies);
@@ -430,7 +450,7 @@ int ExportImport::doImport(QString path)
     }
     const bool stored = store(target, false, screens, workspaces, proxies);
     if (!target->endBatch(stored) || !stored) {
-        m_lastError = tr("The import could not be stored (%1); nothing was imported.").arg(target->lastFailureText());
+        m_lastError = tr("The settings database did not take it (%1).").arg(target->lastFailureText());
         qCWarning(lcSettings).noquote() << "ExportImport::doImport" << m_lastError;
         freeAll(screens, workspaces, proxies);
         return 0;
@@ -453,6 +473,7 @@ int ExportImport::doImport(QString path)
 bool ExportImport::doExportCsv(QString path, QVariant wsapce)
 {
     m_lastError.clear();
+    m_lastNotice.clear();
     WorkspaceBase* workspace = objectOf<WorkspaceBase>(wsapce);
     if (!workspace)
         return false;
@@ -489,6 +510,7 @@ bool ExportImport::doExportCsv(QString path, QVariant wsapce)
         qCWarning(lcSettings).noquote() << "ExportImport::doExportCsv" << m_lastError;
         return false;
     }
+    written(target, tr("The resource list was written to %1."));
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 
@@ -36,15 +37,21 @@ public:
     // Why the last import gave 0 or the last export failed (empty when it ran
     // through); the settings page shows it.
     Q_INVOKABLE QString lastError() const { return m_lastError; }
-    // What the user should know about the last import that went through
-    // (empty when there is nothing to say); the settings page adds it.
+    // What the user should know about the last import or export that went
+    // through (empty when there is nothing to say): after an export, that it
+    // was written and where. The pages show it.
     Q_INVOKABLE QString lastNotice() const { return m_lastNotice; }
+    // Where the save dialogs of the exports open (a file address): the folder
+    // of the last export of this run while it exists, else the user's
+    // documents folder.
+    Q_INVOKABLE QUrl saveFolder() const;
 
 public slots:
     void checkAll(bool check);
     bool hasChecked();
     bool hasCheckedScreensOrWorkspaces();
-    // False with lastError() when the file could not be written whole.
+    // False with lastError() when the file could not be written whole; the
+    // file is the owner's alone wherever it goes.
     bool doExport(QString path);
     int doImport(QString path);
     // False with lastError() when the list could not be read or the file written.
@@ -55,6 +62,9 @@ private:
     // storeObjects that tells whether every write went through.
     bool store(DatabaseWrapper* db, bool onlyChecked, const QVariantList& screens, const QVariantList& workspaces,
                const QVariantList& proxies);
+    // Notes an export written to target: its folder for the next save
+    // dialog, and notice (with "%1" for the path) for the page.
+    void written(const QString& target, const QString& notice);
     // Deciphers source into folder and takes out its one database entry.
     bool unpackDatabase(const QString& source, const QString& folder, QString* dbPath);
 
@@ -62,4 +72,5 @@ private:
     SimpleCrypt m_crypt;
     QString m_lastError;
     QString m_lastNotice;
+    QString m_lastFolder; // of the last export that was written
 };

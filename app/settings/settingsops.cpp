@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 QString scriptExtension(int type)
 {
@@ -291,6 +293,32 @@ void SettingsOps::deleteProxy(const QVariant& object)
         emit workspacesChanged();
     emit proxiesChanged();
     proxy->deleteLater();
+}
+
+QString SettingsOps::deleteProxyQuestion(const QVariant& object) const
+{
+    const Proxy* proxy = qobject_cast<Proxy*>(object.value<QObject*>());
+    if (!proxy)
+        return tr("Do You want to delete selected proxy?");
+    QStringList users;
+    for (const QVariant& v : m_workspaces()) {
+        const WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>());
+        if (workspace && workspace->proxyEnabled() && workspace->proxy() && workspace->proxy()->id() == proxy->id())
+            users << QStringLiteral("\"%1\"").arg(workspace->name());
+    }
+    QString text = tr("Do You want to delete the proxy \"%1\"?").arg(proxy->name());
+    if (users.isEmpty())
+        return text;
+    std::sort(users.begin(), users.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QString names = users.constLast();
+    if (users.size() > 1)
+        names = tr("%1 and %2").arg(users.mid(0, users.size() - 1).join(QStringLiteral(", ")), users.constLast());
+    text += QLatin1Char(' ');
+    text += users.size() == 1
+                ? tr("The workspace %1 uses it: after the deletion it will connect without a proxy.").arg(names)
+                : tr("The workspaces %1 use it: after the deletion they will connect without a proxy.").arg(names);
+    return text;
 }
 
 void SettingsOps::checkConnection(const QString& proxyIp, const QString& proxyPort, const QString& proxyUserName,

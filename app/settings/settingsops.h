@@ -67,6 +67,9 @@ public:
     bool saveProxy(const QVariant& object, const QVariantMap& fields);
     // Workspaces that used it lose it and their proxy use.
     void deleteProxy(const QVariant& object);
+    // What deleteProxy asks first: the proxy by name and, when workspaces go
+    // out through it, each of them and that they will then connect directly.
+    QString deleteProxyQuestion(const QVariant& object) const;
     void checkConnection(const QString& ip, const QString& port, const QString& userName, const QString& password,
                          const QString& type);
     void clearProxy();

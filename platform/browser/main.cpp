@@ -1,12 +1,15 @@
 // Stand-in browser program. Started as "browser <instance name>" with the
-// MOVAN_ environment; see StandInBrowser for the test hooks:
+// MOVAN_ environment. A workspace's window closed by the user tells the
+// program ("close_workspace") and ends on its "close". See StandInBrowser for
+// the test hooks:
 //   ZARVO_STANDIN_LOG     file that receives one JSON line per event (start
 //                         with arguments and MOVAN_ variables, every message),
 //                         and <file>.raw with every byte received
 //   ZARVO_STANDIN_SCRIPT  JSON array of steps played after connecting:
 //                         {"send": text}, {"json": object}, either with
 //                         "repeat": n, {"wait": ms}, {"await": file} (until the
-//                         file exists; it is removed), {"exit": code}, {"crash": true}
+//                         file exists; it is removed), {"exit": code}, {"crash": true},
+//                         {"closeWindow": true} (as the title-bar button does)
 //   ZARVO_STANDIN_NOWEB   plain window instead of a web view
 //   ZARVO_STANDIN_URL     page to show instead of the workspace's resource
 //   ZARVO_STANDIN_NOINJECT, ZARVO_STANDIN_IGNORE_CLOSE

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -168,6 +169,7 @@ bool StandInBrowser::init()
         m_window = new QWindow();
     }
     m_window->setTitle(m_instanceName);
+    m_window->installEventFilter(this);
     if (w > 0 && h > 0)
         m_window->setGeometry(x, y, w, h);
     else
@@ -177,6 +179,39 @@ bool StandInBrowser::init()
     m_connectAttempts = 1;
     connectToServer();
     return true;
+}
+
+bool StandInBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Close) {
+        // A workspace's own window: the program puts the workspace to
+        // sleep. A pane's window is the screen's to close, and a browser not
+        // yet linked has nobody to tell: those simply end.
+        const bool workspace = !env("MOVAN_WORKSPACE_ID").isEmpty() && env("MOVAN_RESOURCE_ID").isEmpty();
+        if (workspace && (m_closing || m_socket.state() == QLocalSocket::ConnectedState)) {
+            event->ignore();
+            closeWorkspaceWindow();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void StandInBrowser::closeWorkspaceWindow()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    log({{"event", "window_closed"}});
+    m_window->hide();
+    m_socket.write(encode({{"action", "close_workspace"}, {"id", env("MOVAN_WORKSPACE_ID")}}));
+    m_socket.flush();
+    // The answer is "close", or the link going down; a program that says
+    // neither does not keep a hidden browser alive.
+    QTimer::singleShot(10000, this, [this]() {
+        log({{"event", "close_unanswered"}});
+        QCoreApplication::exit(0);
+    });
 }
 
 void StandInBrowser::connectToServer()
@@ -245,6 +280,12 @@ void StandInBrowser::runStep()
         }
         if (step.contains("crash"))
             std::abort();
+        // As the window's close button does.
+        if (step.contains("closeWindow")) {
+            ++m_step;
+            m_window->close();
+            continue;
+        }
         QByteArray bytes;
         if (step.contains("json"))
             bytes = encode(step.value("json").toObject());

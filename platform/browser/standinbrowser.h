@@ -28,8 +28,14 @@ public:
     // The page's loads, for the log (called by the page).
     Q_INVOKABLE void pageEvent(const QString& url, int status);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void connectToServer();
+    // The user closed a workspace window: hidden at once, the program told,
+    // and the process ends on its answer ("close").
+    void closeWorkspaceWindow();
     void onConnected();
     void reportWindowWhenShown(int waitedMs);
     void onReadyRead();
@@ -52,4 +58,5 @@ private:
     int m_step = 0;
     int m_repeatDone = 0;
     int m_connectAttempts = 0;
+    bool m_closing = false;
 };

@@ -107,7 +107,13 @@ private:
         while (QTcpSocket* s = m_server.nextPendingConnection()) {
             s->setParent(this);
             QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { readFrom(s); });
-            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            // What a connection left unfinished goes with it: a later socket
+            // may be made at the same address and must start empty.
+            QObject::connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                m_conns.remove(s);
+                s->deleteLater();
+            });
+            QObject::connect(s, &QObject::destroyed, this, [this, s] { m_conns.remove(s); });
         }
     }
 

@@ -23,9 +23,13 @@ Popup {
     }
 
     width: 450
-    height: 130
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    // Grows with a longer text (a question that names what it touches),
+    // keeping the air the standard size leaves around a short one.
+    height: Math.min(parent ? parent.height : 700,
+                     Math.max(130, titleText.implicitHeight + messageText.implicitHeight + buttonRow.implicitHeight
+                                   + 2 * column.spacing + topPadding + bottomPadding + 20))
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
@@ -38,7 +42,9 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        id: column
         ZarvoText {
+            id: titleText
             objectName: "title"
             Layout.fillWidth: true
             text: root.confirmationTitle
@@ -47,16 +53,21 @@ Popup {
             horizontalAlignment: Text.AlignHCenter
         }
         ZarvoText {
+            id: messageText
             objectName: "message"
             Layout.fillWidth: true
             Layout.fillHeight: true
             text: root.confirmationText
             font.pointSize: 8
             color: root.designColor("popupText")
-            wrapMode: Text.WordWrap
+            // All of a question is read: it wraps, also a long path without
+            // spaces to break at, and the popup grows.
+            elide: Text.ElideNone
+            wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
         }
         RowLayout {
+            id: buttonRow
             Layout.alignment: Qt.AlignHCenter
             spacing: 20
 

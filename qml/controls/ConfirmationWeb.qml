@@ -15,8 +15,8 @@ Item {
     }
 
     visible: false
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
 
     Rectangle {
         objectName: "background"

@@ -305,8 +305,8 @@ Window {
     Popup {
         id: busyOverlay
         objectName: "busyOverlay"
-        x: (main.width - width) / 2
-        y: (main.height - height) / 2
+        x: Math.round((main.width - width) / 2)
+        y: Math.round((main.height - height) / 2)
         width: 125
         height: 125
         padding: 0

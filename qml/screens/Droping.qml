@@ -30,7 +30,7 @@ DropArea {
         objectName: "dropRectangle"
         anchors.fill: parent
         radius: 5
-        color: dragTarget.containsDrag ? "grey" : "transparent"
+        color: dragTarget.containsDrag ? dragTarget.designColor("tileDrop") : "transparent"
     }
 
     Rectangle {

@@ -6,7 +6,7 @@ import QtQuick.Layouts
 Rectangle {
     property int cellIndex: 0
     // The colour of the frame in the current design.
-    property string borderRole: "foreground"
+    property string borderRole: "divider"
 
     objectName: "cell" + cellIndex
     color: "transparent"

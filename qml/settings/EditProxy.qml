@@ -73,8 +73,8 @@ Popup {
 
     width: 600
     height: 500
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
@@ -263,7 +263,7 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 visible: controller.connectionStatus !== -1
                 color: controller.connectionStatus === -2 ? popup.designColor("popupText")
-                     : controller.connectionStatus === 0 ? "red" : "green"
+                     : popup.designColor(controller.connectionStatus === 0 ? "failureText" : "successText")
                 text: controller.connectionStatus === -2 ? qsTr("Checking...")
                     : controller.connectionStatus === 0 ? qsTr("Connection Failed") : qsTr("Connection Passed")
             }

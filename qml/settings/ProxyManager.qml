@@ -36,7 +36,7 @@ Item {
     function deleteProxy(proxy) {
         var confirmation = openPopup("qrc:/Confirmation.qml", {
             "caller": container,
-            "confirmationText": qsTr("Do You want to delete selected proxy?")
+            "confirmationText": controller.deleteProxyQuestion(proxy)
         })
         if (confirmation) {
             confirmation.objectName = "deleteConfirmation"

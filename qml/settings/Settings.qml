@@ -41,6 +41,12 @@ Popup {
                         qsTr("When exporting screens or workspaces corresponding workspaces and proxies will be exported too. Do You want to continue?"))
             return
         }
+        openExportDialog()
+    }
+
+    // In the user's documents, or where the last export of this run went.
+    function openExportDialog() {
+        fileDialogExport.folder = controller.exportImport.saveFolder()
         fileDialogExport.open()
     }
 
@@ -48,6 +54,8 @@ Popup {
         if (!controller.exportImport.doExport(file))
             showMessage(qsTr("ATTENTION"), true,
                         qsTr("The export failed: ") + controller.exportImport.lastError())
+        else
+            showMessage(qsTr("EXPORT FINISHED"), true, controller.exportImport.lastNotice())
     }
 
     function importFrom(file) {
@@ -56,7 +64,8 @@ Popup {
         if (error !== "")
             showMessage(qsTr("ATTENTION"), true, qsTr("Nothing was imported: ") + error)
         else {
-            // Imported start-up scripts are switched off; the notice says how many.
+            // Imported start-up scripts are switched off, the notice says how
+            // many; an import that added nothing says why.
             var notice = controller.exportImport.lastNotice()
             showMessage(qsTr("IMPORT FINISHED"), true, qsTr("Imported ") + total + qsTr(" objects.")
                         + (notice !== "" ? " " + notice : ""))
@@ -65,8 +74,8 @@ Popup {
 
     width: 520
     height: 480
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     // Room for the five buttons of the export tab in one row.
     padding: 8
     modal: true
@@ -104,7 +113,7 @@ Popup {
         caller: popup.caller
         onOk: {
             if (!isExclamation)
-                fileDialogExport.open()
+                popup.openExportDialog()
         }
     }
 

@@ -169,8 +169,8 @@ Popup {
 
     width: 600
     height: controller.isGadrell ? 650 : 450
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose

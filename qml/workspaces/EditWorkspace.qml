@@ -67,6 +67,34 @@ Popup {
         return at >= 0 && at < proxies.length ? proxies[at] : null
     }
 
+    // The proxy in the combo, by id: when the list changes (a proxy added
+    // or deleted through EDIT) the combo stays on it, and shows none once it
+    // is deleted, never the proxy that moved into its place.
+    property string chosenProxyId: ""
+    function proxyIndexOf(id) {
+        var proxies = controller.proxies
+        for (var i = 0; i < proxies.length; ++i)
+            if (proxies[i] && proxies[i].id === id)
+                return i
+        return -1
+    }
+    function followChosenProxy() {
+        // A new workspace starts on the first proxy, also one added later.
+        if (chosenProxyId === "" && isNew && controller.proxies.length > 0)
+            chosenProxyId = controller.proxies[0].id
+        proxyCombo.currentIndex = chosenProxyId === "" ? -1 : proxyIndexOf(chosenProxyId)
+    }
+    Connections {
+        target: controller
+        function onProxiesChanged() { followProxies.restart() }
+    }
+    // After the combo has taken the new list.
+    Timer {
+        id: followProxies
+        interval: 0
+        onTriggered: root.followChosenProxy()
+    }
+
     function accept() {
         var name = textName.text
         if (name === "") {
@@ -122,6 +150,8 @@ Popup {
     Component.onCompleted: {
         if (!isNew && workspace)
             storedSeed = workspace.overrideFingerprintSeed
+        var proxy = currentProxy()
+        chosenProxyId = proxy ? proxy.id : ""
     }
 
     // A seed reset counts only with OK.
@@ -134,8 +164,8 @@ Popup {
     // The given heights, grown where the rows need more (without the
     // identity options the rows of the other settings still need about 360).
     height: Math.max(controller.isGadrell ? 550 : 300, implicitContentHeight + topPadding + bottomPadding)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
@@ -285,6 +315,10 @@ Popup {
                         textRole: "name"
                         currentIndex: root.currentProxyId
                         displayText: enabled ? currentText : ""
+                        onActivated: function(index) {
+                            var proxy = root.currentProxy()
+                            root.chosenProxyId = proxy ? proxy.id : ""
+                        }
                         delegate: ItemDelegate {
                             id: proxyRow
                             required property var modelData

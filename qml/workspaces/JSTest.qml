@@ -29,8 +29,8 @@ Popup {
 
     width: parent ? parent.width / 1.8 : 600
     height: parent ? parent.height / 1.8 : 400
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? (parent.height - height) / 2 : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape

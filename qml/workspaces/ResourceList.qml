@@ -81,6 +81,15 @@ Rectangle {
                                    scroll.position + 0.1)
     }
 
+    // The dragged tile covers the pointer, and so the lit strip under it:
+    // the lit strip is drawn once more above the tile.
+    function markDrop(strip, lit) {
+        if (lit)
+            dropLine.strip = strip
+        else if (dropLine.strip === strip)
+            dropLine.strip = null
+    }
+
     radius: 5
     border.width: 2
     border.color: designColor("foreground")
@@ -153,6 +162,7 @@ Rectangle {
                         anchors.fill: parent
                         enabled: !row.isPlaceholder
                         keys: row.isGroup ? ["resource", "group"] : ["resource"]
+                        onContainsDragChanged: rescontainer.markDrop(serparator, containsDrag)
                     }
                 }
 
@@ -174,6 +184,7 @@ Rectangle {
                         anchors.fill: parent
                         enabled: row.isLast
                         keys: ["resource", "group"]
+                        onContainsDragChanged: rescontainer.markDrop(serparatorLast, containsDrag)
                     }
                 }
 
@@ -209,11 +220,12 @@ Rectangle {
                         enabled: !row.isPlaceholder
                         drag.target: row.canDrag ? tile : null
                         drag.smoothed: false
+                        // The drop lands under the pointer: the hot spot is
+                        // where the tile was taken, which stays under it.
                         onPressed: (mouse) => {
-                            if (row.isGroup) {
-                                tile.Drag.hotSpot.x = mouse.x + 10
-                                tile.Drag.hotSpot.y = mouse.y
-                            }
+                            var taken = mapToItem(tile, mouse.x, mouse.y)
+                            tile.Drag.hotSpot.x = taken.x
+                            tile.Drag.hotSpot.y = taken.y
                         }
                         // The drag is still active here: its target is the
                         // strip or cell under the hot spot now.
@@ -308,5 +320,20 @@ Rectangle {
             toolTipTextBold: qsTr("Scroll Down")
             onClicked: rescontainer.scrollDown()
         }
+    }
+
+    Rectangle {
+        id: dropLine
+        objectName: "dropLine"
+        property Item strip: null
+        readonly property point place: strip ? strip.mapToItem(main, 0, 0) : Qt.point(0, 0)
+        parent: strip ? main : rescontainer
+        visible: strip !== null
+        z: 1
+        x: place.x
+        y: place.y
+        width: strip ? strip.width : 0
+        height: strip ? strip.height : 0
+        color: rescontainer.designColor("tileDrop")
     }
 }

@@ -48,6 +48,8 @@ RowLayout {
 
     function exportResources(workspace) {
         fileDialogExport.workspace = workspace
+        // In the user's documents, or where the last export of this run went.
+        fileDialogExport.folder = controller.exportImport.saveFolder()
         fileDialogExport.open()
     }
 
@@ -76,10 +78,12 @@ RowLayout {
         }
     }
 
-    // Nothing is shown when the list went out; the reason when it did not.
+    // Where the list went, or why it did not.
     function exportFile(file, workspace) {
         if (!controller.exportImport.doExportCsv(file, workspace))
             tell(qsTr("ATTENTION"), controller.exportImport.lastError())
+        else
+            tell(qsTr("EXPORT FINISHED"), controller.exportImport.lastNotice())
     }
 
     function scrollLeft() {
@@ -159,6 +163,7 @@ RowLayout {
                     objectName: "wspace"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 135
+                    Layout.minimumHeight: 135
                     color: container.designColor("tileForeground")
                     border.color: container.designColor("tileBorder")
                     border.width: 1
@@ -216,7 +221,7 @@ RowLayout {
                         objectName: "information"
                         x: 5; y: 35
                         width: parent.width - 10
-                        height: 62
+                        height: tileButtons.y - y
                         spacing: 5
 
                         ZarvoImage {
@@ -268,9 +273,13 @@ RowLayout {
                         }
                     }
 
+                    // Clear of the border and its rounded corners.
                     Grid {
-                        x: 5
-                        y: 97
+                        id: tileButtons
+                        objectName: "tileButtons"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 6
                         columns: 2
                         rowSpacing: 1
                         columnSpacing: 4

@@ -216,6 +216,11 @@ private slots:
         const QByteArray text = log.readAll();
         QCOMPARE(text.count("UserConfig::read cannot use " + user("config.json").toUtf8() + ": "), 1);
         QCOMPARE(QDir(user("Backup")).entryList(QDir::Files).size(), backupsBefore.size() + 1);
+        // The log and the backup name the user's things: the owner's alone.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(log.permissions() & others, QFile::Permissions());
+        for (const QFileInfo& backup : QDir(user("Backup")).entryInfoList(QDir::Files))
+            QCOMPARE(backup.permissions() & others, QFile::Permissions());
     }
 };
 

@@ -437,6 +437,43 @@ private slots:
         Util::freeVariantList(rows);
     }
 
+    // The delete question names the proxy and every workspace that goes out
+    // through it, since those then connect directly; one that only keeps
+    // it with proxy use off, or uses another proxy, is not named.
+    void deleteProxyQuestion_data()
+    {
+        QTest::addColumn<QStringList>("workspaces"); // name:use, use "on", "off" or "other"
+        QTest::addColumn<QString>("question");
+        const QString ask = QStringLiteral("Do You want to delete the proxy \"Office\"?");
+        QTest::newRow("unused") << QStringList{"Kept:off", "Elsewhere:other"} << ask;
+        QTest::newRow("one") << QStringList{"Field:on", "Kept:off"}
+                             << ask
+                                    + " The workspace \"Field\" uses it: after the deletion it will connect "
+                                      "without a proxy.";
+        QTest::newRow("three, by name") << QStringList{"delta:on", "Alpha:on", "Kept:off", "charlie:on"}
+                                        << ask
+                                               + " The workspaces \"Alpha\", \"charlie\" and \"delta\" use it: "
+                                                 "after the deletion they will connect without a proxy.";
+    }
+    void deleteProxyQuestion()
+    {
+        QFETCH(QStringList, workspaces);
+        QFETCH(QString, question);
+        Controller& c = *m_controller;
+        c.addProxy("Office", "10.0.0.5", "3128", "", "", "HTTP", "", "");
+        c.addProxy("Other", "10.0.0.6", "3128", "", "", "HTTP", "", "");
+        const QVariant office = c.proxies().at(0);
+        const QVariant other = c.proxies().at(1);
+        for (const QString& w : workspaces) {
+            const QString use = w.section(':', 1);
+            c.addWorkspace(w.section(':', 0, 0), use != "off", use == "other" ? other : office, QString(), 0, false,
+                           false, false, false, 0, 0, false, QString());
+        }
+        QCOMPARE(c.deleteProxyQuestion(office), question);
+        // Asking changes nothing.
+        QCOMPARE(c.proxies().size(), 2);
+    }
+
     void proxyTest_data()
     {
         QTest::addColumn<bool>("reachable");

@@ -1,6 +1,7 @@
 // Export of checked objects into a ".bex" file and its import into another
 // user folder, the failure cases that must import nothing, duplicates by
 // name, and the resource-list JSON with its short keys.
+#include "asnobody.h"
 #include "controller.h"
 #include "databasewrapper.h"
 #include "exportimport.h"
@@ -24,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QtEndian>
 #include <QtTest>
@@ -31,6 +33,7 @@
 #include <quazip/JlCompress.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -112,6 +115,12 @@ qint64 statusMiB(const char* key)
         if (line.startsWith(key))
             return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong() / 1024;
     return -1;
+}
+
+int modeOf(const QString& path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 void resetPeakMemory()
@@ -307,6 +316,90 @@ private slots:
         QVERIFY(!QFileInfo::exists(bex));
         QVERIFY(source->exportImport()->doExport("file://" + m_env->root() + "/x"));
         QCOMPARE(source->exportImport()->lastError(), QString());
+    }
+
+    void exportsAreTheOwnersAlone_data()
+    {
+        QTest::addColumn<QString>("kind");   // "bex" or "list"
+        QTest::addColumn<QString>("folder"); // below the home folder
+        QTest::addColumn<bool>("existing");  // a file others may read is there already
+        QTest::newRow(".bex to Downloads") << "bex"
+                                           << "Downloads" << false;
+        QTest::newRow(".bex over a file others read") << "bex"
+                                                      << "" << true;
+        QTest::newRow("resource list to the home folder") << "list"
+                                                          << "" << false;
+        QTest::newRow("resource list over a file others read") << "list"
+                                                               << "Downloads" << true;
+    }
+
+    // Outside the user folders and under the usual umask, only the owner may
+    // read what went out (the proxy passwords of a .bex are enciphered with
+    // the installed key), nothing else is left beside it, and the export says
+    // where it went.
+    void exportsAreTheOwnersAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, folder);
+        QFETCH(bool, existing);
+        ZARVO_AS_NOBODY();
+        const mode_t umaskBefore = ::umask(022);
+        const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+        auto source = installation("source");
+        populate(source.get());
+        const QString dir = QDir::cleanPath(m_env->home() + "/" + folder);
+        const QString target = dir + (kind == "bex" ? "/export.bex" : "/list.json");
+        QDir().mkpath(dir);
+        if (existing) {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+            old.close();
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+        }
+
+        ExportImport* io = source->exportImport();
+        io->checkAll(true);
+        const bool written =
+            kind == "bex" ? io->doExport("file://" + target)
+                          : io->doExportCsv("file://" + target,
+                                            QVariant::fromValue(byName<Workspace>(source->workspaces(), "Alpha")));
+        QVERIFY2(written, qPrintable(io->lastError()));
+        QCOMPARE(modeOf(target), 0600);
+        QVERIFY(QFileInfo(target).size() > 3);
+        QCOMPARE(QDir(dir).entryList({"*export*", "*list*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList{QFileInfo(target).fileName()});
+        QCOMPARE(io->lastNotice(), (kind == "bex" ? QString("The export was written to %1.")
+                                                  : QString("The resource list was written to %1."))
+                                       .arg(target));
+        // The settings database it came from is the owner's alone as well.
+        QCOMPARE(modeOf(user("db.sqlite")), 0600);
+    }
+
+    // The save dialogs open in the user's documents, then where the last
+    // export went while that folder is there.
+    void saveFolderFollowsTheLastExport()
+    {
+        auto source = installation("source");
+        populate(source.get());
+        ExportImport* io = source->exportImport();
+        const QUrl documents = QUrl::fromLocalFile(FileSystemUtil::UserDataDir);
+        QCOMPARE(io->saveFolder(), documents);
+        const QString chosen = m_env->root() + "/chosen";
+        QVERIFY(QDir().mkpath(chosen));
+        io->checkAll(true);
+        QVERIFY(io->doExport("file://" + chosen + "/x"));
+        QCOMPARE(io->saveFolder(), QUrl::fromLocalFile(chosen));
+        // A failed export says nothing of a file and moves nothing.
+        QVERIFY(!io->doExport("file://" + m_env->root() + "/no/such/x"));
+        QCOMPARE(io->lastNotice(), QString());
+        QCOMPARE(io->saveFolder(), QUrl::fromLocalFile(chosen));
+        QVERIFY(QDir(chosen).removeRecursively());
+        QCOMPARE(io->saveFolder(), documents);
+        // The resource list shares it.
+        QVERIFY(io->doExportCsv("file://" + m_env->root() + "/list",
+                                QVariant::fromValue(byName<Workspace>(source->workspaces(), "Beta"))));
+        QCOMPARE(io->saveFolder(), QUrl::fromLocalFile(m_env->root()));
     }
 
     // Addresses of the file dialog reach files whose names hold "#", "?", "%".

@@ -8,6 +8,8 @@
 #include "browserinstance.h"
 #include "controller.h"
 #include "databasewrapper.h"
+#include "design.h"
+#include "designcolor.h"
 #include "filesystemutil.h"
 #include "resource.h"
 #include "screen.h"
@@ -24,6 +26,7 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QScreen>
+#include <QSplitter>
 #include <QTest>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -91,6 +94,7 @@ private slots:
     void windowTakenBackIsEmbeddedAgain_data();
     void windowTakenBackIsEmbeddedAgain();
     void killedPaneRestartsAlone();
+    void handlesFollowTheTheme();
 
 private:
     // Opens a screen of that layout with cell i showing colour i.
@@ -390,5 +394,31 @@ void TestScreenView::killedPaneRestartsAlone()
     m_controller->closeScreen(QVariant::fromValue(screen.get()));
 }
 
+// The handle between the panes is drawn in the theme's colour for lines
+// between panes, and an open window takes a theme switch at once.
+void TestScreenView::handlesFollowTheTheme()
+{
+    const QString layout = QStringLiteral("twov");
+    std::unique_ptr<Screen> screen(openScreen(layout));
+    ScreenView* view = screen->window();
+    waitUntilShown(view, layout);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<QSplitter*> splitters = view->findChildren<QSplitter*>();
+    QCOMPARE(splitters.size(), 1);
+    // Handle 0 of a splitter is never shown; handle 1 lies between its panes.
+    QSplitterHandle* handle = splitters.first()->handle(1);
+    QVERIFY(handle && handle->isVisible() && handle->width() > 0);
+    const QPoint middle = handle->mapTo(view, handle->rect().center());
+    for (int theme : {0, 2, 1}) {
+        m_controller->switchTheme(theme);
+        const QColor divider(m_controller->designObject()->screenColors()->divider());
+        QVERIFY(divider.isValid());
+        QTRY_COMPARE_WITH_TIMEOUT(grab(view).pixelColor(middle), divider, 5000);
+    }
+    m_controller->closeScreen(QVariant::fromValue(screen.get()));
+}
+
 QTEST_MAIN(TestScreenView)
+
 #include "tst_screenview.moc"

@@ -50,11 +50,12 @@ private:
     }
 
     // The program writes its arguments a second time once past the lock.
-    bool waitUntilLocked(QProcess* p, const QStringList& before, QString* logName)
+    bool waitUntilLocked(QProcess* p, const QStringList& before, QString* logName,
+                         const QString& name = QStringLiteral("zarvo"))
     {
         QElapsedTimer t;
         t.start();
-        const QString program = "\"" + m_app + "/zarvo\"";
+        const QString program = "\"" + m_app + "/" + name + "\"";
         while (t.elapsed() < 90000 && p->state() == QProcess::Running) {
             for (const QString& name : logFiles()) {
                 if (before.contains(name))
@@ -71,6 +72,20 @@ private:
         return false;
     }
 
+    // The headers of every telemetry Start the services saw, in order.
+    QList<QMap<QString, QString>> telemetryStarts() const
+    {
+        QList<QMap<QString, QString>> out;
+        for (const QJsonObject& e : m_services.logEntries("telemetry")) {
+            QMap<QString, QString> values;
+            for (const auto& h : ServicesProcess::headers(e))
+                values[h.first] = h.second;
+            if (values.value("X-Action_type") == "Start")
+                out << values;
+        }
+        return out;
+    }
+
     static bool machineIsBigEnough() { return QThread::idealThreadCount() >= 4 && Util::totalRAM() >= 8000; }
 
 private slots:
@@ -81,7 +96,7 @@ private slots:
         if (!QFile::exists(bin + "/zarvo"))
             QSKIP("the program is not built");
         m_app = m_env->root() + "/app";
-        QVERIFY(m_program.create(m_app, {"zarvo", "launcher", "browser", "maintenancetool"}));
+        QVERIFY(m_program.create(m_app, {"zarvo", "gadrell", "launcher", "browser", "maintenancetool"}));
         QVERIFY2(m_services.start(), qPrintable(m_services.error()));
         QVERIFY(m_program.pointAt(m_services));
         m_domain = m_program.domain();
@@ -242,6 +257,30 @@ private slots:
         QString restartLog;
         QVERIFY2(waitUntilLocked(restarted, beforeRestart, &restartLog), "a restart was refused");
         QVERIFY(!readLog(restartLog).contains("exiting only one instance allowed"));
+    }
+
+    // The Gadrell program is the other variant: its telemetry names it and
+    // its own file, and it shares the one-instance lock with zarvo, since
+    // both keep the domain's settings and browser links.
+    void gadrellVariant()
+    {
+        if (!machineIsBigEnough())
+            QSKIP("this machine is below the program's minimum of 4 threads and 8000 MiB");
+        QVERIFY(QFile::exists(m_app + "/gadrell"));
+        const int startsBefore = telemetryStarts().size();
+        const QStringList before = logFiles();
+        QProcess* gadrell = m_program.start({}, "gadrell");
+        QString logName;
+        QVERIFY(waitUntilLocked(gadrell, before, &logName, "gadrell"));
+        QList<QMap<QString, QString>> starts;
+        QTRY_VERIFY_WITH_TIMEOUT((starts = telemetryStarts()).size() > startsBefore, 20000);
+        QCOMPARE(starts.last()["X-domain"], QStringLiteral("GDCOM"));
+        QCOMPARE(starts.last()["X-Hash_Main"], sha256(m_app + "/gadrell"));
+        QVERIFY(starts.last()["X-Hash_Main"] != sha256(m_app + "/zarvo"));
+
+        QProcess* zarvo = m_program.start();
+        QVERIFY(zarvo->waitForFinished(90000));
+        QCOMPARE(zarvo->exitCode(), 214);
     }
 
     void unusableDatabaseIsToldAtStart()

@@ -72,6 +72,8 @@ private slots:
             {"input texts", "inputText", 1, "inputBackground", text},
             {"input placeholders", "placeholder", 1, "inputBackground", text},
             {"read-only values (public address, country)", "inputDisabledText", 1, "inputDisabledBackground", text},
+            {"proxy test passed", "successText", 1, "popupBackground", text},
+            {"proxy test failed", "failureText", 1, "popupBackground", text},
             {"tooltip on its white box", "toolTipText", 1, "#ffffff", text},
             {"side menu at rest", "normal", 1, "foreground", text},
             {"side menu hovered", "hover", 1, "foreground", text},
@@ -88,6 +90,13 @@ private slots:
             {"drop cell box", "buttonBorder", 1, "background", edge},
             {"bin button in a filled cell", "buttonBorder", 1, "foreground", edge},
             {"tooltip edge", "toolTipBackground", 1, "#ffffff", edge},
+            {"lines between layout cells", "divider", 1, "background", edge},
+            // Pane placeholders are white, as most pages are.
+            {"lines between a screen's panes", "divider", 1, "#ffffff", edge},
+            {"lit drop strip", "tileDrop", 1, "background", edge},
+            // The lit strip is drawn over the dragged tile too.
+            {"drop line over a dragged resource", "tileDrop", 1, "tileBackground", edge},
+            {"drop line over a dragged group", "tileDrop", 1, "tileForeground", edge},
             {"icons on panels", "normal", 1, "background", edge},
             {"icons on tiles", "normal", 1, "tileBackground", edge},
             {"icons on tile buttons and badges", "normal", 1, "tileButtonBackground", edge},

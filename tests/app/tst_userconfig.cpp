@@ -1,11 +1,16 @@
 // The user's files against a typo: a "config.json" that does not parse is
 // kept beside itself byte for byte, told once in a box and in the log, and
 // never written over, at start-up and by a theme switch; the run goes on with
-// the defaults and no cloud merge. The downloaded settings files are only
-// replaced by a sound download.
+// the defaults and no cloud merge. Whatever else stands in its place (a
+// folder, a link, a fifo, a device, a huge file) is not read and is moved
+// aside as it is. A write changes only the values the program owns and
+// leaves the rest of the user's text as it was. The downloaded settings files
+// are only replaced by a sound download.
+#include "asnobody.h"
 #include "controller.h"
 #include "design.h"
 #include "filesystemutil.h"
+#include "processutil.h"
 #include "servicesprocess.h"
 #include "systemvars.h"
 #include "testenv.h"
@@ -13,15 +18,23 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QtTest>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <memory>
 #include <quazip/quazip.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 const QString kDomain = QStringLiteral("zarvo.test");
@@ -52,6 +65,52 @@ private:
     static inline QRegularExpression s_pattern;
     static inline int s_count = 0;
     static inline QtMessageHandler s_previous = nullptr;
+};
+
+struct stat entryOf(const QString& path)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+int modeOf(const QString& path)
+{
+    return int(entryOf(path).st_mode & 07777);
+}
+
+QString parserProblem(const QByteArray& damaged)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(damaged, &error);
+    return QStringLiteral("%1 at offset %2").arg(error.errorString()).arg(error.offset);
+}
+
+// A reader that waits on a fifo is let go after a while by opening the other
+// end, so that such a fault shows as a failed check, not as a hang.
+class FifoRelease
+{
+public:
+    explicit FifoRelease(const QString& path)
+    {
+        m_thread = std::thread([path, done = m_done.get_future()] {
+            if (done.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+                return;
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    ~FifoRelease()
+    {
+        m_done.set_value();
+        m_thread.join();
+    }
+
+private:
+    std::promise<void> m_done;
+    std::thread m_thread;
 };
 
 // The boxes that tell of an unreadable settings file, taken off the screen.
@@ -86,6 +145,26 @@ class TestUserConfig : public QObject
     {
         return QDir(user()).entryList({"config.json.unreadable-*"}, QDir::Files | QDir::Hidden);
     }
+
+    // Whatever was kept aside: files, folders, links, fifos.
+    QStringList keptEntries() const
+    {
+        return QDir(user()).entryList({"config.json.unreadable-*"},
+                                      QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // Starts the controller on the user folder as the program does.
+    std::unique_ptr<Controller> startController(int* keptLines = nullptr)
+    {
+        LogCount lines(QRegularExpression("^UserConfig::read cannot use .*config\\.json: .*; kept it unchanged as "));
+        auto controller = std::make_unique<Controller>(nullptr, nullptr);
+        controller->Init(nullptr);
+        if (keptLines)
+            *keptLines = lines.count();
+        return controller;
+    }
+
+    static ino_t inodeOf(const QString& path) { return entryOf(path).st_ino; }
 
     QStringList contentRequests() const
     {
@@ -218,6 +297,196 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(readAll(user("config.json"))).object(),
                  QJsonObject({{"theme", "theme-blue.json"}}));
         QCOMPARE(qobject_cast<Design*>(controller.design())->theme(), 2);
+    }
+
+    void damagedEntriesAreKeptAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem"); // empty: the parser's message and offset
+        QTest::addColumn<bool>("byRights");   // depends on file rights: run as a user that is not root
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder, not a file" << true;
+        QTest::newRow("link to a damaged file elsewhere") << "link"
+                                                          << "" << true;
+        QTest::newRow("file others may read") << "0644"
+                                              << "" << true;
+        QTest::newRow("file its owner may only read") << "0444"
+                                                      << "" << true;
+        QTest::newRow("fifo") << "fifo"
+                              << "it is not a regular file" << false;
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "it is not a regular file" << false;
+        QTest::newRow("larger than 16 MiB") << "large"
+                                            << "it is larger than 16 MiB" << false;
+    }
+
+    // At start-up the entry is moved aside as it is and told; a folder stays
+    // open to its owner, nothing a link points at changes, a regular file
+    // loses only the rights of group and others.
+    void damagedEntriesAreKeptAsTheyAre()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QFETCH(bool, byRights);
+        if (byRights)
+            ZARVO_AS_NOBODY();
+        useServices();
+        const QString path = user("config.json");
+        const QByteArray typo = R"({"python":"/opt/py",})";
+        const QString elsewhere = m_env.root() + QStringLiteral("/elsewhere%1.json").arg(m_run);
+        const QByteArray large =
+            "{\"python\": \"/opt/py\", \"pad\": \"" + QByteArray(int(FileSystemUtil::ConfigMaxBytes), 'a') + "\"}";
+        const QByteArray local = QFile::encodeName(path);
+        if (kind == "folder") {
+            writeFile(path + "/notes.txt", "mine");
+            QCOMPARE(::chmod(local.constData(), 0755), 0);
+        } else if (kind == "link") {
+            writeFile(elsewhere, typo);
+            QCOMPARE(::chmod(QFile::encodeName(elsewhere).constData(), 0644), 0);
+            QVERIFY(QFile::link(elsewhere, path));
+        } else if (kind == "0644" || kind == "0444") {
+            writeFile(path, typo);
+            QCOMPARE(::chmod(local.constData(), kind == "0644" ? 0644 : 0444), 0);
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(local.constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            writeFile(path, large);
+        }
+        if (problem.isEmpty())
+            problem = parserProblem(typo);
+
+        int lines = 0;
+        std::unique_ptr<Controller> controller;
+        {
+            FifoRelease release(path);
+            controller = startController(&lines);
+        }
+
+        QCOMPARE(entryOf(path).st_mode, mode_t(0));
+        const QStringList kept = keptEntries();
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = user(kept.first());
+        const mode_t type = entryOf(keptPath).st_mode & S_IFMT;
+        if (kind == "folder") {
+            QCOMPARE(type, mode_t(S_IFDIR));
+            QCOMPARE(modeOf(keptPath), 0755);
+            QCOMPARE(readAll(keptPath + "/notes.txt"), QByteArray("mine"));
+        } else if (kind == "link" || kind == "zero") {
+            QCOMPARE(type, mode_t(S_IFLNK));
+            const QString target = kind == "link" ? elsewhere : QStringLiteral("/dev/zero");
+            QCOMPARE(QFileInfo(keptPath).symLinkTarget(), target);
+            struct stat st = {};
+            QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), kind == "link" ? 0644 : 0666);
+            if (kind == "link")
+                QCOMPARE(readAll(elsewhere), typo);
+        } else if (kind == "fifo") {
+            QCOMPARE(type, mode_t(S_IFIFO));
+        } else {
+            QCOMPARE(type, mode_t(S_IFREG));
+            QCOMPARE(modeOf(keptPath), kind == "0444" ? 0400 : 0600);
+            QCOMPARE(readAll(keptPath), kind == "large" ? large : typo);
+        }
+        QCOMPARE(lines, 1);
+        const QStringList boxes = takeBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(path) && boxes.first().contains(problem) && boxes.first().contains(keptPath),
+                 qPrintable(boxes.first()));
+        QCOMPARE(controller->pythonDirectory(), QString());
+        QCOMPARE(qobject_cast<Design*>(controller->design())->theme(), 1);
+    }
+
+    // The other readers of the file (the theme, the browser's user agent) do
+    // not wait on a fifo in its place either.
+    void otherReadersDoNotWaitOnAFifo()
+    {
+        useServices();
+        const QString path = user("config.json");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        FifoRelease release(path);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(ProcessUtil::getUserAgent(), QString());
+        QVERIFY2(clock.elapsed() < 2000, "the user agent waited on the fifo");
+        clock.restart();
+        std::unique_ptr<Design> design(Design::Create());
+        QVERIFY2(clock.elapsed() < 2000, "the theme waited on the fifo");
+        QCOMPARE(design->theme(), 1);
+        QCOMPARE(keptEntries().size(), 1);
+        QCOMPARE(takeBoxes().size(), 1);
+    }
+
+    void writesKeepTheUsersText_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("change");   // "python" or "theme"
+        QTest::addColumn<QByteArray>("after"); // empty: the file is not written at all
+        QTest::newRow("number too large for 64 bits")
+            << QByteArray("{\n    \"python\": \"/opt/py\",\n    \"seed\": 123456789012345678901234567890,\n"
+                          "    \"update.from.cloud\": false\n}\n")
+            << "python"
+            << QByteArray("{\n    \"python\": \"/opt/new\",\n    \"seed\": 123456789012345678901234567890,\n"
+                          "    \"update.from.cloud\": false\n}\n");
+        QTest::newRow("repeated key")
+            << QByteArray(R"({"update.from.cloud": false, "x": 1, "x": 2, "python": "/opt/py"})") << "python"
+            << QByteArray(R"({"update.from.cloud": false, "x": 1, "x": 2, "python": "/opt/new"})");
+        QTest::newRow("new key at the end, in the file's own layout")
+            << QByteArray("{\n  \"update.from.cloud\": false,\n  \"custom\": \"\\u00e9t\\u00e9\"\n}\n") << "theme"
+            << QByteArray("{\n  \"update.from.cloud\": false,\n  \"custom\": \"\\u00e9t\\u00e9\",\n"
+                          "  \"theme\": \"theme-dark.json\"\n}\n");
+        QTest::newRow("the value it has already")
+            << QByteArray("{\n    \"theme\": \"theme-dark.json\",\n    \"update.from.cloud\": false\n}\n") << "theme"
+            << QByteArray();
+    }
+
+    // A change through the settings rewrites only its own value.
+    void writesKeepTheUsersText()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, change);
+        QFETCH(QByteArray, after);
+        useServices();
+        const QString path = user("config.json");
+        writeFile(path, before);
+        auto controller = startController();
+        const ino_t inode = inodeOf(path);
+        if (change == "python")
+            controller->setPythonDirectory("/opt/new");
+        else
+            controller->switchTheme(0);
+        if (after.isEmpty()) {
+            QCOMPARE(readAll(path), before);
+            QCOMPARE(inodeOf(path), inode);
+        } else {
+            QCOMPARE(readAll(path), after);
+        }
+        QVERIFY(takeBoxes().isEmpty());
+    }
+
+    // The cloud merge writes what it changed, once: a second start with the
+    // same download leaves the file alone.
+    void cloudMergeWritesOnlyWhatChanged()
+    {
+        useServices();
+        const QString path = user("config.json");
+        writeFile(path, "{\n    \"python\": \"/opt/py\",\n    \"seed\": 123456789012345678901234567890,\n"
+                        "    \"useragent\": \"Old/1\"\n}\n");
+        startController();
+        const QByteArray merged = readAll(path);
+        QVERIFY2(merged.startsWith("{\n    \"python\": \"/opt/py\",\n    \"seed\": 123456789012345678901234567890,\n"),
+                 merged.constData());
+        const QJsonObject values = QJsonDocument::fromJson(merged).object();
+        QVERIFY(!values.contains("useragent"));
+        QCOMPARE(values.value("defaulturl").toString(), QString("https://start.zarvo.example/"));
+        QCOMPARE(values.value("password.managers").toArray().size(), 2);
+        const ino_t inode = inodeOf(path);
+
+        auto again = startController();
+        QCOMPARE(again->defaultUrl(), QString("https://start.zarvo.example/"));
+        QCOMPARE(readAll(path), merged);
+        QCOMPARE(inodeOf(path), inode);
     }
 
     // The downloaded settings files hold nothing the user set: a damaged copy

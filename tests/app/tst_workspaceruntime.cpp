@@ -241,6 +241,38 @@ private slots:
         QCOMPARE(events(log, "message").last().value("message").toObject().value("action").toString(), "close");
     }
 
+    // A workspace window closed by its user puts the workspace to sleep: the
+    // browser ends on the program's "close", and nothing takes it for a
+    // crash (no TabCrash, no new browser), however often memory is polled.
+    void closedWindowSleepsTheWorkspace()
+    {
+        Workspace* ws = addWorkspace("Closed by hand");
+        const QString log = nextLog();
+        const QString cue = m_env->root() + "/close-window.cue";
+        setScript({QJsonObject{{"await", cue}}, QJsonObject{{"closeWindow", true}}});
+        m_controller->openWorkspace(QVariant::fromValue(ws));
+        QVERIFY(waitConnected(ws));
+        setScript({});
+        const qint64 pid = ws->browserInstance()->processId();
+        m_http.clearRequests();
+        const QString after = nextLog();
+
+        QFile(cue).open(QIODevice::WriteOnly);
+        QTRY_VERIFY_WITH_TIMEOUT(!ws->isRunning(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 15000);
+        for (int i = 0; i < 5; ++i) {
+            m_controller->updateMemoryCounters();
+            QTest::qWait(250);
+        }
+        QVERIFY(!ws->isRunning());
+        QVERIFY(ws->hasSavedState());
+        QVERIFY(QFile::exists(marker(ws)));
+        QVERIFY(!QFile::exists(after));
+        QVERIFY(tabCrashes().isEmpty());
+        QCOMPARE(events(log, "window_closed").size(), 1);
+        QCOMPARE(events(log, "message").last().value("message").toObject().value("action").toString(), "close");
+    }
+
     // A workspace read from the settings database (as start-up and import
     // read them) answers to the controller as one added does: its shown
     // rating is stored.

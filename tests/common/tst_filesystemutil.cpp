@@ -3,6 +3,7 @@
 #include "systemvars.h"
 #include "testenv.h"
 #include "util.h"
+#include "ziparchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QUuid>
 #include <QtTest>
@@ -78,6 +80,9 @@ private slots:
     void fullFileSystemKeepsOldFile_data();
     void fullFileSystemKeepsOldFile();
     void privateModes();
+    void ownersAloneWherever_data();
+    void ownersAloneWherever();
+    void failedArchiveKeepsTheOldOne();
     void machineIdWithoutSystemId();
     void saveDialogIsTheCallers_data();
     void saveDialogIsTheCallers();
@@ -356,6 +361,74 @@ void TestFileSystemUtil::privateModes()
     QVERIFY(FileSystemUtil::writeToBinFile(u + "/config.json", "{\"k\": 2}"));
     QCOMPARE(modeOf(u + "/config.json"), 0600);
     QCOMPARE(modeOf(FileSystemUtil::backup()), 0600);
+}
+
+void TestFileSystemUtil::ownersAloneWherever_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("existing"); // a file others may read is there already
+    for (const char* writer : {"bin", "text", "append", "json", "cipher", "zip", "default copy"}) {
+        QTest::newRow(qPrintable(QString("%1, new file").arg(writer))) << QString(writer) << false;
+        // An append adds to what is there: only a new file is made.
+        if (QString(writer) != "default copy" && QString(writer) != "append")
+            QTest::newRow(qPrintable(QString("%1, over a file others read").arg(writer))) << QString(writer) << true;
+    }
+}
+
+// Every writer of the user's data makes a file only its owner may read, in
+// any folder and under the usual umask, and leaves nothing else beside it.
+void TestFileSystemUtil::ownersAloneWherever()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, existing);
+    const mode_t umaskBefore = ::umask(022);
+    const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+    const QString folder = writer == "default copy" ? m_env.documents() + "/" + m_domain : m_env.home() + "/Downloads";
+    const QString path = folder + (writer == "default copy" ? "/config.json" : "/export.out");
+    const QString plain = m_env.root() + "/plain";
+    put(plain, "the user's data");
+    put(m_install + "/jsons/config.json", "{\"domain\": \"d.example\"}");
+    QVERIFY(::chmod(QFile::encodeName(m_install + "/jsons/config.json").constData(), 0644) == 0);
+    QDir().mkpath(folder);
+    if (existing) {
+        put(path, "old");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    }
+
+    bool ok = false;
+    if (writer == "bin")
+        ok = FileSystemUtil::writeToBinFile(path, "data");
+    else if (writer == "text")
+        ok = FileSystemUtil::writeToFile(path, "data");
+    else if (writer == "append")
+        ok = FileSystemUtil::writeToFile(path, "data", true);
+    else if (writer == "json")
+        ok = (Util::saveJson(path, QJsonDocument(QJsonObject{{"k", 1}})), contents(path).contains("\"k\""));
+    else if (writer == "cipher")
+        ok = SimpleCrypt::CreateForBinary().encryptFile(plain, path);
+    else if (writer == "zip")
+        ok = ZipArchive::packFiles(path, {plain});
+    else
+        ok = (FileSystemUtil::copyDefaultUserFiles(), QFileInfo::exists(path));
+    QVERIFY(ok);
+    QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(path).fileName()});
+}
+
+// An archive that cannot be packed leaves the archive of that name as it was,
+// and no piece of the new one.
+void TestFileSystemUtil::failedArchiveKeepsTheOldOne()
+{
+    const QString folder = m_env.documents() + "/" + m_domain + "/Backup";
+    const QString archive = folder + "/kept.zip";
+    const QString file = m_env.root() + "/one";
+    put(file, "first");
+    QVERIFY(ZipArchive::packFiles(archive, {file}));
+    const QByteArray first = contents(archive);
+    QVERIFY(!ZipArchive::packFiles(archive, {file, m_env.root() + "/missing"}));
+    QCOMPARE(contents(archive), first);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"kept.zip"});
 }
 
 // A machine without an id of its own (a bare container) still has one, the

@@ -41,6 +41,8 @@ private slots:
     void getResponseThroughGivenProxy();
     void trustedEndpoints_data();
     void trustedEndpoints();
+    void refusedRedirectNamesItsTarget_data();
+    void refusedRedirectNamesItsTarget();
     void connectivity_data();
     void connectivity();
     void connectivityUsesSetting();
@@ -64,6 +66,12 @@ void TestNetworkUtil::initTestCase()
     m_server.route("/ok", [](const StandInRequest&) { return StandInResponse::bytes("body bytes", "text/plain"); });
     m_server.route("/missing", [](const StandInRequest&) { return StandInResponse::bytes("gone", "text/plain", 404); });
     m_server.route("/hang", [](const StandInRequest&) { return StandInResponse::never(); });
+    // A redirect to the address the request's "to" query names.
+    m_server.route("/moved", [](const StandInRequest& r) {
+        StandInResponse moved = StandInResponse::bytes("", "text/plain", 302);
+        moved.extraHeaders.append({"Location", r.query.queryItemValue("to", QUrl::FullyDecoded).toUtf8()});
+        return moved;
+    });
     m_server.route("/", [](const StandInRequest& r) {
         return r.path == "/" ? StandInResponse::bytes("up", "text/plain")
                              : StandInResponse::bytes("", "text/plain", 404);
@@ -177,6 +185,35 @@ void TestNetworkUtil::trustedEndpoints()
     if (trusted)
         QCOMPARE(request.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
                  int(QNetworkRequest::SameOriginRedirectPolicy));
+}
+
+void TestNetworkUtil::refusedRedirectNamesItsTarget_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("origin"); // as the log line names it
+    QTest::newRow("IPv6 loopback") << "http://[::1]:42727/next"
+                                   << "http://[::1]:42727";
+    QTest::newRow("IPv6 address, no port") << "https://[2001:db8::7]/x?key=1"
+                                           << "https://[2001:db8::7]";
+    QTest::newRow("IPv4 loopback") << "http://127.0.0.1:42727/next"
+                                   << "http://127.0.0.1:42727";
+    QTest::newRow("name, user information left out") << "http://user:pw@other.example:8080/p"
+                                                     << "http://other.example:8080";
+}
+
+// A redirect to another origin is refused and logged with the two origins,
+// written as addresses (an IPv6 host in brackets, no user information).
+void TestNetworkUtil::refusedRedirectNamesItsTarget()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, origin);
+    const QString from = m_server.baseUrl();
+    QTest::ignoreMessage(QtWarningMsg, qPrintable("NetworkUtil::GetResponse refused a redirect from " + from + " to "
+                                                  + origin + " (status 302)"));
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    const QString address = from + "/moved?to=" + QString::fromLatin1(QUrl::toPercentEncoding(target));
+    QCOMPARE(NetworkUtil::GetResponse(address, error), QByteArray());
+    QCOMPARE(error, QNetworkReply::InsecureRedirectError);
 }
 
 void TestNetworkUtil::connectivity_data()

@@ -202,6 +202,8 @@ void TestAcquisition::hashList()
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     f.close();
     QCOMPARE(lines.size(), 3);
+    // It lists the evidence: only the owner may read it.
+    QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QCOMPARE(lines[0].split('\t').size(), 8);
     QVERIFY(lines[0].startsWith("Full Path & Filename\tCreated Time UTC\t"));
     QStringList names;

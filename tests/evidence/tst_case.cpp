@@ -196,6 +196,8 @@ void TestCase::caseWritesItsOwnFile()
     c->addToDb(m_session.data());
     QCOMPARE(rows(c->database()->connection(), "SELECT Case_ID FROM Cases").size(), 1);
     QVERIFY(QFileInfo::exists(own));
+    // Made for the owner alone, as every database of the store.
+    QCOMPARE(QFile::permissions(own) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QVERIFY(!QFileInfo::exists(m_storage->CaseDirecotry() + "/" + other + "-DB.sqlite"));
 
     // An id that is not of the id form opens no file anywhere.

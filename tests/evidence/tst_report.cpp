@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+#include <sys/stat.h>
 
 #include "acquisition.h"
 #include "case.h"
@@ -182,8 +183,12 @@ void TestReport::pageCount()
     Acquisition* a = makeAcquisition(archives);
     const QString pdf = m_dir.filePath(QStringLiteral("r%1.pdf").arg(archives));
     Report report(nullptr, m_session.data());
+    const mode_t umaskBefore = ::umask(022);
     QVERIFY(report.CreateAcquisitionReport(pdf, a));
+    ::umask(umaskBefore);
     QCOMPARE(pages(pdf), pageCount);
+    // It names the case and its evidence: only the owner may read it.
+    QCOMPARE(QFileInfo(pdf).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     const QString last =
         run("pdftotext", {"-f", QString::number(pageCount), "-l", QString::number(pageCount), pdf, "-"});
     QVERIFY2(last.contains(QStringLiteral("Page %1 of %1").arg(pageCount)), qPrintable(last));

@@ -14,7 +14,7 @@ target_link_libraries(road_tst_road PRIVATE Qt6::Test Qt6::Gui Qt6::Sql Qt6::Net
 target_compile_definitions(road_tst_road PRIVATE
   ZARVO_BIN_DIR="${ZARVO_BIN_DIR}"
   ZARVO_ROAD_PICTURES="${CMAKE_BINARY_DIR}/road")
-add_dependencies(road_tst_road zarvo launcher browser zarvo-services maintenancetool zarvo_installed_files)
+add_dependencies(road_tst_road zarvo gadrell launcher browser zarvo-services maintenancetool zarvo_installed_files)
 add_test(NAME road_tst_road COMMAND road_tst_road)
 # The test starts its own X server; it needs no display of CTest's.
 set_tests_properties(road_tst_road PROPERTIES TIMEOUT 480 RUN_SERIAL FALSE

@@ -258,6 +258,26 @@ inline double textContrast(const QImage& image)
     return best;
 }
 
+// Lines of text in a box: bands of rows that hold pixels far from the box's
+// colour (its top-left pixel), at least two rows high.
+inline int textLines(const QImage& image)
+{
+    const QColor box = image.pixelColor(0, 0);
+    int lines = 0, run = 0;
+    for (int y = 0; y <= image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; y < image.height() && x < image.width() && !ink; ++x)
+            ink = contrast(box, image.pixelColor(x, y)) > 2.0;
+        if (ink) {
+            ++run;
+            continue;
+        }
+        lines += run >= 2;
+        run = 0;
+    }
+    return lines;
+}
+
 // Where two pictures of one area differ, as a rectangle in the area.
 inline QRect difference(const QImage& a, const QImage& b)
 {

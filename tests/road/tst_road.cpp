@@ -11,6 +11,8 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -115,6 +117,14 @@ class TestRoad : public QObject
             dbPath(), QString("SELECT %1 FROM screen s WHERE s.name = '%2'").arg(parts.join(" || ',' || "), screen));
     }
     QString userConfig() const { return m_current->home() + "/Documents/" + m_domain + "/config.json"; }
+    // A colour of a set of the installed light theme, as the program reads it.
+    QColor lightColour(const QString& set, const QString& key) const
+    {
+        const QJsonObject design = QJsonDocument::fromJson(readAll(m_program.folder() + "/jsons/theme-light.json"))
+                                       .object()["design"]
+                                       .toObject();
+        return QColor(design[set].toObject()["color"].toObject()[key].toString());
+    }
     // A close request on the main window (the window manager's Alt+F4, or
     // without one the same message a window manager sends), then Yes in the
     // question, and the program ends.
@@ -155,8 +165,9 @@ class TestRoad : public QObject
     QString m_logoScreen;
 
     // Picks a file in the program's file dialog as a user does: the path
-    // typed into its name field, then Return.
-    void pickFile(const QString& path, const QString& picture, QPoint harmless)
+    // typed into its name field, then Return. Nothing of the dialog stays:
+    // the next click reaches the program.
+    void pickFile(const QString& path, const QString& picture)
     {
         XDriver::Window dialog;
         QVERIFY2(waitForWindow(QStringLiteral("File"), &dialog, 10000), "no file dialog");
@@ -170,9 +181,6 @@ class TestRoad : public QObject
         if (!windowGone(dialog.title, 1500))
             m_input.key("Return");
         QVERIFY2(windowGone(dialog.title, 10000), "the file dialog stayed");
-        // The name completer's list can outlive the dialog; a click beside
-        // it takes it away, as a user would.
-        m_input.click(harmless);
     }
 
     // The workspace dialog from the status page's add button.
@@ -184,7 +192,7 @@ class TestRoad : public QObject
             m_input.click(at(410, 314));
         m_input.click(at(830, 275));
         m_input.click(at(880, 360));
-        pickFile(logo, "workspace-logo-" + name.toLower(), at(500, 188));
+        pickFile(logo, "workspace-logo-" + name.toLower());
         shot("workspace-dialog-" + name.toLower());
         m_input.click(at(745, 505));
     }
@@ -297,14 +305,46 @@ class TestRoad : public QObject
     QList<qint64> programPids() const
     {
         QList<qint64> out;
-        const QString exe = QFileInfo(m_program.folder() + "/zarvo").canonicalFilePath();
+        QStringList exes;
+        for (const char* program : {"zarvo", "gadrell"})
+            exes << QFileInfo(m_program.folder() + "/" + program).canonicalFilePath();
         for (const QString& p : QDir("/proc").entryList(QDir::Dirs)) {
             bool ok = false;
             const qint64 pid = p.toLongLong(&ok);
-            if (ok && QFileInfo("/proc/" + p + "/exe").symLinkTarget() == exe)
+            if (ok && exes.contains(QFileInfo("/proc/" + p + "/exe").symLinkTarget()))
                 out << pid;
         }
         return out;
+    }
+
+    // Browser processes alive with this instance name as their argument
+    // (the web engine may add one of its own under the same name).
+    int browsersOf(const QString& instance) const
+    {
+        int count = 0;
+        for (const QString& p : QDir("/proc").entryList(QDir::Dirs)) {
+            const QList<QByteArray> args = readAll("/proc/" + p + "/cmdline").split('\0');
+            count += args.size() >= 2 && args.at(0).endsWith("/browser") && args.at(1) == instance.toUtf8();
+        }
+        return count;
+    }
+    // The stand-in browsers' log of this home: events of one kind and instance.
+    int browserEvents(const QString& event, const QString& instance) const
+    {
+        int count = 0;
+        for (const QByteArray& line : readAll(m_current->root() + "/browser.log").split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            count += o.value("event").toString() == event && o.value("instance").toString() == instance;
+        }
+        return count;
+    }
+    int telemetryActions(const QString& action) const
+    {
+        int count = 0;
+        for (const QJsonObject& e : m_services.logEntries("telemetry"))
+            for (const auto& h : ServicesProcess::headers(e))
+                count += h.first == "X-Action_type" && h.second == action;
+        return count;
     }
 
     // The program's main window, found by its title as a window list shows it.
@@ -337,7 +377,7 @@ class TestRoad : public QObject
         return false;
     }
 
-    bool startProgram(const Home& h)
+    bool startProgram(const Home& h, const QStringList& launcherArgs = {})
     {
         m_current = &h;
         m_launcher = std::make_unique<QProcess>();
@@ -346,7 +386,7 @@ class TestRoad : public QObject
         // The program is started detached and keeps these as its own streams.
         m_launcher->setStandardOutputFile(h.root() + "/program.out", QIODevice::Append);
         m_launcher->setStandardErrorFile(h.root() + "/program.out", QIODevice::Append);
-        m_launcher->start(m_program.folder() + "/launcher");
+        m_launcher->start(m_program.folder() + "/launcher", launcherArgs);
         if (!m_launcher->waitForFinished(30000) || m_launcher->exitCode() != 0)
             return false;
         XDriver::Window main;
@@ -416,11 +456,17 @@ private slots:
     void composesScreenInEditor();
     void opensScreenWithFourPanes();
     void opensWorkspaceWindow();
+    void closesWorkspaceWindowByItsButton();
     void switchesTheme();
     void exportsEverything();
     void closesWithTheQuestion();
     void importsIntoSecondHome();
     void restartsAsItWas();
+    void startsGadrellVariant();
+    void deletesProxyInUse();
+    void makesRegexAndBookmarklet();
+    void addsHeaderToResource();
+    void gadrellShowsThemAfterRestart();
 };
 
 void TestRoad::initTestCase()
@@ -428,7 +474,7 @@ void TestRoad::initTestCase()
     if (QThread::idealThreadCount() < 4)
         QSKIP("this machine is below the program's minimum of 4 threads");
     const QString bin = QStringLiteral(ZARVO_BIN_DIR);
-    for (const char* p : {"zarvo", "launcher", "browser", "zarvo-services"})
+    for (const char* p : {"zarvo", "gadrell", "launcher", "browser", "zarvo-services"})
         if (!QFile::exists(bin + "/" + p))
             QSKIP("the program is not built");
     for (const char* tool : {"Xvfb", "openbox", "microsocks"})
@@ -442,7 +488,7 @@ void TestRoad::initTestCase()
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
     m_root->setAutoRemove(qEnvironmentVariableIsEmpty("ZARVO_ROAD_KEEP"));
-    QVERIFY(m_program.create(m_root->path() + "/app", {"zarvo", "launcher", "browser", "maintenancetool"}));
+    QVERIFY(m_program.create(m_root->path() + "/app", {"zarvo", "gadrell", "launcher", "browser", "maintenancetool"}));
     QVERIFY2(m_services.start(), qPrintable(m_services.error()));
     QVERIFY(m_program.pointAt(m_services));
     m_domain = m_program.domain();
@@ -586,18 +632,26 @@ void TestRoad::addsGroupAndResources()
 void TestRoad::dragsResources()
 {
     ROAD_STEP();
-    // A resource row drags from where it is taken; the drop point is the
-    // dragged tile's top-left corner. Rows are 34 px apart, the first row
-    // rectangle at y 224, 245 px wide from x 249 (first tile) or 509.
-    const QPoint grip(121, 12);
+    // A row is let go with the pointer on the middle of the drop strip: the
+    // drop lands under the pointer. Rows are 34 px apart, the first row
+    // rectangle at y 224, 245 px wide from x 249 (first tile) or 509; the
+    // end strip lies in the 3 px under the last row's rectangle.
     auto rowCentre = [](int tile, int row) { return QPoint(tile == 0 ? 370 : 630, 236 + 34 * row); };
-    auto endStrip = [](int tile, int lastRow) { return QPoint(tile == 0 ? 270 : 530, 252 + 34 * lastRow); };
+    auto endStrip = [](int tile, int lastRow) { return QPoint(tile == 0 ? 371 : 631, 252 + 34 * lastRow); };
     // "Red" into "Group A": onto the strip under the last row of its list.
-    m_input.drag(at(rowCentre(1, 4)), at(endStrip(1, 5) + grip));
+    // While the tile is over it, the lit strip shows above the tile.
+    const QPoint strip = at(endStrip(1, 5));
+    double lit = 0;
+    m_input.drag(at(rowCentre(1, 4)), strip, 300, [&] {
+        const QImage around = shot("dragging-over-a-strip", QRect(strip - QPoint(150, 40), QSize(300, 80)));
+        // The 3 px strip in the middle of 5 rows across the tile.
+        lit = share(around, QRect(30, 38, 240, 5), lightColour("workspaceeditor", "tile.drop"), 30);
+    });
+    QVERIFY2(lit > 0.4, qPrintable(QString("the lit strip covers %1 of its rows").arg(lit)));
     QTRY_COMPARE_WITH_TIMEOUT(entries("Direct"), QString("Yellow,Blue,Green,[Group A],Red"), 5000);
     shot("dragged-into-group");
     // "Green" into the other workspace, under its "Ungrouped".
-    m_input.drag(at(rowCentre(1, 3)), at(endStrip(0, 0) + grip));
+    m_input.drag(at(rowCentre(1, 3)), at(endStrip(0, 0)));
     QTRY_COMPARE_WITH_TIMEOUT(entries("Proxied"), QString("Green"), 5000);
     QCOMPARE(entries("Direct"), QString("Yellow,Blue,[Group A],Red"));
     shot("dragged-into-workspace");
@@ -617,7 +671,7 @@ void TestRoad::createsScreensWithEachLogoType()
         m_input.click(at(radio));
         if (logoType == 1) {
             m_input.click(at(750, 370));
-            pickFile(m_logoScreen, "screen-logo-file", at(640, 262));
+            pickFile(m_logoScreen, "screen-logo-file");
         }
         shot("screen-dialog-" + name.toLower());
         m_input.click(at(745, 453));
@@ -646,19 +700,23 @@ void TestRoad::composesScreenInEditor()
     m_input.click(at(290, 248));
     QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT type FROM screen WHERE name = 'Mosaic'"), QString("four"),
                               5000);
+    // Each row is taken where a user would and let go with the pointer on
+    // the middle of its cell, which lights in the theme's drop colour.
     struct Drop
     {
-        QPoint press;     // on the row
-        QPoint rowCorner; // the row rectangle's top-left
+        QPoint press; // on the row
         int cell;
     };
-    const QList<Drop> drops{{{370, 528}, {249, 516}, 0},
-                            {{590, 528}, {509, 516}, 1},
-                            {{590, 562}, {509, 550}, 2},
-                            {{590, 630}, {509, 618}, 3}};
+    const QList<Drop> drops{{{370, 528}, 0}, {{590, 528}, 1}, {{590, 562}, 2}, {{590, 630}, 3}};
+    const QColor drop = lightColour("screeneditor", "tile.drop");
     for (const Drop& d : drops) {
-        const QPoint target = fourCell(d.cell).center() - m_window.topLeft();
-        m_input.drag(at(d.press), at(target + (d.press - d.rowCorner)));
+        const QRect cell = fourCell(d.cell);
+        double lit = 0;
+        m_input.drag(at(d.press), cell.center(), 300, [&] {
+            const QImage over = d.cell == 0 ? shot("dragging-over-a-cell", cell) : look(cell);
+            lit = share(over, QRect(QPoint(0, 0), cell.size()), drop, 30);
+        });
+        QVERIFY2(lit > 0.3, qPrintable(QString("cell %1 lit over %2 of its area").arg(d.cell).arg(lit)));
         QTest::qWait(300);
     }
     QTRY_COMPARE_WITH_TIMEOUT(cells("Mosaic", "four", 4), QString("Green,Yellow,Blue,Red"), 5000);
@@ -736,6 +794,40 @@ void TestRoad::opensWorkspaceWindow()
     shot("back-to-main");
     ROAD_DONE();
 }
+void TestRoad::closesWorkspaceWindowByItsButton()
+{
+    ROAD_STEP();
+    const QString instance = QStringLiteral("ws: Direct");
+    const int starts = browserEvents("start", instance);
+    const int crashes = telemetryActions("TabCrash");
+    QVERIFY(browsersOf(instance) > 0);
+    // The workspace window to the front, as the window manager offers it.
+    m_input.key("Tab", {"alt"});
+    XDriver::Window browser;
+    QVERIFY2(waitForWindow(instance, &browser, 5000), "no workspace window");
+    QVERIFY2(waitForColour(browser.geometry.adjusted(100, 100, -100, -100), QColor("#d8c020"), 0.9, 5000, 12),
+             "the workspace window did not come to the front");
+    // The close button at the right end of its title bar.
+    m_input.click(browser.geometry.topRight() + QPoint(-10, -11));
+    QVERIFY2(windowGone(instance, 10000), "the workspace window stayed");
+    QTRY_COMPARE_WITH_TIMEOUT(browsersOf(instance), 0, 15000);
+    // Several memory polls later nothing has come back.
+    QTest::qWait(3000);
+    QCOMPARE(browsersOf(instance), 0);
+    QCOMPARE(browserEvents("window_closed", instance), 1);
+    QCOMPARE(browserEvents("start", instance), starts);
+    QCOMPARE(telemetryActions("TabCrash"), crashes);
+    // Asleep on its tile: no memory figures in its top-left corner.
+    m_input.click(at(585, -10));
+    m_input.click(menuEntry(2));
+    QTest::qWait(500);
+    shot("workspace-closed-by-button");
+    const QImage screen = look(QRect(QPoint(0, 0), kScreen));
+    const QColor tile = screen.pixelColor(at(400, 230));
+    QVERIFY2(share(screen, QRect(at(218, 63), QSize(94, 44)), tile, 8) > 0.97, "the tile still shows it running");
+    ROAD_DONE();
+}
+
 void TestRoad::switchesTheme()
 {
     ROAD_STEP();
@@ -779,13 +871,26 @@ void TestRoad::exportsEverything()
     m_input.click(box.topLeft() + QPoint(260, 16));
     m_input.click(box.topLeft() + QPoint(159, 457)); // Select All
     shot("import-export-all");
+    // Where the message will show, before it does.
+    const QRect message(at(360, 285), QSize(450, 130));
+    const QImage untold = look(message);
     m_input.click(box.topLeft() + QPoint(361, 457)); // Export
     QTest::qWait(500);
     shot("export-question");
     m_input.click(at(645, 393)); // OK: workspaces and proxies go along
-    pickFile(m_exportFile, "export-file", box.topLeft() + QPoint(260, 40));
+    pickFile(m_exportFile, "export-file");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(m_exportFile).size() > 100, 10000);
+    // Outside the homes, under the run's umask: the owner's alone.
+    QCOMPARE(QFileInfo(m_exportFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QTest::qWait(500);
+    // The message names the file it wrote; its OK takes it away.
+    const QImage told = look(message);
     shot("exported");
+    QVERIFY2(!Road::difference(untold, told).isEmpty(), "no message after the export");
+    m_input.click(at(585, 393)); // OK of the message
+    QTest::qWait(500);
+    QVERIFY2(!Road::difference(told, look(message)).isEmpty(), "the export's message stayed");
     m_input.click(box.topLeft() + QPoint(58, 457)); // OK: the dialog closes
     ROAD_DONE();
 }
@@ -813,7 +918,7 @@ void TestRoad::importsIntoSecondHome()
     const QRect box = windowPopup(QSize(520, 480));
     m_input.click(box.topLeft() + QPoint(260, 16));
     m_input.click(box.topLeft() + QPoint(462, 457)); // Import
-    pickFile(m_exportFile, "import-file", box.topLeft() + QPoint(260, 40));
+    pickFile(m_exportFile, "import-file");
     QTest::qWait(1000);
     shot("import-finished");
     // One proxy, two workspaces, three screens, with their resources and cells.
@@ -866,6 +971,141 @@ void TestRoad::restartsAsItWas()
     shot("restarted-mosaic");
     checkFourCells(true);
     closeProgram("restarted-close-question");
+    ROAD_DONE();
+}
+
+// The Gadrell variant on the first home, from the launcher: its side menu
+// has one more entry, the OSINT editor, so "Support" is eighth.
+void TestRoad::startsGadrellVariant()
+{
+    ROAD_STEP();
+    QVERIFY2(startProgram(m_first, {"gadrell"}), "the Gadrell variant did not show");
+    QTRY_VERIFY_WITH_TIMEOUT(!programPids().isEmpty(), 5000);
+    QCOMPARE(QFileInfo("/proc/" + QString::number(programPids().first()) + "/exe").symLinkTarget(),
+             QFileInfo(m_program.folder() + "/gadrell").canonicalFilePath());
+    shot("gadrell-opened");
+    QCOMPARE(m_window.size(), kWindow);
+    QVERIFY2(Road::textLines(look(QRect(menuEntry(8) - QPoint(30, 10), QSize(120, 20)))) == 1,
+             "no eighth entry in the side menu");
+    ROAD_DONE();
+}
+
+// The proxy that "Proxied" goes out through: the question names both and
+// says the workspace then connects without a proxy; after OK it does.
+void TestRoad::deletesProxyInUse()
+{
+    ROAD_STEP();
+    m_input.click(settingsEntry());
+    const QRect box = windowPopup(QSize(520, 480));
+    m_input.click(box.topLeft() + QPoint(158, 16));
+    m_input.click(box.topLeft() + QPoint(494, 85)); // the bin on the proxy's row
+    QTest::qWait(500);
+    const QImage question = shot("proxy-delete-question");
+    // The question's text, between its title and its buttons, in more than
+    // the one line of a bare "delete selected proxy?".
+    const QRect text =
+        windowPopup(QSize(450, 130)).adjusted(10, 30, -10, -45).translated(-m_window.topLeft() + QPoint(10, 30));
+    QVERIFY2(Road::textLines(question.copy(text)) >= 2, "the question is one line");
+    m_input.click(at(645, 393)); // OK
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT count(*) FROM proxy"), QString("0"), 5000);
+    QCOMPARE(Road::query1(dbPath(), "SELECT proxy_enabled || ':' || ifnull(proxy_id, '-') FROM workspace WHERE "
+                                    "name = 'Proxied'"),
+             QString("0:-"));
+    shot("proxy-deleted");
+    m_input.click(box.topLeft() + QPoint(58, 457)); // OK of the dialog
+    ROAD_DONE();
+}
+
+// In the OSINT editor (the side menu's seventh entry here): a regular
+// expression, then a JavaScript bookmarklet in the user's scripts.
+void TestRoad::makesRegexAndBookmarklet()
+{
+    ROAD_STEP();
+    m_input.click(menuEntry(7));
+    QTest::qWait(500);
+    shot("osint-editor");
+    m_input.click(at(297, 47)); // "+" of "User Regexes"
+    QTest::qWait(300);
+    m_input.click(at(585, 235));
+    m_input.type("Case id");
+    m_input.click(at(585, 345));
+    m_input.type("CASE-[0-9]{4}");
+    shot("regex-dialog");
+    m_input.click(at(645, 503)); // OK
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT name || ' ' || value || ' ' || enabled FROM regex "
+                                                     "WHERE name = 'Case id'"),
+                              QString("Case id CASE-[0-9]{4} 1"), 5000);
+    shot("regex-added");
+
+    m_input.click(at(360, 18)); // SCRIPT
+    QTest::qWait(300);
+    m_input.click(at(473, 50)); // "Add Script"
+    QTest::qWait(300);
+    m_input.click(at(585, 210));
+    m_input.type("Mark links");
+    m_input.click(at(585, 380));
+    m_input.type("document.title = 'marked';");
+    shot("bookmarklet-dialog");
+    m_input.click(at(645, 528)); // OK
+    const QString script = m_first.home() + "/Documents/" + m_domain + "/User Scripts/Mark links.js";
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(script), QByteArray("document.title = 'marked';"), 5000);
+    QTest::qWait(300);
+    shot("bookmarklet-added");
+    ROAD_DONE();
+}
+
+// On the first resource of "Direct" in the workspace editor: one header.
+void TestRoad::addsHeaderToResource()
+{
+    ROAD_STEP();
+    m_input.click(menuEntry(3));
+    QTest::qWait(500);
+    m_input.moveTo(at(380, 270));
+    m_input.click(at(262, 270)); // the row's edit button
+    QTest::qWait(500);
+    shot("resource-dialog-gadrell");
+    // Centred on the editor page, right of the side menu.
+    const QRect dialog(at(385, 25), QSize(600, 650));
+    m_input.click(dialog.topLeft() + QPoint(73, 360)); // "+" of the headers
+    m_input.click(dialog.topLeft() + QPoint(100, 404));
+    m_input.type("X-Case");
+    m_input.click(dialog.topLeft() + QPoint(380, 404));
+    m_input.type("C-1");
+    shot("resource-header-typed");
+    m_input.click(dialog.topLeft() + QPoint(360, 628)); // OK
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT h.name || '=' || h.header FROM header h JOIN resource r "
+                                                     "ON h.resource_id = r.uid WHERE r.name = 'Yellow'"),
+                              QString("X-Case=C-1"), 5000);
+    ROAD_DONE();
+}
+
+// Closed and started again, the variant shows what was made.
+void TestRoad::gadrellShowsThemAfterRestart()
+{
+    ROAD_STEP();
+    closeProgram("gadrell-close-question");
+    QVERIFY2(startProgram(m_first, {"gadrell"}), "the Gadrell variant did not show again");
+    auto shows = [this](const QRect& area) { return Road::textLines(look(area)) >= 1; };
+    m_input.click(menuEntry(7));
+    QTest::qWait(500);
+    shot("osint-after-restart");
+    QVERIFY2(shows(QRect(at(265, 106), QSize(200, 20))), "no regular expression in the user's list");
+    m_input.click(at(360, 18));
+    QTest::qWait(500);
+    m_input.click(at(267, 74)); // the script, first in the user's tree
+    QTest::qWait(500);
+    shot("scripts-after-restart");
+    QVERIFY2(shows(QRect(at(515, 68), QSize(600, 20))), "the script's text is not shown");
+    m_input.click(menuEntry(3));
+    QTest::qWait(500);
+    m_input.moveTo(at(380, 270));
+    m_input.click(at(262, 270));
+    QTest::qWait(500);
+    shot("resource-header-after-restart");
+    QVERIFY2(shows(QRect(at(395, 418), QSize(190, 20))), "the header is not listed");
+    const QRect dialog(at(385, 25), QSize(600, 650));
+    m_input.click(dialog.topLeft() + QPoint(240, 628)); // CANCEL
+    closeProgram("gadrell-second-close-question");
     ROAD_DONE();
 }
 

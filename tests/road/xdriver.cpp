@@ -122,7 +122,7 @@ void XDriver::doubleClick(QPoint at)
     pause(150);
 }
 
-void XDriver::drag(QPoint from, QPoint to, int holdMs)
+void XDriver::drag(QPoint from, QPoint to, int holdMs, const std::function<void()>& over)
 {
     moveTo(from);
     pause(150);
@@ -135,6 +135,8 @@ void XDriver::drag(QPoint from, QPoint to, int holdMs)
     pause(holdMs);
     moveTo(to + QPoint(1, 0), 1, 40);
     pause(holdMs);
+    if (over)
+        over();
     release();
     pause(300);
 }

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 struct _XDisplay;
 
@@ -39,7 +40,8 @@ public:
     void release(int button = 1);
     void click(QPoint at, int button = 1);
     void doubleClick(QPoint at);
-    void drag(QPoint from, QPoint to, int holdMs = 300);
+    // `over` runs while the pointer rests on `to`, before the release.
+    void drag(QPoint from, QPoint to, int holdMs = 300, const std::function<void()>& over = {});
     void wheel(QPoint at, int clicks); // negative: up
 
     // Keys: X key names ("Return", "Tab", "Escape", "BackSpace", "a") with

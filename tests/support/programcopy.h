@@ -79,7 +79,7 @@ public:
 
     // Starts the program from the copy with debug lines on and boxes that
     // answer themselves.
-    QProcess* start(const QStringList& args = {})
+    QProcess* start(const QStringList& args = {}, const QString& program = QStringLiteral("zarvo"))
     {
         auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -89,7 +89,7 @@ public:
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(m_folder);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(m_folder + "/zarvo", args);
+        p->start(m_folder + "/" + program, args);
         p->waitForStarted(10000);
         m_running << p;
         return p;

@@ -167,6 +167,43 @@ TestCase {
         tryCompare(popup, "visible", false)
     }
 
+    // Popups centred on a page of odd size stand on whole pixels: on a
+    // half pixel their clipped fields are cut short on screen. A question
+    // too long for the usual 130 px grows to hold it.
+    function test_centredOnWholePixels_data() {
+        var longText = "Do You want to delete the proxy \"Office\"? "
+        for (var i = 0; i < 12; ++i)
+            longText += "The workspace \"Field " + i + "\" uses it. "
+        return [
+            { tag: "question", url: "qrc:/Confirmation.qml", props: { confirmationText: "Delete it?" }, h: 130 },
+            { tag: "long question", url: "qrc:/Confirmation.qml", props: { confirmationText: longText }, taller: 130 },
+            { tag: "script group", url: "qrc:/CreateBookmarklet.qml", props: { isFile: false }, h: 175 },
+            { tag: "import", url: "qrc:/ImportConfirmation.qml", props: {}, h: 150 },
+        ]
+    }
+
+    function test_centredOnWholePixels(data) {
+        var page = createTemporaryObject(pageComponent, testCase, { width: 801, height: 601 })
+        var props = data.props
+        props.caller = testCase
+        var popup = createTemporaryObject(Qt.createComponent(data.url), page, props)
+        verify(popup)
+        popup.open()
+        tryCompare(popup, "opened", true)
+        if (data.h)
+            compare(popup.height, data.h)
+        else
+            verify(popup.height > data.taller, "height " + popup.height)
+        compare(popup.x, Math.round(popup.x))
+        compare(popup.y, Math.round(popup.y))
+        verify(Math.abs(popup.x + popup.width / 2 - page.width / 2) <= 0.5)
+        verify(Math.abs(popup.y + popup.height / 2 - page.height / 2) <= 0.5)
+        var message = findChild(popup.contentItem, "message")
+        if (message)
+            verify(message.height >= message.implicitHeight, "the text is cut")
+        popup.close()
+    }
+
     function test_spinner() {
         var spinner = createTemporaryObject(Qt.createComponent("qrc:/Spinner.qml"), testCase,
                                             { width: 125, height: 125 })
@@ -180,5 +217,9 @@ TestCase {
     Component {
         id: spyComponent
         SignalSpy {}
+    }
+    Component {
+        id: pageComponent
+        Item {}
     }
 }

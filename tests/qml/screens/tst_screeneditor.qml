@@ -134,7 +134,8 @@ TestCase {
             wait(20)
         }
         verify(target.containsDrag, "the cell takes the drag")
-        compare(String(findChild(target, "dropRectangle").color), String(Qt.color("grey")))
+        // Lit in the page's drop colour.
+        compare(String(findChild(target, "dropRectangle").color), String(Qt.color(editor().design.tileDrop)))
         mouseRelease(root, centre.x, centre.y)
         wait(5)
     }
@@ -198,6 +199,25 @@ TestCase {
             compare(findChild(editor(), buttons[other]).isActive, other === data.layout, other)
             if (other !== data.layout)
                 compare(preview(other).visible, false, other)
+        }
+    }
+
+    // The lines between the cells are drawn in the theme's divider colour
+    // (the single cell keeps its button edge) and follow a theme switch.
+    function test_cellLinesFollowTheTheme() {
+        select(addScreen("Editor lines"))
+        try {
+            for (var theme = 0; theme < 3; ++theme) {
+                harness.useTheme(theme)
+                for (var layout in buttons) {
+                    var frame = cell(layout, 0).parent
+                    var role = layout === "single" ? "buttonBorder" : "divider"
+                    compare(String(frame.border.color), String(Qt.color(editor().design[role])),
+                            layout + " in theme " + theme)
+                }
+            }
+        } finally {
+            harness.useTheme(1)
         }
     }
 
@@ -341,9 +361,14 @@ TestCase {
     }
 
     // The workspace tiles' own resource rows are the drag source: a row
-    // dragged onto a cell lands there.
-    function test_dragFromTheWorkspaceTiles() {
-        var screen = addScreen("Editor rows")
+    // dragged onto a cell lands in the cell under the pointer, wherever the
+    // row was taken.
+    function test_dragFromTheWorkspaceTiles_data() {
+        return [{ tag: "taken in the middle", at: 0.5 }, { tag: "taken at its right end", at: 0.97 }]
+    }
+
+    function test_dragFromTheWorkspaceTiles(data) {
+        var screen = addScreen("Editor rows " + data.tag)
         select(screen)
         chooseLayout("twov")
         var tiles = findChild(editor(), "workspaceTiles").item
@@ -363,7 +388,7 @@ TestCase {
         }
         tryVerify(function() { walk(tiles); return handle !== null }, 5000, "the row of the resource")
         var target = cell("twov", 1)
-        var from = handle.mapToItem(root, handle.width / 2, handle.height / 2)
+        var from = handle.mapToItem(root, handle.width * data.at, handle.height / 2)
         var to = target.mapToItem(root, target.width / 2, target.height / 2)
         mousePress(root, from.x, from.y)
         for (var step = 1; step <= 20; ++step) {

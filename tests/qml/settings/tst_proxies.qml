@@ -238,7 +238,8 @@ TestCase {
         }
         tryCompare(controller, "connectionStatus", 0, 30000)
         compare(status.text, "Connection Failed")
-        compare(String(status.color), String(Qt.color("red")))
+        // The outcome's colour comes from the theme the dialog was opened with.
+        compare(String(status.color), String(Qt.color(harness.fixtureColor("general", "failureText"))))
         compare(field(dialog, "proxyPublicIp").text, "Not reachable")
         compare(field(dialog, "proxyCountry").text, "Unknown")
         verify(field(dialog, "okButton").enabled)
@@ -246,6 +247,24 @@ TestCase {
         tryVerify(function () { return proxyNamed("closed port") !== null }, 5000)
         compare(proxyNamed("closed port").publicIP, "Not reachable")
         compare(proxyNamed("closed port").country, "Unknown")
+    }
+
+    // Each outcome in the colour the theme gives it.
+    function test_outcomeColours_data() {
+        return [
+            { tag: "passed", status: 1, text: "Connection Passed", role: "successText" },
+            { tag: "failed", status: 0, text: "Connection Failed", role: "failureText" },
+            { tag: "checking", status: -2, text: "Checking...", role: "popupText" },
+        ]
+    }
+
+    function test_outcomeColours(data) {
+        var dialog = openAdd()
+        var status = findChild(dialog.contentItem, "status")
+        controller.connectionStatus = data.status
+        compare(status.text, data.text)
+        compare(String(status.color), String(Qt.color(harness.fixtureColor("general", data.role))))
+        controller.connectionStatus = -1
     }
 
     function test_staleAnswerNeverLandsInALaterDialog() {
@@ -286,7 +305,8 @@ TestCase {
         mouseClick(findChild(row, "deleteButton"))
         var question = findChild(main, "deleteConfirmation")
         verify(question)
-        compare(question.confirmationText, "Do You want to delete selected proxy?")
+        compare(question.confirmationText, "Do You want to delete the proxy \"to delete\"? The workspace "
+                + "\"uses deleted proxy\" uses it: after the deletion it will connect without a proxy.")
         compare(question.caller, manager)
         mouseClick(findChild(question.contentItem, "cancelButton"))
         wait(150)

@@ -220,7 +220,10 @@ TestCase {
         save.file = "file://" + folder + "/" + data.name
         save.accepted()
         verify(harness.fileExists(folder + "/" + data.file), data.file)
-        verify(!message().opened, "a good export says nothing")
+        verify(message().opened, "a good export says where it went")
+        compare(message().confirmationTitle, "EXPORT FINISHED")
+        verify(message().isExclamation)
+        compare(message().confirmationText, "The export was written to " + folder + "/" + data.file + ".")
         controller.deleteProxy(proxy)
         wait(150)
     }
@@ -237,6 +240,41 @@ TestCase {
         compare(message().confirmationTitle, "ATTENTION")
         verify(message().isExclamation)
         verify(message().confirmationText.indexOf("The export failed") === 0, message().confirmationText)
+        controller.deleteProxy(proxy)
+        wait(150)
+    }
+
+    // The save dialog opens where the last export went, through either way
+    // of opening it.
+    function test_saveDialogOpensInTheLastFolder() {
+        controller.addProxy("folder proxy", "10.1.1.5", "80", "", "", "HTTP", "Not connected", "Not connected")
+        wait(150)
+        var proxy = named(controller.proxies, "folder proxy")
+        proxy.checked = true
+        var elsewhere = folder + "/elsewhere"
+        harness.writeFile(elsewhere + "/.keep", "")
+        var save = child("fileDialogExport")
+        save.file = "file://" + elsewhere + "/there"
+        save.accepted()
+        compare(message().confirmationText, "The export was written to " + elsewhere + "/there.bex.")
+        message().close()
+        mouseClick(child("importExportTab"))
+        waitForRendering(dialog.contentItem)
+        mouseClick(child("exportButton"))
+        verify(save.visible)
+        compare(String(save.folder), "file://" + elsewhere)
+        save.close()
+
+        controller.addWorkspace("folder workspace", false, null, "", 0, false, false, false, false, 0, 0, false, "")
+        var workspace = named(controller.workspaces, "folder workspace")
+        workspace.checked = true
+        save.folder = "file:///"
+        mouseClick(child("exportButton"))
+        mouseClick(findChild(message().contentItem, "okButton"))
+        verify(save.visible)
+        compare(String(save.folder), "file://" + elsewhere)
+        save.close()
+        controller.deleteWorkspace(workspace)
         controller.deleteProxy(proxy)
         wait(150)
     }
@@ -282,7 +320,9 @@ TestCase {
         save.currentFile = "file://" + folder + "/screen"
         save.file = "file://" + folder + "/screen"
         save.accepted()
-        verify(!message().opened, message().confirmationText)
+        compare(message().confirmationTitle, "EXPORT FINISHED")
+        compare(message().confirmationText, "The export was written to " + folder + "/screen.bex.")
+        message().close()
         verify(harness.fileExists(folder + "/screen.bex"))
         // The completed selection shows in the lists.
         verify(on.checked && off.checked && used.checked)

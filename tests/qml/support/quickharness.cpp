@@ -97,6 +97,9 @@ const QList<QPair<QString, QString>> kRoles = {
     {"inputDisabledText", "input.disabled.text"},
     {"placeholder", "placeholder"},
     {"activeBorder", "active.border"},
+    {"divider", "divider"},
+    {"successText", "success.text"},
+    {"failureText", "failure.text"},
 };
 
 // Colour number n of the fixture: well apart in every channel, never grey,

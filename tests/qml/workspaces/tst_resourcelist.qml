@@ -123,22 +123,20 @@ TestCase {
         return null
     }
 
-    // Drags the row `name` of `from` so that the drag's hot spot lands on
-    // (x, y) of `target`, with events between the moves.
-    function drag(from, name, target, tx, ty) {
+    // Drags the row `name` of `from`, taken at (px, py) of its rectangle
+    // (the middle unless given), and lets go with the pointer on (x, y) of
+    // `target`, with events between the moves. `whileOver` runs before the
+    // release.
+    function drag(from, name, target, tx, ty, px, py, whileOver) {
         // Let both lists lay out their rows first.
         wait(50)
         var row = rowOf(from, name)
         verify(row, name)
         var area = findChild(row, "mouseArea")
         var tile = findChild(row, "tile")
-        var px = 40, py = 10
-        var start = area.mapToItem(root, px, py)
+        var start = area.mapToItem(root, px === undefined ? area.width / 2 : px, py === undefined ? area.height / 2 : py)
         mousePress(root, start.x, start.y)
-        var hot = row.isGroup ? Qt.point(px + 10, py) : Qt.point(0, 0)
-        var goal = target.mapToItem(root, tx, ty)
-        // Where the pointer must be for the hot spot to meet the goal.
-        var end = Qt.point(goal.x - hot.x + px, goal.y - hot.y + py)
+        var end = target.mapToItem(root, tx, ty)
         var steps = 12
         for (var i = 1; i <= steps; ++i) {
             mouseMove(root, start.x + (end.x - start.x) * i / steps, start.y + (end.y - start.y) * i / steps)
@@ -147,6 +145,8 @@ TestCase {
         mouseMove(root, end.x, end.y)
         wait(10)
         var reached = tile.Drag.target
+        if (whileOver)
+            whileOver(end)
         mouseRelease(root, end.x, end.y)
         wait(10)
         return reached
@@ -213,7 +213,7 @@ TestCase {
         compare(names(a), ["Ungrouped", "a1", "a2", "GA", "a3"])
         var targetList = data.own ? listA : listB
         var strip = data.to === "" ? endStrip(targetList) : onStrip(targetList, data.to.replace("#", ""))
-        var reached = drag(listA, data.drag.replace("#", ""), strip, strip.width / 2, 1)
+        var reached = drag(listA, data.drag.replace("#", ""), strip, strip.width / 2, strip.height / 2)
         verify(reached, "the drag reached a strip")
         compare(reached.resource, data.to === "" ? targetList.workspace : rowOf(targetList, data.to.replace("#", "")).entry)
         var plain = function(list) { return list.map(function(n) { return n.replace("#", "") }) }
@@ -230,6 +230,49 @@ TestCase {
         }
     }
     property string namesA: listA.workspace ? names(listA.workspace).join(",") : ""
+
+    // The drop lands under the pointer, wherever the row was taken.
+    function test_dropFollowsThePointer_data() {
+        return [
+            { tag: "resource taken at its left end", drag: "r1", px: 3, py: 3 },
+            { tag: "resource taken at its right end", drag: "r1", px: 242, py: 24 },
+            { tag: "group taken in the middle", drag: "#G1" },
+            { tag: "group let go at the strip's right end", drag: "#G1", px: 200, py: 13, atEnd: true },
+        ]
+    }
+
+    function test_dropFollowsThePointer(data) {
+        var a = fill(newWorkspace("Taken"), ["r1", "#G1", "g1"])
+        var b = fill(newWorkspace("Let go"), ["b1"])
+        listA.workspace = a
+        listB.workspace = b
+        var strip = endStrip(listB)
+        var reached = drag(listA, data.drag.replace("#", ""), strip, data.atEnd ? strip.width - 2 : strip.width / 2,
+                           strip.height / 2, data.px, data.py)
+        verify(reached, "the strip under the pointer takes the drag")
+        compare(reached.resource, b)
+        var moved = data.drag[0] === "#" ? ["G1", "g1"] : ["r1"]
+        tryCompare(root, "namesB", ["Ungrouped", "b1"].concat(moved).join(","), 2000, undefined)
+    }
+    property string namesB: listB.workspace ? names(listB.workspace).join(",") : ""
+
+    // The lit strip under the pointer shows above the dragged tile, which
+    // covers the pointer.
+    function test_dropLineAboveTheTile() {
+        listA.workspace = fill(newWorkspace("Line source"), ["l1"])
+        listB.workspace = fill(newWorkspace("Line target"), ["m1"])
+        var strip = onStrip(listB, "m1")
+        var line = null, below = null
+        drag(listA, "l1", strip, strip.width / 2, strip.height / 2, undefined, undefined, function(end) {
+            waitForRendering(root)
+            var image = grabImage(root)
+            var p = strip.mapToItem(root, strip.width / 2, 1)
+            line = image.pixel(Math.round(p.x), Math.round(p.y))
+            below = image.pixel(Math.round(p.x), Math.round(p.y) + 8)
+        })
+        compare(String(line), String(Qt.color(design.tileDrop)), "the lit strip")
+        compare(String(below), String(Qt.color(design.tileBackground)), "the dragged tile around it")
+    }
 
     function test_duplicateRefused_data() {
         return [
@@ -249,7 +292,8 @@ TestCase {
         listA.workspace = a
         listB.workspace = b
         var before = names(b).join(",")
-        drag(listA, data.drag, endStrip(listB), 10, 1)
+        var strip = endStrip(listB)
+        drag(listA, data.drag, strip, strip.width / 2, strip.height / 2)
         tryCompare(root, "shownPopup",
                    "ATTENTION: The resource name is already in the workspace. Rename it before moving.")
         wait(200)
@@ -265,7 +309,7 @@ TestCase {
     function test_screenCell() {
         var a = fill(newWorkspace("Cells"), ["c1", "c2"])
         listA.workspace = a
-        drag(listA, "c2", cell, 50, 50)
+        drag(listA, "c2", cell, cell.width / 2, cell.height / 2)
         compare(cell.updates.length, 1)
         compare(cell.updates[0], a.resources[2].id)
         wait(200)
@@ -289,7 +333,8 @@ TestCase {
         listA.workspace = a
         listB.workspace = b
         listA.canDragGroup = false
-        drag(listA, "Fixed", endStrip(listB), 10, 1)
+        var strip = endStrip(listB)
+        drag(listA, "Fixed", strip, strip.width / 2, strip.height / 2)
         listA.canDragGroup = true
         wait(200)
         compare(names(a), ["Ungrouped", "Fixed", "f1"])
@@ -340,6 +385,15 @@ TestCase {
         exportDialog.workspace = a
         exportDialog.file = "file://" + file
         exportDialog.accepted()
+        var result = findChild(page, "confirmation")
+        tryCompare(result, "opened", true)
+        compare(result.confirmationTitle, "EXPORT FINISHED")
+        compare(result.confirmationText, "The resource list was written to " + file + ".json.")
+        result.close()
+        // The next export's dialog opens where this one went.
+        page.exportResources(a)
+        compare(String(exportDialog.folder), "file://" + harness.userFolder)
+        exportDialog.close()
         compare(harness.readFile(file + ".json"),
                 '[\n'
                 + '    {\n        "!": 0,\n        "g": "a",\n        "n": "a",\n        "u": "UA1",\n        "v": "https://a/"\n    },\n'
@@ -352,7 +406,6 @@ TestCase {
         importDialog.workspace = b
         importDialog.file = "file://" + file + ".json"
         importDialog.accepted()
-        var result = findChild(page, "confirmation")
         tryCompare(result, "opened", true)
         compare(result.confirmationTitle, "IMPORT FINISHED")
         compare(result.confirmationText, "Imported 3 objects.")

@@ -247,6 +247,71 @@ TestCase {
         dialog.destroy()
     }
 
+    function proxyIndex(name) {
+        for (var i = 0; i < controller.proxies.length; ++i)
+            if (controller.proxies[i].name === name)
+                return i
+        return -1
+    }
+
+    // The proxy chosen in a half-filled dialog is deleted through its EDIT
+    // button: the combo then shows none (not the proxy that takes its place
+    // in the list), OK asks for a choice, and a proxy added meanwhile is not
+    // taken either.
+    function test_deletedChoiceIsNotReplaced_data() {
+        return [ { tag: "first of three", chosen: 0 }, { tag: "middle", chosen: 1 }, { tag: "last", chosen: 2 } ]
+    }
+
+    function test_deletedChoiceIsNotReplaced(data) {
+        var names = [uniqueName("Route"), uniqueName("Route"), uniqueName("Route")]
+        for (var n = 0; n < names.length; ++n)
+            controller.addProxy(names[n], "127.0.0.1", "1", "", "", "HTTP", "", "")
+        tryVerify(function() { return proxyIndex(names[2]) >= 0 })
+        var chosenName = names[data.chosen]
+        var dialog = openDialog({ isNew: true })
+        var name = uniqueName("Half filled")
+        setText(dialog, "textName", name)
+        mouseClick(child(dialog, "proxyEnabled"))
+        var combo = child(dialog, "proxyCombo")
+        mouseClick(combo)
+        tryCompare(combo.popup, "opened", true)
+        var list = combo.popup.contentItem
+        list.positionViewAtIndex(proxyIndex(chosenName), ListView.Center)
+        waitForRendering(list)
+        mouseClick(list.itemAtIndex(proxyIndex(chosenName)))
+        tryCompare(combo.popup, "visible", false)
+        compare(combo.displayText, chosenName)
+
+        mouseClick(child(dialog, "editProxiesButton"))
+        var settings = findChild(main, "popup")
+        verify(settings)
+        tryCompare(settings, "opened", true)
+        var rows = findChild(settings.contentItem, "proxyList")
+        var at = proxyIndex(chosenName)
+        rows.positionViewAtIndex(at, ListView.Center)
+        waitForRendering(rows)
+        mouseClick(findChild(rows.itemAtIndex(at), "deleteButton"))
+        var question = findChild(main, "deleteConfirmation")
+        verify(question)
+        compare(question.confirmationText, "Do You want to delete the proxy \"" + chosenName + "\"?")
+        mouseClick(findChild(question.contentItem, "okButton"))
+        tryVerify(function() { return proxyIndex(chosenName) < 0 })
+        controller.addProxy(uniqueName("Added"), "127.0.0.1", "2", "", "", "HTTP", "", "")
+        wait(300)
+        settings.close()
+        tryVerify(function() { return findChild(main, "popup") === null })
+
+        compare(combo.currentIndex, -1)
+        compare(combo.displayText, "")
+        clickOk(dialog)
+        tryVerify(function() { return attentionText().indexOf("proxy") >= 0 })
+        verify(dialog.opened)
+        verify(!workspaceByName(name))
+        closeAttention()
+        dialog.close()
+        dialog.destroy()
+    }
+
     // A stored password manager that is no longer offered is shown and kept.
     function test_passwordManagerKept() {
         var ws = addWorkspace(uniqueName("Manager"))

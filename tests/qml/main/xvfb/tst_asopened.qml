@@ -135,6 +135,59 @@ TestCase {
         controller.database.updateScreen(screen)
     }
 
+    // Whether rectangle r lies inside the rounded frame, `gap` px clear of
+    // its edge, the corners of r rounded by `own`.
+    function clearInside(r, frame, radius, gap, own) {
+        var left = frame.x + gap, top = frame.y + gap
+        var right = frame.x + frame.width - gap, bottom = frame.y + frame.height - gap
+        if (r.x < left || r.y < top || r.x + r.width > right || r.y + r.height > bottom)
+            return false
+        var arc = radius - gap
+        var cut = own * (1 - Math.SQRT1_2)
+        var points = [[r.x + cut, r.y + cut], [r.x + r.width - cut, r.y + cut],
+                      [r.x + cut, r.y + r.height - cut], [r.x + r.width - cut, r.y + r.height - cut]]
+        for (var i = 0; i < points.length; ++i) {
+            var cx = Math.min(Math.max(points[i][0], left + arc), right - arc)
+            var cy = Math.min(Math.max(points[i][1], top + arc), bottom - arc)
+            if (Math.hypot(points[i][0] - cx, points[i][1] - cy) > arc)
+                return false
+        }
+        return true
+    }
+
+    // The workspace tile's buttons at the opening size, on both pages that
+    // show the tiles: inside the tile's rounded border and clear of it.
+    function test_tileButtonsInsideTheTile_data() {
+        return [
+            { tag: "workspace editor", entry: "workspaceEditorEntry", page: 2 },
+            { tag: "screen editor", entry: "screenEditorEntry", page: 4 }
+        ]
+    }
+
+    function test_tileButtonsInsideTheTile(data) {
+        window = Qt.createComponent("qrc:/WelcomeScreen.qml").createObject(testCase)
+        tryVerify(function () { return window.visible && window.width > 0 }, 5000)
+        compare(window.width, 1170)
+        compare(window.height, 700)
+        mouseClick(entry(data.entry))
+        waitForRendering(window.contentItem, 5000)
+        if (data.page === 4) {
+            mouseClick(tileOf(screen))
+            tryCompare(findChild(editor(), "screens"), "currentScreen", screen)
+            waitForRendering(window.contentItem, 5000)
+        }
+        var header = findChild(editorPage(data.page), "wspace")
+        verify(header && header.visible, "a workspace tile")
+        var frame = inWindow(header)
+        var names = ["addResButton", "addGroupButton", "exportRes", "importResButton"]
+        for (var i = 0; i < names.length; ++i) {
+            var button = findChild(header, names[i])
+            var r = inWindow(button)
+            verify(clearInside(r, frame, header.radius, header.border.width + 2, button.background.radius),
+                   names[i] + " at " + JSON.stringify(r) + " in the tile at " + JSON.stringify(frame))
+        }
+    }
+
     // Share of the picture's pixels that are (near) white.
     function whiteShare(image, x0, y0, w, h) {
         var white = 0, all = 0

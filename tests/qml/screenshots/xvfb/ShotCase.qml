@@ -26,6 +26,7 @@ TestCase {
     // window: the file's root is a window (its content is grabbed);
     // open: a popup: keeps its size, gets this case as `caller`, is opened;
     // wait: extra ms (animations, web);
+    // before: a function run first (state the piece shows);
     // mayBeEmpty: a plain picture is right;
     // backdrop: the colour role of what the piece lies on in the program
     // (a strip on its panel, a list in its dialog).
@@ -93,6 +94,8 @@ TestCase {
         stage.height = shot.h || 600
         stage.color = shot.backdrop && design ? design[shot.backdrop] : "transparent"
         var props = shot.props || {}
+        if (shot.before)
+            shot.before()
         if (shot.open) {
             // A popup keeps its own size and takes its colours from its caller.
             if (props.caller === undefined)

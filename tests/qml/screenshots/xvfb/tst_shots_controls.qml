@@ -9,6 +9,13 @@ ShotCase {
           props: { confirmationText: "Do you want to delete this workspace? Everything it holds goes with it." } },
         { name: "kit-confirmation-notice", url: "qrc:/Confirmation.qml", w: 600, h: 300, open: true,
           props: { confirmationTitle: "ATTENTION", isExclamation: true, confirmationText: "Please enter a name." } },
+        { name: "kit-confirmation-export", url: "qrc:/Confirmation.qml", w: 600, h: 300, open: true,
+          props: { confirmationTitle: "EXPORT FINISHED", isExclamation: true,
+                   confirmationText: "The export was written to /home/investigator/Documents/case-2024-0117-north-harbour/exports/everything-of-the-week.bex." } },
         { name: "kit-import-confirmation", url: "qrc:/ImportConfirmation.qml", w: 600, h: 300, open: true },
+        { name: "kit-confirmation-proxy-in-use", url: "qrc:/Confirmation.qml", w: 600, h: 300, open: true,
+          props: { confirmationText: "Do You want to delete the proxy \"Exit NL-2\"? The workspaces \"Case 118 "
+                                     + "marketplace\", \"Forum watch\", \"Harbour registry\" and \"Vendor "
+                                     + "accounts\" use it: after the deletion they will connect without a proxy." } },
     ]
 }

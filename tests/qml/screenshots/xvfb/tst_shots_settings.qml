@@ -11,9 +11,21 @@ ShotCase {
         { name: "settings-proxy", url: "qrc:/Settings.qml", w: 520, h: 480, open: true, props: { caller: shotsSettings, currentIndex: 1 } },
         { name: "settings-import-export", url: "qrc:/Settings.qml", w: 520, h: 480, open: true, props: { caller: shotsSettings, currentIndex: 2 } },
         { name: "proxy-manager", url: "qrc:/ProxyManager.qml", w: 500, h: 300, backdrop: "popupBackground" },
-        { name: "edit-proxy-new", url: "qrc:/EditProxy.qml", w: 600, h: 500, open: true, props: { caller: shotsSettings, isNew: true } },
-        { name: "edit-proxy", url: "qrc:/EditProxy.qml", w: 600, h: 500, open: true, props: { caller: shotsSettings, proxy: controller.proxy } }
+        { name: "edit-proxy-new", url: "qrc:/EditProxy.qml", w: 600, h: 500, open: true, before: testOutcome(-1), props: { caller: shotsSettings, isNew: true } },
+        { name: "edit-proxy", url: "qrc:/EditProxy.qml", w: 600, h: 500, open: true, before: testOutcome(-1), props: { caller: shotsSettings, proxy: controller.proxy } },
+        { name: "edit-proxy-passed", url: "qrc:/EditProxy.qml", w: 600, h: 500, open: true, before: testOutcome(1), props: { caller: shotsSettings, proxy: controller.proxy } },
+        { name: "edit-proxy-failed", url: "qrc:/EditProxy.qml", w: 600, h: 500, open: true, before: testOutcome(0), props: { caller: shotsSettings, proxy: controller.proxy } }
     ]
+
+    // The proxy test's outcome that the proxy dialog shows.
+    function testOutcome(status) {
+        return function() { controller.connectionStatus = status }
+    }
+
+    function cleanupTestCase() {
+        controller.connectionStatus = -1
+        harness.useTheme(1)
+    }
 
     function initTestCase() {
         useReviewScreen()

@@ -388,14 +388,15 @@ TestCase {
             if (rowsB[m].objectName === "row" && rowsB[m].isLast)
                 lastB = rowsB[m]
         var strip = findChild(lastB, "serparatorLast")
+        // Let go with the pointer on the middle of the strip.
         var start = area.mapToItem(root, 40, 10)
-        var goal = strip.mapToItem(root, 20, 1)
+        var goal = strip.mapToItem(root, strip.width / 2, strip.height / 2)
         mousePress(root, start.x, start.y)
         for (var i = 1; i <= 12; ++i) {
-            mouseMove(root, start.x + (goal.x + 40 - start.x) * i / 12, start.y + (goal.y + 10 - start.y) * i / 12)
+            mouseMove(root, start.x + (goal.x - start.x) * i / 12, start.y + (goal.y - start.y) * i / 12)
             wait(5)
         }
-        mouseRelease(root, goal.x + 40, goal.y + 10)
+        mouseRelease(root, goal.x, goal.y)
         var popup = question(page)
         verify(popup, "asked before moving")
         compare(popup.confirmationText,
