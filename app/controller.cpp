@@ -248,8 +248,7 @@ void Controller::backUpSettings()
     // write-ahead log included, whatever a browser writes meanwhile; one
     // that cannot be copied stays out rather than go in half.
     QTemporaryDir temp(FileSystemUtil::CreateTempDirectory() + QStringLiteral("/backup-XXXXXX"));
-    const QString copy = temp.isValid() ? temp.filePath(FileSystemUtil::DatabaseFileName)
-                                        : FileSystemUtil::getUserFileName(QStringLiteral("Backup/unwritable"));
+    const QString copy = temp.path() + QLatin1Char('/') + FileSystemUtil::DatabaseFileName;
     if (!temp.isValid() || !m_database || !m_database->copyTo(copy))
         qCWarning(lcApp).noquote() << "Controller::Destroy the settings database could not be copied for the backup";
     FileSystemUtil::backup(copy);

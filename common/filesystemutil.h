@@ -49,7 +49,8 @@ public:
     // or an empty text when it could not be written or there was nothing to
     // back up. databaseCopy, when given, is the file (named db.sqlite) that
     // goes in for the database: a consistent copy, as a database with a
-    // write-ahead log is not whole in its main file alone.
+    // write-ahead log is not whole in its main file alone; a path where no
+    // file is leaves the database out.
     static QString backup(const QString& databaseCopy = QString());
 
     // Makes `path` an empty file only its owner may read and write, unless it

@@ -136,13 +136,14 @@ void ZarvoDatabase::useWriteAheadLog()
     // to itself for a moment: a file some other program reads just then
     // keeps its rollback journal for this run, which works as before.
     QSqlQuery journal(m_db);
+    QString mode;
     if (journal.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && journal.next())
-        m_journalMode = journal.value(0).toString().toLower();
-    if (m_journalMode != QLatin1String("wal")) {
-        QSqlQuery mode(m_db);
-        if (mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next())
-            m_journalMode = mode.value(0).toString().toLower();
-        qCWarning(lcCommon).noquote() << "ZarvoDatabase::ZarvoDatabase" << m_path << "keeps its" << m_journalMode
+        mode = journal.value(0).toString().toLower();
+    if (mode != QLatin1String("wal")) {
+        QSqlQuery kept(m_db);
+        if (kept.exec(QStringLiteral("PRAGMA journal_mode")) && kept.next())
+            mode = kept.value(0).toString().toLower();
+        qCWarning(lcCommon).noquote() << "ZarvoDatabase::ZarvoDatabase" << m_path << "keeps its" << mode
                                       << "journal for this run:" << journal.lastError().text();
     }
 }

@@ -116,9 +116,6 @@ public:
     QString connectionName() const { return m_connectionName; }
     QSqlDatabase connection() const { return m_db; }
     bool isInTransaction() const { return m_transaction; }
-    // "wal" once the file runs with a write-ahead log, else the journal mode
-    // it kept (another program held it when it was opened).
-    QString journalMode() const { return m_journalMode; }
     // Why the last statement, batch or transaction failed, as the user is
     // told it; whether that was another program holding the file.
     QString lastFailureText() const;
@@ -337,7 +334,6 @@ private:
     int m_batchDepth = 0;
     bool m_batchFailed = false;
     bool m_batchOwnsTransaction = false;
-    QString m_journalMode;
     QSqlError m_lastFailure;
     // Lists read again shortly: how often each was tried, and those whose
     // retry waits now.

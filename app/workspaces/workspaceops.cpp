@@ -676,9 +676,11 @@ void WorkspaceOps::regroupResource(const QVariant& regroupObject, const QVariant
         WorkspaceBase* destination = toResource ? target->workspace() : targetWorkspace.data();
         if (!source || !destination)
             return;
+        const QString what = tr("move of %1").arg(dragged->name());
         // Moved only between lists that hold what is stored.
         if (!source->resourcesRead() || !destination->resourcesRead()) {
             qCWarning(lcWorkspaces) << "WorkspaceOps::regroupResource refused: a list could not be read";
+            c->m_check(false, what);
             return;
         }
         QList<Resource*> members;
@@ -687,7 +689,6 @@ void WorkspaceOps::regroupResource(const QVariant& regroupObject, const QVariant
         // A group dropped onto one of its own members has nowhere to go.
         if (toResource && members.contains(target.data()))
             return;
-        const QString what = tr("move of %1").arg(dragged->name());
         DatabaseWrapper* database = c->m_database;
         // The write lock first: a file another program holds refuses the
         // drop before anything moves, after one wait.
