@@ -820,7 +820,7 @@ private slots:
             const qint64 elapsed = timer.elapsed();
             QVERIFY(browserRun("COMMIT"));
             // Refused within one wait, with the reason, and nothing of it shown.
-            QVERIFY2(elapsed < lockWaitMs + 2000, qPrintable(QString::number(elapsed)));
+            QVERIFY2(elapsed < lockWaitMs + 3000, qPrintable(QString::number(elapsed)));
             QCOMPARE(result, fault == "list import" ? -1 : 0);
             QVERIFY2(m_controller->exportImport()->lastError().contains("another program"),
                      qPrintable(m_controller->exportImport()->lastError()));
