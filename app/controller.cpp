@@ -5,6 +5,7 @@
 #include "databasewrapper.h"
 #include "design.h"
 #include "filesystemutil.h"
+#include "passwordfieldaccessible.h"
 #include "systemvars.h"
 #include "telemetry.h"
 #include "usagecounters.h"
@@ -403,6 +404,11 @@ void Controller::setWindow(QVariant obj)
     m_mainWindow = window;
     window->installEventFilter(this);
     qCDebug(lcApp) << "Controller::setWindow main window registered";
+}
+
+void Controller::describePasswordField(QObject* field)
+{
+    PasswordFieldAccessible::describe(field);
 }
 
 void Controller::copyToClipboard(QString data)

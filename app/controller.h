@@ -298,6 +298,8 @@ public slots:
     bool needExpandTree(QString path, QVariant model) { return SettingsOps::needExpandTree(path, model); }
     bool isTreeNodeVisible(QString path, QVariant model) { return SettingsOps::isTreeNodeVisible(path, model); }
     void copyToClipboard(QString data);
+    // A password field made by the interface: a screen reader gets its bullets.
+    void describePasswordField(QObject* field);
     void deleteRegex(QVariant object) { m_settingsOps->deleteRegex(object); }
     int addBookmarklet(QString path, QString name, bool isFile, int type, QString script)
     {

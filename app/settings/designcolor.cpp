@@ -28,6 +28,7 @@ const ColorKey kColorKeys[] = {
     {"arrow.pressed", &DesignColor::setArrowPressed},
     {"selected.background", &DesignColor::setSelectedBackground},
     {"icon.active", &DesignColor::setActive},
+    {"focus.ring", &DesignColor::setFocusRing},
     {"border", &DesignColor::setBorder},
     {"icon.text", &DesignColor::setIconText},
     {"button.blockchain.text", &DesignColor::setButtonBlockchainText},
@@ -220,6 +221,14 @@ void DesignColor::setActive(const QString& value)
         return;
     m_active = value;
     emit activeChanged();
+}
+
+void DesignColor::setFocusRing(const QString& value)
+{
+    if (m_focusRing == value)
+        return;
+    m_focusRing = value;
+    emit focusRingChanged();
 }
 
 void DesignColor::setBorder(const QString& value)

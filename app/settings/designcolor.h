@@ -28,6 +28,7 @@ class DesignColor : public QObject
     Q_PROPERTY(
         QString selectedBackground READ selectedBackground WRITE setSelectedBackground NOTIFY selectedBackgroundChanged)
     Q_PROPERTY(QString active READ active WRITE setActive NOTIFY activeChanged)
+    Q_PROPERTY(QString focusRing READ focusRing WRITE setFocusRing NOTIFY focusRingChanged)
     Q_PROPERTY(QString border READ border WRITE setBorder NOTIFY borderChanged)
     Q_PROPERTY(QString iconText READ iconText WRITE setIconText NOTIFY iconTextChanged)
     Q_PROPERTY(QString buttonBlockchainText READ buttonBlockchainText WRITE setButtonBlockchainText NOTIFY
@@ -123,6 +124,9 @@ public:
     void setSelectedBackground(const QString& value);
     QString active() const { return m_active; }
     void setActive(const QString& value);
+    // The frame around the control that has the keyboard focus.
+    QString focusRing() const { return m_focusRing; }
+    void setFocusRing(const QString& value);
     QString border() const { return m_border; }
     void setBorder(const QString& value);
     QString iconText() const { return m_iconText; }
@@ -235,6 +239,7 @@ signals:
     void arrowPressedChanged();
     void selectedBackgroundChanged();
     void activeChanged();
+    void focusRingChanged();
     void borderChanged();
     void iconTextChanged();
     void buttonBlockchainTextChanged();
@@ -299,6 +304,7 @@ private:
     QString m_arrowPressed;
     QString m_selectedBackground;
     QString m_active;
+    QString m_focusRing;
     QString m_border;
     QString m_iconText;
     QString m_buttonBlockchainText;

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 
 // The icon button: a single-colour drawing tinted by the button's state, with
-// a two-line tooltip that follows the pointer.
-Rectangle {
+// a two-line tooltip that follows the pointer. A screen reader reads the
+// tooltip's lines as its name and description.
+KitButton {
     id: root
     property url image
     property int sourceSizeheight: 32
@@ -19,8 +20,6 @@ Rectangle {
     property bool doClickWorkaround: false
     readonly property alias containsMouse: area.containsMouse
 
-    signal clicked(var anObject)
-
     function designColor(role) {
         return typeof design !== "undefined" && design ? design[role] || "" : ""
     }
@@ -30,6 +29,26 @@ Rectangle {
                && controller.design.general ? controller.design.general[role] || "" : ""
     }
 
+    // The bold line without the brackets that set it off on screen.
+    function plainTip(text) {
+        return text.replace(/^\[(.*)\]$/, "$1")
+    }
+
+    function activate() {
+        if (!root.enabled)
+            return
+        // A modal popup opened by the click takes the pointer: without
+        // this the button would stay tinted as hovered, its tooltip shown.
+        if (root.doClickWorkaround) {
+            overlay.hover = false
+            overlay.pressed = false
+            toolTip.hide()
+        }
+        root.clicked(root)
+    }
+
+    accessibleName: toolTipTextBold !== "" ? plainTip(toolTipTextBold) : toolTipText
+    accessibleDescription: toolTipTextBold !== "" ? toolTipText : ""
     color: "transparent"
     enabled: isVisible
     Layout.preferredWidth: 50
@@ -129,16 +148,7 @@ Rectangle {
             }
         }
         onPressedChanged: overlay.pressed = pressed
-        onClicked: {
-            // A modal popup opened by the click takes the pointer: without
-            // this the button would stay tinted as hovered, its tooltip shown.
-            if (root.doClickWorkaround) {
-                overlay.hover = false
-                overlay.pressed = false
-                toolTip.hide()
-            }
-            root.clicked(root)
-        }
+        onClicked: root.activate()
         onDoubleClicked: {}
     }
 }

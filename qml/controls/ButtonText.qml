@@ -1,13 +1,13 @@
 import QtQuick
 
 // A clickable caption; textColor, once set, replaces the state colours.
-Rectangle {
+KitButton {
     id: root
     property string text: ""
     property var textColor: undefined
     property int textPointSize: 8
 
-    signal clicked(var anObject)
+    accessibleName: text
 
     function designColor(role) {
         return typeof design !== "undefined" && design ? design[role] || "" : ""
@@ -38,7 +38,7 @@ Rectangle {
             hoverEnabled: true
             onContainsMouseChanged: caption.hover = containsMouse
             onPressedChanged: caption.pressed = pressed
-            onClicked: root.clicked(root)
+            onClicked: root.activate()
             onDoubleClicked: {}
         }
     }

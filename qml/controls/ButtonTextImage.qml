@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 
 // A caption above an icon.
-Rectangle {
+KitButton {
     id: root
     property string text: ""
     property color textColor
@@ -12,7 +12,7 @@ Rectangle {
     property url image
     property color borderColor
 
-    signal clicked(var anObject)
+    accessibleName: text
 
     function designColor(role) {
         return typeof design !== "undefined" && design ? design[role] || "" : ""
@@ -71,7 +71,7 @@ Rectangle {
         hoverEnabled: true
         onContainsMouseChanged: overlay.hover = containsMouse
         onPressedChanged: overlay.pressed = pressed
-        onClicked: root.clicked(root)
+        onClicked: root.activate()
         onDoubleClicked: {}
     }
 }

@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 
 // An icon followed by a caption: the entry of the side menu.
-Rectangle {
+KitButton {
     id: root
     property string text: ""
     property url image
@@ -11,7 +11,7 @@ Rectangle {
     property bool isActive: false
     property bool isInversed: false
 
-    signal clicked(var anObject)
+    accessibleName: text
 
     function designColor(role) {
         return typeof design !== "undefined" && design ? design[role] || "" : ""
@@ -67,7 +67,7 @@ Rectangle {
         hoverEnabled: true
         onContainsMouseChanged: overlay.hover = containsMouse
         onPressedChanged: overlay.pressed = pressed
-        onClicked: root.clicked(root)
+        onClicked: root.activate()
         onDoubleClicked: {}
     }
 }

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 
 // The one question and notice popup. Only Escape dismisses it unanswered;
 // ok() and cancel() come before the close, so work started from them begins
-// while the popup is still open.
+// while the popup is still open. It opens with the keyboard focus on OK, so
+// Return answers OK (and a notice goes); Tab reaches CANCEL.
 Popup {
     id: root
     property var caller: null
@@ -33,6 +34,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: okButton.forceActiveFocus()
 
     background: Rectangle {
         objectName: "background"
@@ -43,6 +45,10 @@ Popup {
 
     contentItem: ColumnLayout {
         id: column
+        // Return where no button has the focus (the buttons take their own).
+        Keys.onReturnPressed: okButton.clicked()
+        Keys.onEnterPressed: okButton.clicked()
+
         ZarvoText {
             id: titleText
             objectName: "title"

@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import QtWebEngine
 
 // An overlay showing a web page (a PDF document) with a close button. Closing
-// only hides it, so the page stays loaded for the next showing.
+// only hides it, so the page stays loaded for the next showing. Shown, it
+// gives the keyboard focus to its close button.
 Item {
     id: root
     property var caller: null
@@ -15,6 +16,7 @@ Item {
     }
 
     visible: false
+    onVisibleChanged: if (visible) closeButton.forceActiveFocus()
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((parent.height - height) / 2) : 0
 

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The fixed question about duplicate names on import: ok(-1) cancels, ok(2)
-// skips the duplicates.
+// skips the duplicates. It opens with the focus on OK; Space or Return
+// answers with the focused button.
 Popup {
     id: root
     property var caller: null
@@ -22,6 +23,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: skipButton.forceActiveFocus()
 
     // The same frame as the confirmation popup, so its texts stay readable in
     // every theme.
@@ -36,7 +38,17 @@ Popup {
         id: choice
         property int importAction: 0
 
+        function answer() {
+            root.ok(choice.importAction)
+            root.close()
+        }
+
         font.pointSize: 8
+        Keys.onReturnPressed: answer()
+        Keys.onEnterPressed: answer()
+        onClicked: answer()
+        Accessible.name: text
+        Accessible.onPressAction: answer()
         background: Rectangle {
             implicitWidth: 100
             implicitHeight: 30
@@ -56,11 +68,12 @@ Popup {
             id: choiceArea
             anchors.fill: parent
             hoverEnabled: true
-            onClicked: {
-                root.ok(choice.importAction)
-                root.close()
-            }
+            onClicked: choice.answer()
             onDoubleClicked: {}
+        }
+        FocusRing {
+            shown: choice.visualFocus
+            cornerRadius: 5
         }
     }
 
@@ -90,6 +103,7 @@ Popup {
                 importAction: -1
             }
             ChoiceButton {
+                id: skipButton
                 objectName: "okButton"
                 text: qsTr("OK")
                 importAction: 2

@@ -1,10 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import "qrc:/keynav.js" as KeyNav
 import QtQuick.Layouts
 
 // The labelled push button of the dialogs. A mouse area takes every press and
 // emits the button's own clicked(), so a disabled button neither reacts to the
-// pointer nor emits anything.
+// pointer nor emits anything. Reached by Tab, it takes Space (as every button
+// does) and Return as a click.
 Button {
     id: control
 
@@ -18,6 +20,14 @@ Button {
     hoverEnabled: false
     font.pointSize: 8
     palette.buttonText: designColor("popupText")
+    Keys.onPressed: (event) => KeyNav.buttonKey(control, event)
+    Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: 5
+    }
 
     background: Rectangle {
         objectName: "background"

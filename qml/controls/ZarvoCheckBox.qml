@@ -9,6 +9,13 @@ CheckBox {
     }
 
     font.pointSize: 8
+    // Its caption, or what its row shows where it has none.
+    Accessible.name: text
+    Accessible.role: Accessible.CheckBox
+
+    FocusRing {
+        shown: control.visualFocus
+    }
 
     indicator: Rectangle {
         objectName: "indicator"

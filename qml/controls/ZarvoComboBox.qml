@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 
 // A choice list on a themed background with a painted drop-down triangle.
+// Its users name it for a screen reader after the label beside it.
 ComboBox {
     id: control
 
@@ -14,6 +15,11 @@ ComboBox {
     bottomPadding: 9
     // The list overlaps the box's bottom edge by one pixel.
     popup.y: height - 1
+    Accessible.role: Accessible.ComboBox
+
+    FocusRing {
+        shown: control.visualFocus
+    }
 
     background: Rectangle {
         objectName: "background"

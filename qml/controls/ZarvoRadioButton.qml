@@ -9,6 +9,13 @@ RadioButton {
     }
 
     font.pointSize: 8
+    // Its caption, or what its row shows where it has none.
+    Accessible.name: text
+    Accessible.role: Accessible.RadioButton
+
+    FocusRing {
+        shown: control.visualFocus
+    }
 
     indicator: Rectangle {
         objectName: "indicator"

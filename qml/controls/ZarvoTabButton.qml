@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import "qrc:/keynav.js" as KeyNav
 
-// A tab that never checks itself: its user sets the tab bar's index on click.
+// A tab that never checks itself: its user sets the tab bar's index on click
+// (or on Space or Return, once Tab has reached it).
 TabButton {
     id: control
 
@@ -11,6 +13,14 @@ TabButton {
 
     width: 100
     font.pointSize: 8
+    Keys.onPressed: (event) => KeyNav.buttonKey(control, event)
+    Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: 5
+    }
 
     background: Rectangle {
         objectName: "background"

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 
-// A scrollable multi-line editor on a themed background.
+// A scrollable multi-line editor on a themed background. Tab and Shift+Tab
+// leave it for the next and the previous control instead of writing a tab,
+// so a keyboard user is never held in it; a screen reader names it by
+// `label`, else by its placeholder.
 Flickable {
     id: root
     property alias text: area.text
@@ -11,9 +14,18 @@ Flickable {
     property alias placeholderText: area.placeholderText
     property alias background: area.background
     readonly property alias textArea: area
+    property string label: ""
 
     function designColor(role) {
         return typeof design !== "undefined" && design ? design[role] || "" : ""
+    }
+
+    // The control after (or before) the editor in the Tab order.
+    function leave(event, forward) {
+        var next = area.nextItemInFocusChain(forward)
+        if (next && next !== area)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        event.accepted = true
     }
 
     clip: true
@@ -30,6 +42,10 @@ Flickable {
         textFormat: TextEdit.PlainText
         color: root.enabled ? root.designColor("inputText") : root.designColor("inputDisabledText")
         placeholderTextColor: root.designColor("placeholder")
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.label !== "" ? root.label : placeholderText
+        Keys.onTabPressed: (event) => root.leave(event, true)
+        Keys.onBacktabPressed: (event) => root.leave(event, false)
         background: Rectangle {
             objectName: "background"
             color: root.enabled ? root.designColor("inputBackground")
@@ -62,6 +78,12 @@ Flickable {
         color: "transparent"
         border.width: 1
         border.color: root.designColor("controlBorder")
+
+        FocusRing {
+            inset: true
+            shown: area.activeFocus
+                   && (area.focusReason === Qt.TabFocusReason || area.focusReason === Qt.BacktabFocusReason)
+        }
     }
 
     TextContextMenu {

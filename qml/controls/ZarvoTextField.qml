@@ -3,11 +3,13 @@ import QtQuick.Controls
 
 // A single-line input on a themed background. The text is a property of its
 // own, not an alias, so that users hear of a change only after spaces have
-// been dropped and the error prompt cleared.
+// been dropped and the error prompt cleared. A screen reader names it by
+// `label` (the text beside it), else by its hint.
 Item {
     id: root
     property string text: ""
     property string hint: ""
+    property string label: ""
     property bool dissalowSpaces: false
     property int fontPointSize: 8
     property alias maximumLength: field.maximumLength
@@ -34,6 +36,11 @@ Item {
         if (field.text !== text)
             field.text = text
     }
+    // A field that hides what is typed shows a screen reader only its bullets.
+    Component.onCompleted: {
+        if (field.echoMode !== TextInput.Normal && typeof controller !== "undefined" && controller)
+            controller.describePasswordField(field)
+    }
 
     Rectangle {
         objectName: "background"
@@ -58,6 +65,11 @@ Item {
             color: root.enabled ? root.designColor("inputText") : root.designColor("inputDisabledText")
             placeholderText: (showingError ? qsTr("Please enter ") : qsTr("type in ")) + root.hint
             placeholderTextColor: showingError ? "red" : root.designColor("placeholder")
+            // Also read by the program's description of a password field.
+            property string accessibleLabel: root.label !== "" ? root.label : root.hint
+            Accessible.role: Accessible.EditableText
+            Accessible.name: accessibleLabel
+            Accessible.description: placeholderText
 
             Component.onCompleted: text = root.text
             onTextChanged: {
@@ -90,6 +102,13 @@ Item {
                 }
             }
         }
+    }
+
+    // Reached by Tab: the frame marks the field before the cursor is seen.
+    FocusRing {
+        inset: true
+        shown: field.activeFocus
+               && (field.focusReason === Qt.TabFocusReason || field.focusReason === Qt.BacktabFocusReason)
     }
 
     TextContextMenu {

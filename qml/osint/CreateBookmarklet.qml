@@ -5,7 +5,8 @@ import "qrc:/jsutil.js" as Util
 
 // Asks for the name of a new script group, or the name, type and text of a
 // new script. It stays open until its user closes it: the script list does
-// so only once the controller has made the file.
+// so only once the controller has made the file. The name has the keyboard
+// focus at first; Return (outside the script) acts as OK.
 Popup {
     id: popup
     objectName: "createBookmarklet"
@@ -58,6 +59,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose
+    onOpened: nameField.textField.forceActiveFocus()
 
     background: Rectangle {
         objectName: "background"
@@ -68,6 +70,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 5
+        // Return where no button takes it itself (the script writes a line).
+        Keys.onReturnPressed: bookmarkletOk.clicked()
+        Keys.onEnterPressed: bookmarkletOk.clicked()
 
         ZarvoText {
             objectName: "title"
@@ -121,6 +126,7 @@ Popup {
             visible: popup.isFile
             Layout.fillWidth: true
             Layout.preferredHeight: 200
+            label: qsTr("Script:")
         }
         Item {
             Layout.fillHeight: true
@@ -140,6 +146,7 @@ Popup {
                 }
             }
             ZarvoButton {
+                id: bookmarkletOk
                 objectName: "okButton"
                 text: qsTr("OK")
                 onClicked: popup.accept()

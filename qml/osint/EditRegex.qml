@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
 
 // Adds, edits or duplicates a regular expression. Only its buttons close it:
-// a refused name leaves the typed pattern in place.
+// a refused name leaves the typed pattern in place. The name has the
+// keyboard focus at first; Return (outside the pattern) acts as OK.
 Popup {
     id: popup
     objectName: "popup"
@@ -50,6 +51,7 @@ Popup {
     focus: true
     closePolicy: Popup.NoAutoClose
     visible: false
+    onOpened: textName.textField.forceActiveFocus()
 
     background: Rectangle {
         objectName: "background"
@@ -60,6 +62,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 5
+        // Return where no button takes it itself (the pattern writes a line).
+        Keys.onReturnPressed: regexOk.clicked()
+        Keys.onEnterPressed: regexOk.clicked()
 
         ZarvoText {
             objectName: "title"
@@ -89,6 +94,7 @@ Popup {
             objectName: "textRegex"
             Layout.fillWidth: true
             Layout.preferredHeight: 150
+            label: qsTr("Value")
             text: popup.regex ? popup.regex.value : popup.value
         }
         ZarvoCheckBox {
@@ -113,6 +119,7 @@ Popup {
                 onClicked: popup.close()
             }
             ZarvoButton {
+                id: regexOk
                 objectName: "okButton"
                 text: qsTr("OK")
                 onClicked: popup.accept()

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // One list of regular expressions: an enabled box, copy and duplicate on
-// every row; add, edit and delete only where the list can be edited.
+// every row; add, edit and delete only where the list can be edited. Tab
+// reaches the current row and its controls; Up and Down go from row to row.
 Item {
     id: container
     objectName: "container"
@@ -161,6 +163,8 @@ Item {
             clip: true
             spacing: 2
             boundsBehavior: Flickable.StopAtBounds
+            property string keyFocusId: ""
+            onModelChanged: KeyNav.followModel(list)
             ScrollBar.vertical: ScrollBar {
                 id: scrollBar
                 objectName: "scrollBar"
@@ -176,6 +180,19 @@ Item {
                 width: ListView.view.width
                 height: 25
                 color: container.designColor("inputBackground")
+                readonly property bool keyCurrent: ListView.isCurrentItem
+                activeFocusOnTab: keyCurrent
+                onActiveFocusChanged: if (activeFocus) KeyNav.focused(list, index)
+                // Up and Down from the row or anything on it.
+                Keys.onPressed: (event) => { event.accepted = KeyNav.move(list, event, row.index, true) }
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData ? modelData.name : ""
+                Accessible.description: modelData ? modelData.value : ""
+
+                FocusRing {
+                    inset: true
+                    shown: row.activeFocus
+                }
 
                 RowLayout {
                     anchors.fill: parent
@@ -185,6 +202,9 @@ Item {
                         objectName: "enabledBox"
                         Layout.preferredWidth: 50
                         Layout.fillHeight: true
+                        activeFocusOnTab: row.keyCurrent
+                        Accessible.name: qsTr("Enabled")
+                        Accessible.description: row.modelData ? row.modelData.name : ""
                         checked: row.modelData ? row.modelData.checked : false
                         onCheckedChanged: container.setEnabled(row.modelData, checked)
                     }
@@ -199,6 +219,7 @@ Item {
                     }
                     ButtonImage {
                         objectName: "copyButton"
+                        activeFocusOnTab: row.keyCurrent
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                         Layout.margins: 5
@@ -219,6 +240,7 @@ Item {
                     }
                     ButtonImage {
                         objectName: "editButton"
+                        activeFocusOnTab: row.keyCurrent
                         visible: container.canEdit
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
@@ -232,6 +254,7 @@ Item {
                     }
                     ButtonImage {
                         objectName: "duplicateButton"
+                        activeFocusOnTab: row.keyCurrent
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                         Layout.rightMargin: container.canEdit ? 0 : 10
@@ -244,6 +267,7 @@ Item {
                     }
                     ButtonImage {
                         objectName: "deleteButton"
+                        activeFocusOnTab: row.keyCurrent
                         visible: container.canEdit
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16

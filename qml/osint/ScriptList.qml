@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // One folder of bookmarklet scripts as a tree, with its tool buttons and an
 // editor for the selected item. The model lists the file system from "/":
 // the rows above the root folder are hidden and the root is opened here.
+// Tab reaches one row of the tree; Up and Down go from row to row, Right and
+// Left open and close a folder, Space or Return selects as a click does.
 Item {
     id: scriptList
     objectName: "scriptList"
@@ -73,6 +76,47 @@ Item {
         var row = tree.rowAtIndex(index)
         if (row >= 0 && !tree.isExpanded(row))
             tree.expand(row)
+        // The root's own row is hidden: its first item is the first row shown.
+        tree.firstShownRow = row + 1
+    }
+
+    // The keyboard focus to row `row` of the tree, when that row is shown.
+    function focusRow(row) {
+        if (row < tree.firstShownRow || row >= tree.rows)
+            return
+        tree.positionViewAtRow(row, TableView.Contain)
+        tree.forceLayout()
+        var node = tree.itemAtCell(Qt.point(0, row))
+        if (node && node.shown)
+            node.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // A key on a focused row of the tree; true when the row took it.
+    function nodeKey(node, event) {
+        if (KeyNav.activates(event)) {
+            if (!event.isAutoRepeat)
+                select(node.row, node.filePath, node.isDir)
+            return true
+        }
+        if (event.modifiers !== Qt.NoModifier)
+            return false
+        switch (event.key) {
+        case Qt.Key_Up:
+            focusRow(node.row - 1)
+            return true
+        case Qt.Key_Down:
+            focusRow(node.row + 1)
+            return true
+        case Qt.Key_Right:
+            if (node.isDir && !node.expanded)
+                tree.expand(node.row)
+            return true
+        case Qt.Key_Left:
+            if (node.isDir && node.expanded)
+                tree.collapse(node.row)
+            return true
+        }
+        return false
     }
 
     function select(row, path, isDir) {
@@ -252,6 +296,11 @@ Item {
                 objectName: "tree"
                 property int selRow: -1
                 property int hiddenDepth: -1
+                // The row Tab reaches: the one last focused, else the first shown.
+                property int keyRow: -1
+                property int firstShownRow: -1
+                Accessible.role: Accessible.Tree
+                Accessible.name: scriptList.title
 
                 anchors.top: header.bottom
                 anchors.bottom: parent.bottom
@@ -286,6 +335,19 @@ Item {
                     // A hidden row shows nothing, but the view wants some width.
                     implicitWidth: Math.max(1, 5 + label.x + label.implicitWidth + 5)
                     implicitHeight: shown ? label.implicitHeight * 1.5 : 0.01
+                    activeFocusOnTab: shown && isTreeNode
+                                      && (tree.keyRow >= 0 ? row === tree.keyRow : row === tree.firstShownRow)
+                    onActiveFocusChanged: if (activeFocus) tree.keyRow = row
+                    Keys.onPressed: (event) => { event.accepted = scriptList.nodeKey(node, event) }
+                    Accessible.role: Accessible.TreeItem
+                    Accessible.name: shown ? fileName : ""
+                    Accessible.ignored: !shown
+                    Accessible.description: isDir ? qsTr("Group") : ""
+
+                    FocusRing {
+                        inset: true
+                        shown: node.activeFocus
+                    }
 
                     Text {
                         id: expander
@@ -335,6 +397,7 @@ Item {
                     objectName: "nameField"
                     Layout.fillWidth: true
                     Layout.preferredHeight: 25
+                    label: qsTr("Name:")
                     enabled: false
                     text: " "
                 }
@@ -377,6 +440,7 @@ Item {
                 objectName: "contentArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                label: qsTr("Script:")
                 enabled: false
             }
         }

@@ -3,9 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // Screen status page: one tile per screen with its run state, memory and
-// storage; open, restore, sleep, close and clear, add.
+// storage; open, restore, sleep, close and clear, add. Tab reaches the
+// current tile and its buttons; the arrows go from tile to tile, Space or
+// Return opens one.
 Rectangle {
     id: container
     objectName: "container"
@@ -121,6 +124,8 @@ Rectangle {
                     cellHeight: 210
                     flickableDirection: Flickable.VerticalFlick
                     model: controller.screens
+                    property string keyFocusId: ""
+                    onModelChanged: KeyNav.followModel(grid)
                     ScrollIndicator.vertical: ScrollIndicator { objectName: "indicator" }
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
                     delegate: screenTile
@@ -166,8 +171,18 @@ Rectangle {
             property var screen: modelData
             readonly property bool running: !!screen && screen.isRunning
             readonly property bool saved: !!screen && screen.hasSavedState
+            readonly property bool keyCurrent: GridView.isCurrentItem
             width: 300
             height: 200
+            activeFocusOnTab: keyCurrent
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(grid, index)
+            Keys.onPressed: (event) => { event.accepted = KeyNav.itemKey(grid, event, index, true, tile.activate) }
+            Accessible.role: Accessible.Button
+            Accessible.name: screen ? screen.name : ""
+            Accessible.description: running ? "" : qsTr("CLOSED")
+            Accessible.onPressAction: tile.activate()
+
+            function activate() { container.tileClicked(tile.screen) }
 
             Rectangle {
                 id: frame
@@ -176,6 +191,12 @@ Rectangle {
                 color: container.designColor("tileBackground")
                 border.color: container.designColor("tileBorder")
                 border.width: tileArea.containsMouse ? 2 : 1
+
+                // Inside the tile: the view clips what lies outside it.
+                FocusRing {
+                    inset: true
+                    shown: tile.activeFocus
+                }
             }
 
             Item {
@@ -235,7 +256,7 @@ Rectangle {
                 objectName: "tileArea"
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: container.tileClicked(tile.screen)
+                onClicked: tile.activate()
                 onDoubleClicked: {}
             }
 
@@ -277,6 +298,7 @@ Rectangle {
                 border.width: 1
                 ButtonImage {
                     objectName: "restoreButton"
+                    activeFocusOnTab: tile.keyCurrent
                     anchors.fill: parent
                     image: "qrc:/img/smiley-smile"
                     toolTipTextBold: qsTr("[Screen Restore]")
@@ -296,6 +318,7 @@ Rectangle {
                 border.width: 1
                 ButtonImage {
                     objectName: "sleepButton"
+                    activeFocusOnTab: tile.keyCurrent
                     anchors.fill: parent
                     image: "qrc:/img/smiley-sleepy"
                     toolTipTextBold: qsTr("[Screen Sleep]")
@@ -315,6 +338,7 @@ Rectangle {
                 border.width: 1
                 ButtonImage {
                     objectName: "closeButton"
+                    activeFocusOnTab: tile.keyCurrent
                     anchors.fill: parent
                     image: "qrc:/img/remove-circle-bold"
                     toolTipTextBold: qsTr("[Close and Clear]")

@@ -2,7 +2,9 @@ import QtQuick
 
 // One cell of a layout preview in the screen editor: shows the resource the
 // selected screen holds there and takes a resource dragged from the
-// workspace tiles. The drag source calls update() on release.
+// workspace tiles. The drag source calls update() on release. Tab reaches
+// the cell (a resource row fills it with Ctrl and the cell's number);
+// Delete empties it.
 DropArea {
     id: dragTarget
     objectName: "dragTarget"
@@ -24,6 +26,17 @@ DropArea {
     }
 
     anchors.fill: parent
+    activeFocusOnTab: true
+    Keys.onDeletePressed: if (resource) update("")
+    Accessible.role: Accessible.Cell
+    Accessible.name: qsTr("Cell") + " " + (cellIndex + 1)
+    Accessible.description: resource ? resource.name : emptyText.text
+
+    FocusRing {
+        inset: true
+        shown: dragTarget.activeFocus
+        cornerRadius: 5
+    }
 
     Rectangle {
         id: dropRectangle
@@ -45,6 +58,7 @@ DropArea {
         color: dragTarget.resource ? dragTarget.designColor("foreground") : dragTarget.designColor("background")
 
         ZarvoText {
+            id: emptyText
             objectName: "emptyText"
             anchors.fill: parent
             visible: !dragTarget.resource

@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // Creates a screen or changes the name and logo of one. Nothing is written
-// before OK has passed its checks.
+// before OK has passed its checks. The name has the keyboard focus at
+// first; Return acts as OK.
 Popup {
     id: popup
     objectName: "popup"
@@ -76,6 +78,10 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        // Return where no field or button takes it itself.
+        Keys.onReturnPressed: okButton.clicked()
+        Keys.onEnterPressed: okButton.clicked()
+
         ZarvoText {
             objectName: "heading"
             text: popup.isNew ? qsTr("ADD NEW SCREEN") : qsTr("MODIFY SCREEN")
@@ -125,7 +131,21 @@ Popup {
                 }
             }
             Item {
+                id: logoArea
                 objectName: "logoArea"
+                // With a custom image the area is the button that picks it.
+                readonly property bool picks: screenLogo.logoType === 1
+                activeFocusOnTab: picks
+                Keys.onPressed: (event) => {
+                    if (picks && KeyNav.activates(event)) {
+                        event.accepted = true
+                        fileDialogOpenImage.open()
+                    }
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: logoTypeOn.text
+                Accessible.description: fileDialogOpenImage.title
+                Accessible.onPressAction: if (picks) fileDialogOpenImage.open()
                 Layout.preferredWidth: 100
                 Layout.preferredHeight: 100
                 Layout.leftMargin: 15
@@ -138,6 +158,9 @@ Popup {
                     image: "qrc:/img/file-add"
                     sourceSizeheight: 100
                     visible: screenLogo.logoType === 1 && popup.imagePath === ""
+                    // The area around takes the keys and speaks for it.
+                    activeFocusOnTab: false
+                    accessibleName: logoTypeOn.text
                 }
                 ScreenLogo {
                     id: screenLogo
@@ -148,6 +171,9 @@ Popup {
                     mosaicSize: 100
                     imageSource: popup.imagePath !== "" ? popup.imagePath : "qrc:/img/file-add"
                     visible: !logoButton.visible && logoType !== 0
+                }
+                FocusRing {
+                    shown: logoArea.activeFocus
                 }
                 MouseArea {
                     objectName: "logoMouseArea"

@@ -4,7 +4,8 @@ import "qrc:/jsutil.js" as Util
 
 // Screen editor page: pick a screen in the strip, pick its layout, drag
 // resources from the workspace tiles into the preview's cells, open or
-// delete it. Every change is stored at once.
+// delete it. Every change is stored at once. From the keyboard a resource
+// row takes Ctrl+1 to Ctrl+4 to fill that cell (putInCell).
 Rectangle {
     id: main
     objectName: "main"
@@ -78,15 +79,31 @@ Rectangle {
             noResourceError.visible = true
     }
 
+    // The keyboard's drop: resource `id` into cell `cell` (counted from 0) of
+    // the selected screen's layout, stored at once; false when the layout has
+    // no such cell.
+    function putInCell(cell, id) {
+        var screen = selectedScreen
+        var layout = null
+        for (var i = 0; i < layoutButtons.length; ++i)
+            if (layoutButtons[i].layout === selectedLayout)
+                layout = layoutButtons[i]
+        if (!screen || !layout || cell < 0 || cell >= layout.cells)
+            return false
+        screen.setCell(cell, id)
+        controller.database.updateScreen(screen)
+        return true
+    }
+
     readonly property var layoutButtons: [
-        { id: "buttonLayoutSingle", icon: "qrc:/img/layout-one", tip: qsTr("Single screen mode for selected screen"), bold: qsTr("[Single Screen]"), layout: "single" },
-        { id: "buttonLayoutFour", icon: "qrc:/img/layout-four", tip: qsTr("Four screens mode for selected screen"), bold: qsTr("[Four Screens]"), layout: "four" },
-        { id: "buttonLayoutTwoH", icon: "qrc:/img/layout-twoh", tip: qsTr("Two Horizontal  screens mode for selected screen"), bold: qsTr("[Two Horizontal]"), layout: "twoh" },
-        { id: "buttonLayoutTwoV", icon: "qrc:/img/layout-twov", tip: qsTr("Two Vertical screens mode for selected screen"), bold: qsTr("[Two Vertical]"), layout: "twov" },
-        { id: "buttonLayoutThreeTop", icon: "qrc:/img/layout-three-top", tip: qsTr("Three screens mode for selected screen"), bold: qsTr("[1 Top 2 Bottom]"), layout: "threetop" },
-        { id: "buttonLayoutThreeBottom", icon: "qrc:/img/layout-three-bottom", tip: qsTr("Three screens mode for selected screen"), bold: qsTr("[2 Top 1 Bottom]"), layout: "threebottom" },
-        { id: "buttonLayoutThreeRight", icon: "qrc:/img/layout-three-right", tip: qsTr("Three screens mode for selected screen"), bold: qsTr("[2 Left 1 Right]"), layout: "threeright" },
-        { id: "buttonLayoutThreeLeft", icon: "qrc:/img/layout-three-left", tip: qsTr("Three screens mode for selected screen"), bold: qsTr("[1 Left 2 Right]"), layout: "threeleft" }
+        { id: "buttonLayoutSingle", icon: "qrc:/img/layout-one", tip: qsTr("Single screen mode for selected screen"), bold: qsTr("[Single Screen]"), layout: "single", cells: 1 },
+        { id: "buttonLayoutFour", icon: "qrc:/img/layout-four", tip: qsTr("Four screens mode for selected screen"), bold: qsTr("[Four Screens]"), layout: "four", cells: 4 },
+        { id: "buttonLayoutTwoH", icon: "qrc:/img/layout-twoh", tip: qsTr("Two Horizontal  screens mode for selected screen"), bold: qsTr("[Two Horizontal]"), layout: "twoh", cells: 2 },
+        { id: "buttonLayoutTwoV", icon: "qrc:/img/layout-twov", tip: qsTr("Two Vertical screens mode for selected screen"), bold: qsTr("[Two Vertical]"), layout: "twov", cells: 2 },
+        { id: "buttonLayoutThreeTop", icon: "qrc:/img/layout-three-top", tip: qsTr("Three screens mode for selected screen"), bold: qsTr("[1 Top 2 Bottom]"), layout: "threetop", cells: 3 },
+        { id: "buttonLayoutThreeBottom", icon: "qrc:/img/layout-three-bottom", tip: qsTr("Three screens mode for selected screen"), bold: qsTr("[2 Top 1 Bottom]"), layout: "threebottom", cells: 3 },
+        { id: "buttonLayoutThreeRight", icon: "qrc:/img/layout-three-right", tip: qsTr("Three screens mode for selected screen"), bold: qsTr("[2 Left 1 Right]"), layout: "threeright", cells: 3 },
+        { id: "buttonLayoutThreeLeft", icon: "qrc:/img/layout-three-left", tip: qsTr("Three screens mode for selected screen"), bold: qsTr("[1 Left 2 Right]"), layout: "threeleft", cells: 3 }
     ]
 
     ColumnLayout {
@@ -242,23 +259,11 @@ Rectangle {
                 color: main.designColor("background")
                 radius: main.radius
 
-                Item {
-                    id: previews
-                    objectName: "previews"
-                    anchors.fill: parent
-                    Single { visible: main.selectedLayout === "single" }
-                    Four { visible: main.selectedLayout === "four" }
-                    TwoH { visible: main.selectedLayout === "twoh" }
-                    TwoV { visible: main.selectedLayout === "twov" }
-                    ThreeTop { visible: main.selectedLayout === "threetop" }
-                    ThreeLeft { visible: main.selectedLayout === "threeleft" }
-                    ThreeRight { visible: main.selectedLayout === "threeright" }
-                    ThreeBottom { visible: main.selectedLayout === "threebottom" }
-                }
-
                 Rectangle {
                     id: textRect
                     objectName: "textRect"
+                    // Before the cells in the Tab order, as it reads; drawn above them.
+                    z: 1
                     anchors.top: parent.top
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: parent.width * 0.75
@@ -304,6 +309,20 @@ Rectangle {
                             onClicked: main.openSelected()
                         }
                     }
+                }
+
+                Item {
+                    id: previews
+                    objectName: "previews"
+                    anchors.fill: parent
+                    Single { visible: main.selectedLayout === "single" }
+                    Four { visible: main.selectedLayout === "four" }
+                    TwoH { visible: main.selectedLayout === "twoh" }
+                    TwoV { visible: main.selectedLayout === "twov" }
+                    ThreeTop { visible: main.selectedLayout === "threetop" }
+                    ThreeLeft { visible: main.selectedLayout === "threeleft" }
+                    ThreeRight { visible: main.selectedLayout === "threeright" }
+                    ThreeBottom { visible: main.selectedLayout === "threebottom" }
                 }
             }
         }

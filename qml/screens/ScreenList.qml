@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // The strip of screen tiles, most used first. On the home page a click opens
 // the screen; in the screen editor it selects it (with edit and delete); in a
-// screen window's footer it reports the click to the footer.
+// screen window's footer it reports the click to the footer. Tab reaches
+// the current tile (and its buttons); the arrows go from tile to tile.
 RowLayout {
     id: container
     objectName: "container"
@@ -98,6 +100,8 @@ RowLayout {
         spacing: 5
         clip: true
         model: controller.screens
+        property string keyFocusId: ""
+        onModelChanged: KeyNav.followModel(list)
         ScrollIndicator.horizontal: ScrollIndicator { objectName: "indicator" }
         ScrollBar.horizontal: ScrollBar {
             id: scroll
@@ -114,6 +118,14 @@ RowLayout {
             width: container.tileWidth
             height: container.tileHeight
             y: 5
+            activeFocusOnTab: ListView.isCurrentItem
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(list, index)
+            Keys.onPressed: (event) => { event.accepted = KeyNav.itemKey(list, event, index, false, tile.activate) }
+            Accessible.role: Accessible.Button
+            Accessible.name: screen ? screen.name : ""
+            Accessible.onPressAction: tile.activate()
+
+            function activate() { container.tileClicked(tile.screen) }
 
             // Partly hidden tiles fade with the share that is out of view.
             function calcOpacityByVisibility() {
@@ -134,6 +146,12 @@ RowLayout {
                 color: container.designColor("tileBackground")
                 border.color: tile.isCurrent ? container.designColor("activeBorder") : container.designColor("tileBorder")
                 border.width: tileArea.containsMouse || tile.isCurrent ? 2 : 1
+
+                // Inside the tile: the view clips what lies outside it.
+                FocusRing {
+                    inset: true
+                    shown: tile.activeFocus
+                }
 
                 ColumnLayout {
                     anchors.fill: parent
@@ -171,7 +189,7 @@ RowLayout {
                 objectName: "tileArea"
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: container.tileClicked(tile.screen)
+                onClicked: tile.activate()
                 onDoubleClicked: {}
             }
 
@@ -189,6 +207,7 @@ RowLayout {
                     anchors.centerIn: parent
                     width: 16
                     height: 16
+                    activeFocusOnTab: tile.ListView.isCurrentItem
                     image: "qrc:/img/task-list-edit"
                     sourceSizeheight: 16
                     toolTipTextBold: qsTr("[Edit Screen]")
@@ -208,6 +227,7 @@ RowLayout {
                 ButtonImage {
                     objectName: "deleteButton"
                     anchors.fill: parent
+                    activeFocusOnTab: tile.ListView.isCurrentItem
                     image: "qrc:/img/bin"
                     sourceSizeheight: 16
                     isInversed: false

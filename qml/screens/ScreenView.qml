@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "qrc:/keynav.js" as KeyNav
 
 // Title bar of a screen window: the screen's name and the product logo, which
 // brings the main window back.
@@ -41,12 +42,26 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.leftMargin: -400
+            activeFocusOnTab: true
+            Keys.onPressed: (event) => {
+                if (KeyNav.activates(event)) {
+                    event.accepted = true
+                    controller.showMainScreen()
+                }
+            }
+            Accessible.role: Accessible.Button
+            Accessible.name: controller ? controller.title : ""
+            Accessible.onPressAction: controller.showMainScreen()
             ZarvoImage {
                 objectName: "logo"
                 anchors.centerIn: parent
                 source: controller ? controller.logoMini : ""
                 sourceSize.height: 45
                 fillMode: Image.Pad
+
+                FocusRing {
+                    shown: logoArea.activeFocus
+                }
             }
             MouseArea {
                 objectName: "logoMouseArea"

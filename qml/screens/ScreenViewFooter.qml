@@ -15,6 +15,8 @@ Rectangle {
         isInversed: true
         image: "qrc:/img/arrow-button-circle-up"
         sourceSizeheight: 16
+        focusRingInset: true
+        accessibleName: qsTr("Show the list of other screens")
         onClicked: screen.showFooter()
     }
 }

@@ -29,6 +29,7 @@ Rectangle {
         isInversed: true
         image: "qrc:/img/arrow-button-circle-down"
         sourceSizeheight: 16
+        focusRingInset: true
         toolTipTextBold: qsTr("[Hide]")
         toolTipText: qsTr("Hide the list of other Sceens")
         onClicked: screen.hideFooter()

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
 
 // Product, version and machine figures; update check, data and log folders,
-// and the third-party notices.
+// and the third-party notices. It opens with the keyboard focus on OK.
 Popup {
     id: popup
     objectName: "popup"
@@ -44,6 +44,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: okButton.forceActiveFocus()
 
     background: Rectangle {
         objectName: "background"

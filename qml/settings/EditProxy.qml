@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
 
 // One proxy: its settings, a live test of the typed settings, and on OK a
-// new stored proxy or the changes written into the existing one.
+// new stored proxy or the changes written into the existing one. It opens
+// with the keyboard focus in the name; Return acts as OK.
 Popup {
     id: popup
     objectName: "popup"
@@ -78,6 +79,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: textName.textField.forceActiveFocus()
 
     background: Rectangle {
         objectName: "background"
@@ -88,6 +90,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 8
+        // Return where no field or button takes it itself.
+        Keys.onReturnPressed: okButton.clicked()
+        Keys.onEnterPressed: okButton.clicked()
 
         ZarvoText {
             objectName: "title"
@@ -197,6 +202,7 @@ Popup {
                 id: proxyType
                 objectName: "proxyType"
                 Layout.fillWidth: true
+                Accessible.name: qsTr("Proxy Type")
                 editable: false
                 textRole: "text"
                 model: ListModel {
@@ -216,6 +222,7 @@ Popup {
                 id: proxyPublicIp
                 objectName: "proxyPublicIp"
                 Layout.fillWidth: true
+                label: qsTr("Public IP")
                 enabled: false
                 // Follows the test proxy while the dialog is open.
                 Binding on text {
@@ -233,6 +240,7 @@ Popup {
                 id: proxyCountry
                 objectName: "proxyCountry"
                 Layout.fillWidth: true
+                label: qsTr("Exit Country")
                 enabled: false
                 // Follows the test proxy while the dialog is open.
                 Binding on text {

@@ -76,6 +76,7 @@ Item {
                         ZarvoCheckBox {
                             objectName: "check"
                             Layout.preferredHeight: 15
+                            Accessible.name: modelData ? modelData.name : ""
                             // Kept in step with the object after a click too (Select All/None).
                             Binding on checked {
                                 value: modelData ? modelData.checked : false

@@ -5,7 +5,8 @@ import Qt.labs.platform as Platform
 
 // The program's settings: theme and default address, the proxies, and the
 // export and import of workspaces, screens and proxies. Every change takes
-// effect at once; there is no cancel.
+// effect at once; there is no cancel. It opens with the keyboard focus on
+// the current tab; Return anywhere but on a button acts as OK.
 Popup {
     id: popup
     objectName: "popup"
@@ -81,6 +82,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: bar.currentItem.forceActiveFocus()
 
     background: Rectangle {
         objectName: "background"
@@ -118,6 +120,9 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        Keys.onReturnPressed: settingsOk.clicked()
+        Keys.onEnterPressed: settingsOk.clicked()
+
         TabBar {
             id: bar
             objectName: "bar"
@@ -218,6 +223,7 @@ Popup {
             spacing: 1
 
             ZarvoButton {
+                id: settingsOk
                 objectName: "okButton"
                 text: qsTr("OK")
                 onClicked: {

@@ -2,9 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // Every workspace as a tile with its run state: open, restore, sleep, close
 // and clear, and the memory taken by all running workspaces and screens.
+// Tab reaches the current tile and its corner buttons; the arrows go from
+// tile to tile, Space or Return opens one.
 Item {
     id: main
     objectName: "main"
@@ -117,6 +120,8 @@ Item {
                     cellHeight: 210
                     boundsBehavior: Flickable.StopAtBounds
                     model: controller.workspaces
+                    property string keyFocusId: ""
+                    onModelChanged: KeyNav.followModel(grid)
                     ScrollIndicator.vertical: ScrollIndicator {}
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
                     delegate: workspaceTile
@@ -160,13 +165,36 @@ Item {
             id: tile
             objectName: "tile"
             required property var modelData
+            required property int index
             readonly property var workspace: modelData
             readonly property bool running: workspace ? workspace.isRunning : false
             readonly property bool saved: workspace ? workspace.hasSavedState : false
             readonly property bool hasName: workspace ? workspace.name !== "" : false
+            readonly property bool keyCurrent: GridView.isCurrentItem
+
+            // A workspace without a name offers the way to a new one instead.
+            function activate() {
+                if (tile.hasName)
+                    controller.openWorkspace(tile.workspace)
+                else
+                    Util.addWorkspace()
+            }
 
             width: 300
             height: 200
+            activeFocusOnTab: keyCurrent
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(grid, index)
+            Keys.onPressed: (event) => { event.accepted = KeyNav.itemKey(grid, event, tile.index, true, tile.activate) }
+            Accessible.role: Accessible.Button
+            Accessible.name: hasName ? workspace.name : qsTr("Add New Workspace")
+            Accessible.description: hasName && !running ? qsTr("CLOSED") : ""
+            Accessible.onPressAction: tile.activate()
+
+            // Inside the tile: the view clips what lies outside it.
+            FocusRing {
+                inset: true
+                shown: tile.activeFocus
+            }
             color: main.designColor("tileBackground")
             border.color: main.designColor("tileBorder")
             border.width: tileArea.containsMouse ? 2 : 1
@@ -221,7 +249,7 @@ Item {
                 anchors.fill: parent
                 enabled: tile.hasName
                 hoverEnabled: true
-                onClicked: controller.openWorkspace(tile.workspace)
+                onClicked: tile.activate()
             }
 
             // A workspace without a name (only from stored or imported data)
@@ -236,6 +264,8 @@ Item {
                 toolTipText: qsTr("Create new Workspace")
                 toolTipTextBold: qsTr("[Add New Workspace]")
                 doClickWorkaround: true
+                // The tile itself takes the keys for it.
+                activeFocusOnTab: false
                 onClicked: Util.addWorkspace()
             }
 
@@ -257,6 +287,7 @@ Item {
             }
             TileCorner {
                 objectName: "logButton"
+                tabStop: tile.keyCurrent
                 visible: tile.hasName && (tile.running || tile.saved)
                 anchors.top: parent.top
                 anchors.right: parent.right
@@ -267,6 +298,7 @@ Item {
             }
             TileCorner {
                 objectName: "restoreButton"
+                tabStop: tile.keyCurrent
                 visible: tile.hasName && tile.saved && !tile.running
                 anchors.bottom: parent.bottom
                 anchors.left: parent.left
@@ -277,6 +309,7 @@ Item {
             }
             TileCorner {
                 objectName: "sleepButton"
+                tabStop: tile.keyCurrent
                 visible: tile.hasName && tile.running
                 anchors.bottom: parent.bottom
                 anchors.left: parent.left
@@ -287,6 +320,7 @@ Item {
             }
             TileCorner {
                 objectName: "closeButton"
+                tabStop: tile.keyCurrent
                 visible: tile.hasName && (tile.running || tile.saved)
                 anchors.bottom: parent.bottom
                 anchors.right: parent.right

@@ -5,6 +5,8 @@ import "qrc:/jsutil.js" as Util
 
 // Adds a resource to a workspace or modifies one. The edits stay in the
 // dialog; OK stores them all at once, CANCEL leaves everything as stored.
+// The name has the keyboard focus at first; Return acts as OK (in the name,
+// first on to an empty address).
 Popup {
     id: root
     objectName: "editResource"
@@ -134,6 +136,7 @@ Popup {
     // Headers that could not be read would look like none, and OK would
     // drop them: the dialog does not open on such a list.
     onOpened: {
+        textName.textField.forceActiveFocus()
         var unread = headersLoader.block ? headersLoader.block.readFailed : resource && !resource.headersRead()
         if (resource && !isNew && unread) {
             attention(qsTr("The headers of this resource could not be read from the settings database (another program may be writing it). Try again in a moment."))
@@ -183,6 +186,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 5
+        // Return where no field or button takes it itself.
+        Keys.onReturnPressed: okButton.clicked()
+        Keys.onEnterPressed: okButton.clicked()
 
         ZarvoText {
             objectName: "title"
@@ -213,10 +219,8 @@ Popup {
                 else
                     root.accept()
             }
-            Connections {
-                target: textName.textField
-                function onAccepted() { textName.accept() }
-            }
+            Keys.onReturnPressed: textName.accept()
+            Keys.onEnterPressed: textName.accept()
         }
         ZarvoText { text: qsTr("URL"); color: root.designColor("popupText") }
         ZarvoTextField {
@@ -227,10 +231,6 @@ Popup {
             dissalowSpaces: true
             text: root.editUrl
             onTextChanged: root.editUrl = text
-            Connections {
-                target: textUrl.textField
-                function onAccepted() { root.accept() }
-            }
         }
         ZarvoText { text: qsTr("User Agent"); color: root.designColor("popupText") }
         ZarvoTextField {
@@ -247,6 +247,7 @@ Popup {
             id: textGroup
             objectName: "textGroup"
             Layout.fillWidth: true
+            Accessible.name: qsTr("Group")
             model: {
                 var names = [qsTr("No Group")]
                 var groups = root.workspace ? root.workspace.resourceGroups : []

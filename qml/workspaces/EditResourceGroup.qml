@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
 
 // Adds a named group to a workspace's list or renames one. The name stays in
-// the dialog until OK stores it; CANCEL leaves everything as stored.
+// the dialog until OK stores it; CANCEL leaves everything as stored. The
+// name has the keyboard focus at first; Return acts as OK.
 Popup {
     id: root
     objectName: "editResourceGroup"
@@ -104,6 +105,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose
+    onOpened: textName.textField.forceActiveFocus()
 
     background: Rectangle {
         color: root.designColor("popupBackground")
@@ -113,6 +115,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 5
+        // Return where no button takes it itself.
+        Keys.onReturnPressed: okButton.clicked()
+        Keys.onEnterPressed: okButton.clicked()
 
         ZarvoText {
             objectName: "title"
@@ -135,10 +140,6 @@ Popup {
                     return
                 root.nameChanged = true
                 root.editName = text
-            }
-            Connections {
-                target: textName.textField
-                function onAccepted() { root.accept() }
             }
         }
         Item { Layout.fillHeight: true }

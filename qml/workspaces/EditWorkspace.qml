@@ -3,9 +3,11 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.platform as Platform
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // Creates a workspace or changes its settings: name, identity options,
 // network route, password manager and logo. Nothing is stored before OK.
+// The name has the keyboard focus at first; Return acts as OK.
 Popup {
     id: root
     objectName: "editWorkspace"
@@ -169,6 +171,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: textName.textField.forceActiveFocus()
 
     background: Rectangle {
         color: root.designColor("popupBackground")
@@ -178,6 +181,9 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 5
+        // Return where no button takes it itself.
+        Keys.onReturnPressed: okButton.clicked()
+        Keys.onEnterPressed: okButton.clicked()
 
         RowLayout {
             Layout.fillWidth: true
@@ -212,10 +218,6 @@ Popup {
                         hint: qsTr("Workspace Name")
                         text: root.isNew || !root.workspace ? "" : root.workspace.name
                         Component.onCompleted: textField.forceActiveFocus()
-                        Connections {
-                            target: textName.textField
-                            function onAccepted() { root.accept() }
-                        }
                     }
                 }
 
@@ -266,6 +268,7 @@ Popup {
                             objectName: "lat"
                             Layout.preferredWidth: 125
                             enabled: overrideLocation.checked
+                            label: qsTr("LAT")
                             text: root.isNew || !root.workspace ? "51.1739726374" : String(root.workspace.overrideLat)
                         }
                         ZarvoText { text: qsTr("LON"); color: root.designColor("popupText") }
@@ -274,6 +277,7 @@ Popup {
                             objectName: "lon"
                             Layout.preferredWidth: 125
                             enabled: overrideLocation.checked
+                            label: qsTr("LON")
                             text: root.isNew || !root.workspace ? "-1.82237671048" : String(root.workspace.overrideLon)
                         }
                     }
@@ -311,6 +315,7 @@ Popup {
                         objectName: "proxyCombo"
                         Layout.preferredWidth: 290
                         enabled: proxyEnabled.checked
+                        Accessible.name: proxyEnabled.text
                         model: controller.proxies
                         textRole: "name"
                         currentIndex: root.currentProxyId
@@ -363,6 +368,7 @@ Popup {
                     objectName: "pmCombo"
                     Layout.fillWidth: true
                     enabled: pmEnabled.checked
+                    Accessible.name: pmEnabled.text
                     model: root.passwordManagerChoices
                     currentIndex: root.getCurrentPasswordManager()
                 }
@@ -401,9 +407,12 @@ Popup {
                         visible: logoTypeOn.checked && root.imagePath === ""
                         image: "qrc:/img/file-add"
                         sourceSizeheight: 100
+                        accessibleName: logoTypeOn.text
+                        accessibleDescription: fileDialogOpenImage.title
                         onClicked: fileDialogOpenImage.open()
                     }
                     ZarvoImage {
+                        id: logo
                         objectName: "logo"
                         anchors.fill: parent
                         visible: logoTypeOn.checked && root.imagePath !== ""
@@ -411,6 +420,21 @@ Popup {
                         sourceSize.width: 100
                         sourceSize.height: 100
                         source: visible ? root.imagePath : ""
+                        // The chosen logo is the button for another one.
+                        activeFocusOnTab: true
+                        Keys.onPressed: (event) => {
+                            if (KeyNav.activates(event)) {
+                                event.accepted = true
+                                fileDialogOpenImage.open()
+                            }
+                        }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: logoTypeOn.text
+                        Accessible.description: fileDialogOpenImage.title
+                        Accessible.onPressAction: fileDialogOpenImage.open()
+                        FocusRing {
+                            shown: logo.activeFocus
+                        }
                         MouseArea {
                             anchors.fill: parent
                             onClicked: fileDialogOpenImage.open()

@@ -34,6 +34,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
+    onOpened: closeButton.forceActiveFocus()
 
     background: Rectangle {
         color: root.designColor("popupBackground")
@@ -105,6 +106,7 @@ Popup {
             text: root.result
         }
         ZarvoButton {
+            id: closeButton
             objectName: "closeButton"
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("CLOSE")

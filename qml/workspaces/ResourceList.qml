@@ -2,12 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // The entries of one workspace, groups and resources, as rows that can be
 // edited, deleted and dragged: onto the drop strips between the rows of any
 // workspace's list, or onto a screen cell. It takes the colour set `design`
 // and the root item `main` of the host page; popups and the dragged tile go
-// there.
+// there. From the keyboard: Tab reaches the current row and its buttons, Up
+// and Down go from row to row, Return edits and Delete deletes the entry,
+// and Ctrl with an arrow key does what a drag does (see moveByKey).
 Rectangle {
     id: rescontainer
     objectName: "rescontainer"
@@ -15,6 +18,10 @@ Rectangle {
     property bool canDragGroup: false
     property int tileHeight: 32
     property int tileWidth: 245
+    // The rows and buttons are Tab stops (the tile around is the current one).
+    property bool keyReachable: true
+    // Ctrl+1 to Ctrl+4 put a resource into that cell of the screen editor.
+    property bool cellKeys: false
 
     function getDesign() { return design }
 
@@ -70,6 +77,88 @@ Rectangle {
         controller.regroupResource(entry, res)
     }
 
+    // The keyboard's way to a drop: Ctrl+Up and Ctrl+Down move the entry on
+    // row `index` one place up or down its list (a group past the group
+    // before or after it), Ctrl+Left and Ctrl+Right to the end of the
+    // workspace before or after this one. The drop's checks and questions
+    // apply; rows that cannot be dragged do not move.
+    function moveByKey(index, key) {
+        var list = workspace ? workspace.resources : []
+        var entry = list[index]
+        if (!entry || entry.id === "" || (entry.isGroup && !canDragGroup))
+            return
+        var target = null
+        if (key === Qt.Key_Left || key === Qt.Key_Right)
+            target = neighbourWorkspace(key === Qt.Key_Right ? 1 : -1)
+        else if (entry.isGroup)
+            target = key === Qt.Key_Up ? nextGroup(list, index, -1) : groupAfterNext(list, index)
+        else if (key === Qt.Key_Up)
+            target = index > 1 ? list[index - 1] : null
+        else if (index + 1 < list.length)
+            target = index + 2 < list.length ? list[index + 2] : workspace
+        if (target)
+            dropOn(entry, { isScreen: false, resource: target })
+    }
+
+    // The nearest real group before (step -1) or after (step 1) row `index`.
+    function nextGroup(list, index, step) {
+        for (var i = index + step; i > 0 && i < list.length; i += step)
+            if (list[i].isGroup && list[i].id !== "")
+                return list[i]
+        return null
+    }
+
+    // Where a group goes one place down: before the group after the next
+    // one, or to the end when there is none.
+    function groupAfterNext(list, index) {
+        var next = nextGroup(list, index, 1)
+        if (!next)
+            return null
+        var after = nextGroup(list, list.indexOf(next), 1)
+        return after ? after : workspace
+    }
+
+    function neighbourWorkspace(step) {
+        var list = controller.workspaces
+        for (var i = list.indexOf(workspace) + step; i >= 0 && i < list.length; i += step)
+            if (list[i].name !== "")
+                return list[i]
+        return null
+    }
+
+    // A key on row `index`; true when the row took it.
+    function rowKey(index, event) {
+        var list = workspace ? workspace.resources : []
+        var entry = list[index]
+        var real = !!entry && entry.id !== ""
+        if (event.modifiers === Qt.ControlModifier) {
+            var arrows = [Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right]
+            if (arrows.indexOf(event.key) >= 0) {
+                if (!event.isAutoRepeat) {
+                    // The list is rebuilt after the move: the focus follows the entry.
+                    listview.keyFocusId = real ? entry.id : ""
+                    moveByKey(index, event.key)
+                }
+                return true
+            }
+            if (cellKeys && event.key >= Qt.Key_1 && event.key <= Qt.Key_4) {
+                if (real && !entry.isGroup && typeof main.putInCell === "function")
+                    main.putInCell(event.key - Qt.Key_1, entry.id)
+                return true
+            }
+            return false
+        }
+        if (event.key === Qt.Key_Delete) {
+            if (real && !event.isAutoRepeat)
+                deleteEntry(entry)
+            return true
+        }
+        return KeyNav.itemKey(listview, event, index, true, function() {
+            if (real)
+                editEntry(entry)
+        })
+    }
+
     function scrollTop() {
         scroll.position = Math.max(0, scroll.position - 0.1)
     }
@@ -109,6 +198,7 @@ Rectangle {
             image: "qrc:/img/arrow-button-up"
             sourceSizeheight: 18
             isArrow: true
+            activeFocusOnTab: rescontainer.keyReachable
             toolTipTextBold: qsTr("Scroll Top")
             onClicked: rescontainer.scrollTop()
         }
@@ -122,6 +212,8 @@ Rectangle {
             spacing: 2
             boundsBehavior: Flickable.StopAtBounds
             model: rescontainer.workspace ? rescontainer.workspace.resources : []
+            property string keyFocusId: ""
+            onModelChanged: KeyNav.followModel(listview)
             ScrollIndicator.vertical: ScrollIndicator {}
             ScrollBar.vertical: ScrollBar {
                 id: scroll
@@ -140,11 +232,18 @@ Rectangle {
                 readonly property bool canDrag: !isPlaceholder && (!isGroup || rescontainer.canDragGroup)
                 readonly property bool isLast: index === listview.count - 1
                 readonly property bool showButtons: !isPlaceholder
-                    && (mouseArea.containsMouse || editButton.containsMouse || deleteButton.containsMouse)
+                    && (mouseArea.containsMouse || editButton.containsMouse || deleteButton.containsMouse
+                        || activeFocus || editButton.activeFocus || deleteButton.activeFocus)
 
                 x: 5
                 width: rescontainer.tileWidth
                 height: rescontainer.tileHeight + (isLast ? 3 : 0)
+                activeFocusOnTab: rescontainer.keyReachable && ListView.isCurrentItem
+                onActiveFocusChanged: if (activeFocus) KeyNav.focused(listview, index)
+                Keys.onPressed: (event) => { event.accepted = rescontainer.rowKey(row.index, event) }
+                Accessible.role: Accessible.ListItem
+                Accessible.name: entry ? entry.name : ""
+                Accessible.description: !isPlaceholder && isGroup ? qsTr("Group") : ""
 
                 Rectangle {
                     id: serparator
@@ -198,6 +297,11 @@ Rectangle {
                     border.width: 1
                     color: rescontainer.designColor(row.isGroup ? "tileForeground" : "tileBackground")
                     border.color: rescontainer.designColor(row.isGroup ? "tileBackground" : "tileForeground")
+
+                    FocusRing {
+                        shown: row.activeFocus
+                        cornerRadius: 5
+                    }
 
                     WrappingText {
                         objectName: "name"
@@ -317,6 +421,7 @@ Rectangle {
             image: "qrc:/img/arrow-button-down"
             sourceSizeheight: 18
             isArrow: true
+            activeFocusOnTab: rescontainer.keyReachable
             toolTipTextBold: qsTr("Scroll Down")
             onClicked: rescontainer.scrollDown()
         }

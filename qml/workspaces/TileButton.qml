@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import "qrc:/keynav.js" as KeyNav
 
 // The small push button of a workspace tile; a mouse area takes the click
-// and tracks the hover.
+// and tracks the hover, Space or Return the keyboard's.
 Button {
     id: control
 
@@ -14,6 +15,14 @@ Button {
     hoverEnabled: false
     padding: 0
     font.pointSize: 7
+    Keys.onPressed: (event) => KeyNav.buttonKey(control, event)
+    Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
+
+    FocusRing {
+        shown: control.visualFocus
+        cornerRadius: 5
+    }
 
     contentItem: Text {
         text: control.text

@@ -1,12 +1,14 @@
 import QtQuick
 
-// An icon button in a square of a tile's corner.
+// An icon button in a square of a tile's corner; a Tab stop while `tabStop`
+// (on the tile that has the keyboard's attention).
 Rectangle {
     id: root
     property url icon
     property string tip
     property string tipBold
     property bool isLeftTip: false
+    property bool tabStop: true
     signal activated()
 
     function designColor(role) {
@@ -27,6 +29,7 @@ Rectangle {
         toolTipText: root.tip
         toolTipTextBold: root.tipBold
         isLeftTooTip: root.isLeftTip
+        activeFocusOnTab: root.tabStop
         doClickWorkaround: true
         onClicked: root.activated()
     }

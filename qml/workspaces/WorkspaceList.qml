@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "qrc:/keynav.js" as KeyNav
 
 // A strip of small workspace tiles, most used first; one click opens a
-// workspace. Tiles partly scrolled out of view fade by the share hidden.
+// workspace. Tiles partly scrolled out of view fade by the share hidden. Tab
+// reaches the current tile; the arrows go from tile to tile.
 RowLayout {
     id: root
     objectName: "workspaceList"
@@ -53,6 +55,8 @@ RowLayout {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: controller.workspaces
+        property string keyFocusId: ""
+        onModelChanged: KeyNav.followModel(list)
         ScrollIndicator.horizontal: ScrollIndicator {}
         ScrollBar.horizontal: ScrollBar {
             id: scroll
@@ -64,7 +68,15 @@ RowLayout {
             id: tile
             objectName: "tile"
             required property var modelData
+            required property int index
             readonly property var workspace: modelData
+
+            function open() {
+                if (root.fromWorkspace)
+                    root.wspaceClicked(tile.workspace)
+                else
+                    controller.openWorkspace(tile.workspace)
+            }
 
             // The share of the tile hidden beyond either edge of the list.
             function calcOpacityByVisibility() {
@@ -79,6 +91,12 @@ RowLayout {
 
             width: root.tileWidth
             height: list.height
+            activeFocusOnTab: ListView.isCurrentItem
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(list, index)
+            Keys.onPressed: (event) => { event.accepted = KeyNav.itemKey(list, event, tile.index, false, tile.open) }
+            Accessible.role: Accessible.Button
+            Accessible.name: workspace ? workspace.name : ""
+            Accessible.onPressAction: tile.open()
             opacity: {
                 // Re-evaluated as the view scrolls or resizes.
                 list.contentX; list.width; x; width
@@ -93,6 +111,12 @@ RowLayout {
                 color: root.designColor("tileBackground")
                 border.color: root.designColor("tileBorder")
                 border.width: tileArea.containsMouse ? 2 : 1
+
+                // Inside the tile: the view clips what lies outside it.
+                FocusRing {
+                    inset: true
+                    shown: tile.activeFocus
+                }
 
                 ColumnLayout {
                     anchors.fill: parent
@@ -133,12 +157,7 @@ RowLayout {
                     objectName: "tileArea"
                     anchors.fill: parent
                     hoverEnabled: true
-                    onClicked: {
-                        if (root.fromWorkspace)
-                            root.wspaceClicked(tile.workspace)
-                        else
-                            controller.openWorkspace(tile.workspace)
-                    }
+                    onClicked: tile.open()
                     // The second click of a double click is no click of its own.
                     onDoubleClicked: {}
                 }

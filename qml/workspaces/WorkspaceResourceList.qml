@@ -3,10 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.platform as Platform
 import "qrc:/jsutil.js" as Util
+import "qrc:/keynav.js" as KeyNav
 
 // A horizontal strip of workspace tiles, each with its settings, buttons and
 // resource list. It takes the colour set `design` and the root item `main`
-// of the page that hosts it; its popups go there.
+// of the page that hosts it; its popups go there. Tab reaches the current
+// tile, its buttons and its list; Left and Right go from tile to tile.
 RowLayout {
     id: container
     objectName: "workspaceResourceList"
@@ -122,6 +124,8 @@ RowLayout {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: controller.workspaces
+        property string keyFocusId: ""
+        onModelChanged: KeyNav.followModel(wspaceList)
         ScrollIndicator.horizontal: ScrollIndicator {}
         ScrollBar.horizontal: ScrollBar {
             id: scroll
@@ -133,8 +137,10 @@ RowLayout {
             id: item
             objectName: "item"
             required property var modelData
+            required property int index
             readonly property var workspace: modelData
             readonly property bool proxyActive: workspace && workspace.proxyEnabled && workspace.proxy !== null
+            readonly property bool keyCurrent: ListView.isCurrentItem
 
             function calcOpacityByVisibility() {
                 var xoff = Math.round(x - wspaceList.contentX)
@@ -148,6 +154,19 @@ RowLayout {
 
             width: container.tileWidth
             height: wspaceList.height
+            activeFocusOnTab: keyCurrent
+            onActiveFocusChanged: if (activeFocus) KeyNav.focused(wspaceList, index)
+            // Left and Right from anywhere on the tile that does not take them itself.
+            Keys.onPressed: (event) => { event.accepted = KeyNav.move(wspaceList, event, item.index, false) }
+            Accessible.role: Accessible.ListItem
+            Accessible.name: workspace ? workspace.name : ""
+            Accessible.description: proxyState.text + ", " + exitAddress.text
+
+            FocusRing {
+                inset: true
+                shown: item.activeFocus
+                cornerRadius: 10
+            }
             opacity: {
                 wspaceList.contentX; wspaceList.width; x; width
                 return calcOpacityByVisibility()
@@ -179,6 +198,7 @@ RowLayout {
 
                         ButtonImage {
                             objectName: "editButton"
+                            activeFocusOnTab: item.keyCurrent
                             x: 5
                             width: 20; height: 20
                             anchors.verticalCenter: parent.verticalCenter
@@ -203,6 +223,7 @@ RowLayout {
                         }
                         ButtonImage {
                             objectName: "deleteButton"
+                            activeFocusOnTab: item.keyCurrent
                             anchors.right: parent.right
                             anchors.rightMargin: 5
                             width: 20; height: 20
@@ -238,6 +259,7 @@ RowLayout {
                             Layout.fillWidth: true
                             spacing: 0
                             ZarvoText {
+                                id: proxyState
                                 objectName: "proxyState"
                                 Layout.fillWidth: true
                                 color: container.designColor("tileForegroundText")
@@ -249,6 +271,7 @@ RowLayout {
                                 text: qsTr("Actual IP (country)")
                             }
                             ZarvoText {
+                                id: exitAddress
                                 objectName: "exitAddress"
                                 Layout.fillWidth: true
                                 color: container.designColor("tileForegroundText")
@@ -261,6 +284,7 @@ RowLayout {
                         ButtonImage {
                             id: openButton
                             objectName: "openButton"
+                            activeFocusOnTab: item.keyCurrent
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 24
                             image: "qrc:/img/view-circle"
@@ -287,6 +311,7 @@ RowLayout {
                         TileButton {
                             id: addResButton
                             objectName: "addResButton"
+                            activeFocusOnTab: item.keyCurrent
                             width: (container.tileWidth - 20) / 2
                             text: qsTr("Add Resource")
                             onClicked: container.addResource(item.workspace, false)
@@ -294,6 +319,7 @@ RowLayout {
                         TileButton {
                             id: addGroupButton
                             objectName: "addGroupButton"
+                            activeFocusOnTab: item.keyCurrent
                             width: (container.tileWidth - 20) / 2
                             text: qsTr("Add Group")
                             onClicked: container.addResource(item.workspace, true)
@@ -301,6 +327,7 @@ RowLayout {
                         TileButton {
                             id: exportRes
                             objectName: "exportRes"
+                            activeFocusOnTab: item.keyCurrent
                             width: (container.tileWidth - 20) / 2
                             text: qsTr("Export Resources")
                             onClicked: container.exportResources(item.workspace)
@@ -308,6 +335,7 @@ RowLayout {
                         TileButton {
                             id: importResButton
                             objectName: "importResButton"
+                            activeFocusOnTab: item.keyCurrent
                             width: (container.tileWidth - 20) / 2
                             text: qsTr("Import Resources")
                             onClicked: container.importResources(item.workspace)
@@ -323,6 +351,8 @@ RowLayout {
                     Layout.bottomMargin: 10
                     workspace: item.workspace
                     canDragGroup: !container.isScreenEditor
+                    keyReachable: item.keyCurrent
+                    cellKeys: container.isScreenEditor
                 }
             }
         }

@@ -169,7 +169,7 @@ private slots:
         const QJsonObject design =
             readJson(QStringLiteral(ZARVO_SOURCE_DIR "/app/install/jsons/") + file).value("design").toObject();
         const QStringList keys = DesignColor::colorKeys();
-        QCOMPARE(keys.size(), 61);
+        QCOMPARE(keys.size(), 62);
         for (const char* section :
              {"general", "screeneditor", "workspaceeditor", "allworkspaces", "allscreens", "screen", "workspace"}) {
             const QJsonObject s = design.value(QLatin1String(section)).toObject();

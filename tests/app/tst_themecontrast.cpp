@@ -108,6 +108,15 @@ private slots:
             {"hovered icons", "hover", 1, "background", edge},
             {"strip arrows", "arrowNormal", 1, "background", edge},
             {"list arrows in dialogs", "arrowNormalInverse", 1, "popupBackground", edge},
+            // The keyboard focus frame on every surface a focused control stands on.
+            {"focus ring in the side menu and bars", "focusRing", 1, "foreground", edge},
+            {"focus ring on panels", "focusRing", 1, "background", edge},
+            {"focus ring on tiles", "focusRing", 1, "tileBackground", edge},
+            {"focus ring on group rows and tile details", "focusRing", 1, "tileForeground", edge},
+            {"focus ring on tile buttons and corners", "focusRing", 1, "tileButtonBackground", edge},
+            {"focus ring in dialogs", "focusRing", 1, "popupBackground", edge},
+            {"focus ring on inputs and list rows", "focusRing", 1, "inputBackground", edge},
+            {"focus ring on dialog buttons and tabs", "focusRing", 1, "popupButtonBackground", edge},
         };
         for (const char* theme : {"dark", "light", "blue"})
             for (const Pair& p : pairs)

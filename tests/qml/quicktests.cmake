@@ -25,7 +25,9 @@ function(zarvo_add_quick_test name dir platform)
   add_executable(${name}
     ${ZARVO_QUICK_SUPPORT}/quicktestmain.cpp
     ${ZARVO_QUICK_SUPPORT}/quickharness.cpp
-    ${ZARVO_QUICK_SUPPORT}/quickharness.h)
+    ${ZARVO_QUICK_SUPPORT}/quickharness.h
+    ${ZARVO_QUICK_SUPPORT}/accessibilitywalk.cpp
+    ${ZARVO_QUICK_SUPPORT}/accessibilitywalk.h)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE
     ${ZARVO_QUICK_SUPPORT} ${CMAKE_CURRENT_SOURCE_DIR}/support ${CMAKE_SOURCE_DIR}/platform/shared)

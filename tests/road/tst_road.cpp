@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using Road::share;
@@ -392,11 +393,32 @@ class TestRoad : public QObject
         XDriver::Window main;
         if (!waitForWindow(QStringLiteral(" - Ver. "), &main, 120000))
             return false;
-        m_window = main.geometry;
         m_logPath = newestLog(h);
         // The home page is drawn once its web view has loaded.
         QTest::qWait(3000);
-        return true;
+        // The window manager may still move the window after it first maps:
+        // every click and picture is relative to where it settles.
+        return settledGeometry(QStringLiteral(" - Ver. "), &m_window, 10000);
+    }
+
+    // The window's geometry once two readings half a second apart agree.
+    bool settledGeometry(const QString& titlePart, QRect* geometry, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        QRect last;
+        while (t.elapsed() < timeoutMs) {
+            XDriver::Window w;
+            if (!waitForWindow(titlePart, &w, 1000))
+                return false;
+            if (w.geometry == last) {
+                *geometry = last;
+                return true;
+            }
+            last = w.geometry;
+            QTest::qWait(500);
+        }
+        return false;
     }
 
     bool waitForProgramEnd(int timeoutMs)
@@ -442,6 +464,79 @@ class TestRoad : public QObject
         QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     }
 
+    // --- the keyboard's way ---
+    // The focus ring's colour in the light and the dark theme.
+    static inline const QColor kRingLight{"#a04a00"};
+    static inline const QColor kRingDark{"#ffd24d"};
+    // Where the focus ring is on the main window (screen coordinates), or
+    // an empty rectangle when none shows.
+    QRect ringBox(const QColor& ring) const
+    {
+        const QRect area = m_window.adjusted(-5, -5, 5, 5);
+        const QImage image = look(area);
+        int left = image.width(), top = image.height(), right = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c(image.pixel(x, y));
+                if (qAbs(c.red() - ring.red()) <= 12 && qAbs(c.green() - ring.green()) <= 12
+                    && qAbs(c.blue() - ring.blue()) <= 12) {
+                    left = qMin(left, x);
+                    top = qMin(top, y);
+                    right = qMax(right, x);
+                    bottom = qMax(bottom, y);
+                }
+            }
+        return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom)).translated(area.topLeft());
+    }
+    // Tab (or Shift+Tab) until the focus ring stands around `place` (a
+    // point on the screen); false after `most` presses.
+    bool tabTo(QPoint place, const QColor& ring, bool back = false, int most = 60)
+    {
+        for (int i = 0; i < most; ++i) {
+            m_input.key("Tab", back ? QStringList{"shift"} : QStringList{});
+            QTest::qWait(150);
+            const QRect box = ringBox(ring);
+            if (box.isValid() && box.contains(place))
+                return true;
+        }
+        return false;
+    }
+    // Space on the focused theme choice of the settings: the dialog (its
+    // area `dialog`) turns `popup`, the user configuration names the theme's
+    // file, and the focus ring shows in the theme's colour.
+    void chooseTheme(const QRect& dialog, const QColor& popup, const char* file, const QColor& ring,
+                     const QString& picture)
+    {
+        m_input.key("space");
+        QVERIFY2(waitForColour(dialog, popup, 0.95, 5000, 2),
+                 qPrintable("the settings dialog did not turn " + popup.name()));
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(userConfig()).contains(file), 5000);
+        QVERIFY2(ringBox(ring).isValid(), qPrintable("no focus ring in " + QString(file)));
+        shot(picture);
+    }
+    // Whether the area shows the logo of "Proxied" or of "Direct".
+    bool showsALogo(const QRect& area) const
+    {
+        const QImage image = look(area);
+        for (const QColor& logo : {QColor("#e07020"), QColor("#20a0a0"), QColor("#8030c0")})
+            if (share(image, image.rect(), logo, 30) > 0.002)
+                return true;
+        return false;
+    }
+    // Right from tile to tile until the focused one is the one without a
+    // logo ("Keys"); `tileOf` gives the tile's area from the ring's box.
+    bool focusTileWithoutLogo(const std::function<QRect(const QRect&)>& tileOf)
+    {
+        for (int i = 0; i < 4; ++i) {
+            const QRect box = ringBox(kRingLight);
+            if (box.isValid() && !showsALogo(tileOf(box)))
+                return true;
+            m_input.key("Right");
+            QTest::qWait(300);
+        }
+        return false;
+    }
+
 private slots:
     void initTestCase();
     void cleanupTestCase();
@@ -457,6 +552,7 @@ private slots:
     void opensScreenWithFourPanes();
     void opensWorkspaceWindow();
     void closesWorkspaceWindowByItsButton();
+    void drivesByKeysAlone();
     void switchesTheme();
     void exportsEverything();
     void closesWithTheQuestion();
@@ -828,6 +924,98 @@ void TestRoad::closesWorkspaceWindowByItsButton()
     ROAD_DONE();
 }
 
+void TestRoad::drivesByKeysAlone()
+{
+    ROAD_STEP();
+    // Only keys in this step: the side menu's "Workspace Status", a new
+    // workspace "Keys" from the page's add button, opened and put to sleep
+    // from its tile, the dark theme in the settings and back; at its end
+    // "Keys" goes again from the workspace editor, so the road goes on with
+    // the two workspaces it had.
+    QVERIFY2(tabTo(menuEntry(2), kRingLight), "Tab never reached Workspace Status");
+    shot("keys-workspace-status");
+    m_input.key("Return");
+    QVERIFY2(tabTo(at(404, 30), kRingLight), "Tab never reached the add button");
+    shot("keys-add-button");
+    m_input.key("Return");
+    QTest::qWait(500);
+    // The dialog opens with the keys in its name field; Return is OK.
+    m_input.type("Keys");
+    shot("keys-workspace-dialog");
+    m_input.key("Return");
+    QTRY_COMPARE_WITH_TIMEOUT(Road::query1(dbPath(), "SELECT count(*) FROM workspace WHERE name = 'Keys'"),
+                              QString("1"), 5000);
+
+    // Tab reaches the grid's current tile, the arrows the one of "Keys" (the
+    // tile without a logo), Return opens it.
+    const auto statusTile = [](const QRect& ring) { return ring.adjusted(3, 3, -3, -3); };
+    QVERIFY2(tabTo(at(365, 160), kRingLight), "Tab never reached the first tile");
+    QVERIFY2(focusTileWithoutLogo(statusTile), "the arrows never reached the tile of Keys");
+    shot("keys-tile");
+    m_input.key("Return");
+    XDriver::Window browser;
+    QVERIFY2(waitForWindow(QStringLiteral("Keys"), &browser, 30000), "no window of the workspace opened by keys");
+    QTest::qWait(1000);
+    // Back to the main window as a window manager offers it: the focus is
+    // still on the tile of "Keys", which moved up with the opening. Its
+    // sleep button is the second of its corners while it runs.
+    m_input.key("Tab", {"alt"});
+    QTest::qWait(1000);
+    m_input.key("Tab");
+    m_input.key("Tab");
+    QTest::qWait(300);
+    const QRect sleep = ringBox(kRingLight);
+    shot("keys-sleep-button");
+    QVERIFY2(sleep.isValid() && sleep.width() < 70 && sleep.height() < 70, "the focus is on no corner button");
+    QVERIFY2(!showsALogo(QRect(sleep.left(), sleep.bottom() - 200, 300, 200)), "the focus is on another tile");
+    m_input.key("Return");
+    QVERIFY2(windowGone(QStringLiteral("Keys"), 30000), "the workspace window stayed after its sleep button");
+
+    // The dark theme and back: Shift+Tab back to the side menu's Settings,
+    // Tab through the dialog's tabs to the theme choices, Space on each.
+    QVERIFY2(tabTo(settingsEntry(), kRingLight, true), "Tab never reached Settings");
+    m_input.key("Return");
+    const QRect box = windowPopup(QSize(520, 480));
+    const QRect dialogArea(box.topLeft() + QPoint(20, 300), QSize(400, 150));
+    QVERIFY2(tabTo(box.topLeft() + QPoint(73, 72), kRingLight), "Tab never reached the dark theme");
+    chooseTheme(dialogArea, QColor("#2f3136"), "theme-dark.json", kRingDark, "keys-dark");
+    if (QTest::currentTestFailed())
+        return;
+    // The next choice is the light theme.
+    m_input.key("Tab");
+    QTest::qWait(200);
+    chooseTheme(dialogArea, QColor("#ffffff"), "theme-light.json", kRingLight, "keys-light-again");
+    if (QTest::currentTestFailed())
+        return;
+    m_input.key("Escape");
+    QTest::qWait(500);
+
+    // "Keys" goes from its tile in the workspace editor: its name bar's
+    // edit button, then its delete button, Return, and OK in the question.
+    QVERIFY2(tabTo(menuEntry(3), kRingLight, true), "Tab never reached Workspace Editor");
+    m_input.key("Return");
+    QTest::qWait(500);
+    const auto editorTile = [](const QRect& ring) { return QRect(ring.topLeft(), QSize(ring.width(), 140)); };
+    QVERIFY2(tabTo(at(370, 120), kRingLight), "Tab never reached the first workspace tile");
+    QVERIFY2(focusTileWithoutLogo(editorTile), "the arrows never reached the editor tile of Keys");
+    m_input.key("Tab");
+    m_input.key("Tab");
+    QTest::qWait(300);
+    shot("keys-delete-button");
+    m_input.key("Return");
+    QTest::qWait(500);
+    shot("keys-delete-question");
+    m_input.key("Return");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Road::query1(dbPath(), "SELECT group_concat(name, ',') FROM (SELECT name FROM workspace ORDER BY name)"),
+        QString("Direct,Proxied"), 10000);
+    // Back on the page the road goes on from.
+    QVERIFY2(tabTo(menuEntry(2), kRingLight, true), "Tab never reached Workspace Status again");
+    m_input.key("Return");
+    QTest::qWait(500);
+    shot("keys-done");
+    ROAD_DONE();
+}
 void TestRoad::switchesTheme()
 {
     ROAD_STEP();

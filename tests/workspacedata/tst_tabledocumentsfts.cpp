@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QSqlQuery>
 #include <QtTest>
+#include <QMutex>
 #include <atomic>
 #include <memory>
 
@@ -184,19 +185,30 @@ private slots:
         docs()->add("h", "unique word", "u", "U-1");
         db->waitForTasks();
 
-        // When the flag goes down, the newest (slow) search must have all its rows.
-        std::atomic<int> rowsWhenCleared{-1};
+        // When the flag goes down, the search that ended must have all its rows.
+        // The quick search may end before the slow one starts (that is a true
+        // end); once the slow one runs, only its own end may lower the flag.
+        QMutex lock;
+        QList<QStringList> whenCleared;
         connect(
             docs(), &TableDocumentsFTS::isLoadingChanged, this,
-            [this, &rowsWhenCleared] {
-                if (!docs()->isLoading() && rowsWhenCleared.load() < 0)
-                    rowsWhenCleared = docs()->resultsIds().size();
+            [this, &lock, &whenCleared] {
+                if (!docs()->isLoading()) {
+                    QMutexLocker locker(&lock);
+                    whenCleared << docs()->resultsIds();
+                }
             },
             Qt::DirectConnection);
         docs()->setQuery("unique");
         docs()->setQuery("common");
         db->waitForTasks();
-        QCOMPARE(rowsWhenCleared.load(), 4000);
+        QCoreApplication::processEvents();
+        QMutexLocker locker(&lock);
+        QVERIFY(!whenCleared.isEmpty());
+        for (int i = 0; i < whenCleared.size() - 1; ++i)
+            QCOMPARE(whenCleared[i], QStringList({"U-1"}));
+        QCOMPARE(whenCleared.last().size(), 4000);
+        QVERIFY(!whenCleared.last().contains("U-1"));
         QCOMPARE(docs()->resultsIds().size(), 4000);
     }
 

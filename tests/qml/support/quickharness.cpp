@@ -1,5 +1,7 @@
 #include "quickharness.h"
 
+#include "accessibilitywalk.h"
+
 #include "controller.h"
 #include "databasewrapper.h"
 #include "design.h"
@@ -65,6 +67,7 @@ const QList<QPair<QString, QString>> kRoles = {
     {"normalInverse", "icon.normalinverse"},
     {"pressed", "icon.pressed"},
     {"active", "icon.active"},
+    {"focusRing", "focus.ring"},
     {"arrowNormal", "arrow.normal"},
     {"arrowHover", "arrow.hover"},
     {"arrowNormalInverse", "arrow.normalinverse"},
@@ -706,4 +709,19 @@ int QuickHarness::sqlCount(const QString& path, const QString& table) const
             count = q.value(0).toInt();
     });
     return count;
+}
+
+QStringList QuickHarness::accessibilityProblems(QObject* root) const
+{
+    return AccessibilityWalk::problems(root);
+}
+
+QVariantMap QuickHarness::accessibleInfo(QObject* item) const
+{
+    return AccessibilityWalk::describe(item);
+}
+
+bool QuickHarness::accessiblePress(QObject* item) const
+{
+    return AccessibilityWalk::press(item);
 }

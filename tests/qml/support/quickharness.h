@@ -138,6 +138,14 @@ public slots:
     // fills the spy while the test reads and destroys it.
     bool framesOnTestThread(QObject* window) const;
 
+    // The accessibility tree as a screen reader gets it (accessibilitywalk.h):
+    // every interactive item under `root` whose control has no role or name
+    // there; one item's accessible role, name, description and actions; its
+    // press action run as a reader runs it.
+    QStringList accessibilityProblems(QObject* root) const;
+    QVariantMap accessibleInfo(QObject* item) const;
+    bool accessiblePress(QObject* item) const;
+
     // Registers a counting Qt message handler, so a test can assert that
     // nothing warned ("QML ... TypeError", "ReferenceError", binding loops).
     void startWarningCapture();

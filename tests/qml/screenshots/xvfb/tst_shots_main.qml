@@ -127,8 +127,51 @@ ShotCase {
         { name: "main-window-screen-editor", entry: "screenEditorEntry", pick: "Main four" },
         { name: "main-window-user-profile", entry: "userProfileEntry", wait: 2000 },
         { name: "main-window-osint", index: 5 },
-        { name: "main-window-support", entry: "supportEntry", wait: 2000 }
+        { name: "main-window-support", entry: "supportEntry", wait: 2000 },
+        // The keyboard's focus ring on the controls it reaches, as Tab and
+        // the arrows leave it.
+        { name: "focus-side-menu", entry: "homeEntry", wait: 2000, focus: focusSideMenu },
+        { name: "focus-workspace-tile", entry: "workspaceStatusEntry", focus: focusTile },
+        { name: "focus-resource-row", entry: "workspaceEditorEntry", focus: focusRow },
+        { name: "focus-screen-cell", entry: "screenEditorEntry", pick: "Main four", focus: focusCell },
+        { name: "focus-dialog", entry: "homeEntry", wait: 1000, focus: focusDialog }
     ]
+
+    function stackPage(window, index) { return findChild(window.contentItem, "stack").children[index] }
+    function focusSideMenu(window) {
+        for (var i = 0; i < 12 && window.activeFocusItem.objectName !== "workspaceEditorEntry"; ++i)
+            keyClick(Qt.Key_Tab)
+        compare(window.activeFocusItem.objectName, "workspaceEditorEntry")
+    }
+    function focusTile(window) {
+        var grid = findChild(stackPage(window, 1), "grid")
+        grid.currentItem.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Right)
+    }
+    function focusRow(window) {
+        var list = findChild(stackPage(window, 2), "wspaceRes")
+        var rows = findChild(list, "listview")
+        rows.currentItem.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+    }
+    function focusCell(window) {
+        var previews = findChild(stackPage(window, 4), "previews")
+        for (var i = 0; i < previews.children.length; ++i)
+            if (previews.children[i].visible)
+                findChild(previews.children[i], "dragTarget").forceActiveFocus(Qt.TabFocusReason)
+    }
+    function focusDialog(window) {
+        mouseClick(findChild(window.contentItem, "settingsEntry"))
+        var dialog = null
+        tryVerify(function() {
+            dialog = findChild(window, "popup")
+            return dialog !== null && dialog.opened
+        }, 5000)
+        mouseMove(window.contentItem, window.width - 2, window.height - 2)
+        for (var i = 0; i < 3; ++i)
+            keyClick(Qt.Key_Tab)
+    }
 
     function test_window_data() {
         var rows = []
@@ -172,6 +215,13 @@ ShotCase {
         // The pointer rests off the menu, so no entry is drawn hovered.
         mouseMove(window.contentItem, window.width - 2, window.height - 2)
         waitForRendering(window.contentItem, 5000)
+        if (page.focus) {
+            window.requestActivate()
+            tryVerify(function() { return window.active && window.activeFocusItem }, 5000, "the window takes the keys")
+            page.focus(window)
+            verify(window.activeFocusItem, "something has the keyboard focus")
+            waitForRendering(window.contentItem, 5000)
+        }
         wait(page.wait || 500)
         var image = grabImage(window.contentItem)
         var path = harness.screenshotPath(data.tag)
