@@ -818,6 +818,7 @@ private slots:
                                    ? m_controller->exportImport()->doImportCsv("file://" + file, QVariant::fromValue(w))
                                    : m_controller->exportImport()->doImport("file://" + file);
             const qint64 elapsed = timer.elapsed();
+            qInfo() << fault << "refused after" << elapsed << "ms";
             QVERIFY(browserRun("COMMIT"));
             // Refused within one wait, with the reason, and nothing of it shown.
             QVERIFY2(elapsed < lockWaitMs + 3000, qPrintable(QString::number(elapsed)));
