@@ -27,6 +27,7 @@
 #include <QQmlApplicationEngine>
 #include <QScreen>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -213,7 +214,8 @@ bool Controller::checkStored(bool ok, const QString& what)
 {
     if (ok)
         return true;
-    const QString notice = m_storeNotice.record(what, m_database && m_database->isValid());
+    const bool usable = m_database && m_database->isValid();
+    const QString notice = m_storeNotice.record(what, usable, usable ? m_database->lastFailureText() : QString());
     if (!notice.isEmpty()) {
         emit storeFailed(notice);
         m_storeNotice.show(notice);
@@ -241,13 +243,25 @@ void Controller::closeWithoutPrompt()
     QCoreApplication::quit();
 }
 
+void Controller::backUpSettings()
+{
+    // The database goes in as one consistent copy, the part in its
+    // write-ahead log included, whatever a browser writes meanwhile; one
+    // that cannot be copied stays out rather than go in half.
+    QTemporaryDir temp(FileSystemUtil::CreateTempDirectory() + QStringLiteral("/backup-XXXXXX"));
+    const QString copy = temp.path() + QLatin1Char('/') + FileSystemUtil::DatabaseFileName;
+    if (!temp.isValid() || !m_database || !m_database->copyTo(copy))
+        qCWarning(lcApp).noquote() << "Controller::Destroy the settings database could not be copied for the backup";
+    FileSystemUtil::backup(copy);
+}
+
 void Controller::Destroy()
 {
     // A close after update() or a second close event must not stop twice.
     if (m_destroyed)
         return;
     m_destroyed = true;
-    FileSystemUtil::backup();
+    backUpSettings();
     try {
         m_workspaceOps->sleepAll();
         m_screenOps->sleepAll();

@@ -346,6 +346,21 @@ public slots:
     int getScreenToEdit() { return m_screenOps->takeScreenToEdit(); }
     void deleteScreen(QVariant object) { m_screenOps->deleteScreen(object); }
     void deleteWorkspace(QVariant object) { m_workspaceOps->deleteWorkspace(object); }
+    // What the workspace and proxy dialogs edited, by property names; false,
+    // with the object as it was, when the file refuses.
+    bool saveWorkspace(QVariant object, QVariantMap fields) { return m_workspaceOps->saveWorkspace(object, fields); }
+    bool saveProxy(QVariant object, QVariantMap fields) { return m_settingsOps->saveProxy(object, fields); }
+    // What the screen dialog and the screen editor change, each stored on
+    // its own; false, with the screen as it was, when the file refuses.
+    bool editScreen(QVariant object, QString name, QString image, int logoType)
+    {
+        return m_screenOps->editScreen(object, name, image, logoType);
+    }
+    bool setScreenLayout(QVariant object, QString layout) { return m_screenOps->setScreenLayout(object, layout); }
+    bool setScreenCell(QVariant object, int index, QString resourceId)
+    {
+        return m_screenOps->setScreenCell(object, index, resourceId);
+    }
     void updateProxy(QVariant object) { m_settingsOps->updateProxy(object); }
     void closeWorkspace(QVariant object) { m_workspaceOps->closeWorkspace(object); }
     void closeScreen(QVariant object) { m_screenOps->closeScreen(object); }
@@ -401,11 +416,8 @@ public slots:
         m_settingsOps->addProxy(name, ip, port, userName, password, type, country, publicIp);
     }
     QVariant createResource(QVariant parent, bool isGroup) { return m_workspaceOps->createResource(parent, isGroup); }
-    // Stores what a resource or group dialog edited, in one short transaction:
-    // the fields given ("name", "value", "userAgent", "initialScript",
-    // "executeInitialScript") and the header list as it should be now (maps
-    // of "id", "name", "value"; an empty id is a new header). False, with
-    // the object as stored before, when the transaction fails.
+    // Stores what a resource or group dialog changed, and nothing else
+    // (WorkspaceOps::saveResource tells how the changes are given).
     bool saveResource(QVariant resourceObject, QVariantMap fields, QVariantList headers)
     {
         return m_workspaceOps->saveResource(resourceObject, fields, headers);
@@ -418,6 +430,8 @@ private:
     // Passes `ok` on; a failure is logged with `what` and, the first time,
     // told to the user with where the settings database is.
     bool checkStored(bool ok, const QString& what);
+    // The close-time backup of the user configuration and the settings database.
+    void backUpSettings();
 
     Telemetry* m_telemetry = nullptr;
     DatabaseWrapper* m_database = nullptr;

@@ -168,18 +168,19 @@ qint64 FileSystemUtil::getDirSize(const QString& folder)
     return size;
 }
 
-QString FileSystemUtil::backup()
+QString FileSystemUtil::backup(const QString& databaseCopy)
 {
     const QString folder = getUserFileName(QStringLiteral("Backup"));
     QDir().mkpath(folder);
     // A missing file (a configuration kept aside as unreadable, with nothing
     // set since) must not cost the backup of the other.
     QStringList files;
-    for (const QString& name : {ConfigFileName, DatabaseFileName}) {
-        if (QFileInfo::exists(getUserFileName(name)))
-            files << getUserFileName(name);
+    for (const QString& path :
+         {getUserFileName(ConfigFileName), databaseCopy.isEmpty() ? getUserFileName(DatabaseFileName) : databaseCopy}) {
+        if (QFileInfo::exists(path))
+            files << path;
         else
-            qCWarning(lcCommon).noquote() << "FileSystemUtil::backup no " + getUserFileName(name) + " to back up";
+            qCWarning(lcCommon).noquote() << "FileSystemUtil::backup no " + path + " to back up";
     }
     if (files.isEmpty())
         return QString();

@@ -47,8 +47,11 @@ public:
     // Zips U/config.json and U/db.sqlite (those of the two that exist) into
     // U/Backup, written whole and the owner's alone; returns the archive path,
     // or an empty text when it could not be written or there was nothing to
-    // back up.
-    static QString backup();
+    // back up. databaseCopy, when given, is the file (named db.sqlite) that
+    // goes in for the database: a consistent copy, as a database with a
+    // write-ahead log is not whole in its main file alone; a path where no
+    // file is leaves the database out.
+    static QString backup(const QString& databaseCopy = QString());
 
     // Makes `path` an empty file only its owner may read and write, unless it
     // exists already; false when it cannot be made. For databases that hold

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <algorithm>
+
 Resource::Resource(QObject* parent)
     : NotificationBase(parent)
 {
@@ -212,12 +214,20 @@ void Resource::removeHeader(const QVariant& entry, QObject* database, bool emitS
         return;
     // Only a header of our own list may go: anything else is still owned
     // (and shown) elsewhere, and its row belongs to another resource.
-    if (!takeHeader(header)) {
+    headersRead();
+    const bool ours = std::any_of(m_headers.cbegin(), m_headers.cend(),
+                                  [header](const QVariant& entry) { return entry.value<ObjectBase*>() == header; });
+    if (!ours) {
         qCWarning(lcCommon) << "Resource::removeHeader the header is not in the list of" << id();
         return;
     }
-    if (auto* db = qobject_cast<ZarvoDatabase*>(database))
-        db->deleteHeader(header->id());
+    // A row the file refuses to delete stays listed: it is still stored.
+    auto* db = qobject_cast<ZarvoDatabase*>(database);
+    if (db && !db->deleteHeader(header->id())) {
+        qCWarning(lcCommon) << "Resource::removeHeader the row of" << header->id() << "could not be deleted";
+        return;
+    }
+    takeHeader(header);
     delete header;
     if (emitSignal)
         emitHeadersChangedLater();

@@ -67,6 +67,8 @@ public:
     // Reads the headers if they are still unread. False while they cannot
     // be read: nothing may be written or edited from such a list.
     Q_INVOKABLE bool headersRead() const;
+    // Asked for while they could not be read: someone holds the unread list.
+    bool headersReadFailed() const { return m_headerReadFailed; }
     // For a source: the stored headers, made children of this resource; ends the wait.
     void setLoadedHeaders(const QList<ObjectBase*>& headers);
     const ResourceHeaderSource* headerSource() const { return m_headerSource.get(); }

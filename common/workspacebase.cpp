@@ -399,9 +399,7 @@ void WorkspaceBase::replaceResources(const QList<Resource*>& entries)
     for (Resource* resource : entries) {
         if (!resource)
             continue;
-        if (resource->parent() != this)
-            resource->setParent(this);
-        resource->setWorkspace(this);
+        adopt(resource);
         m_resources.append(QVariant::fromValue(resource));
     }
     rebuildGroups();

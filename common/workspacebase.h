@@ -85,6 +85,11 @@ public:
     // Reads the list if it is still unread. False while it cannot be read:
     // an unread list is no empty one, and nothing may be written from it.
     bool resourcesRead() const;
+    // Someone holds the list, but a read of it failed, so it may not be
+    // what is stored: it is read again before anything is taken from it,
+    // and the read that succeeds tells with both list signals.
+    bool resourcesStale() const { return m_resourceReadFailed; }
+    void markResourcesStale() { m_resourceReadFailed = true; }
 
     Proxy* proxy() const { return m_proxy; }
     // Always assigns and signals.
@@ -108,9 +113,11 @@ public:
     QList<Resource*> collectResourcesOfGroup(Resource* group) const;
     // The placeholder group at the head of the list.
     Resource* ungroupedGroup() const;
-    // Makes the list the placeholder followed by these entries (a reload):
-    // entries that drop out are announced with resourceRemoved and deleted
-    // from the event loop, so no holder is left with a freed pointer.
+    // Makes the list the placeholder followed by these entries (a reload,
+    // or the list as it was before a refused change): entries that drop out
+    // are announced with resourceRemoved and deleted from the event loop, so
+    // no holder is left with a freed pointer; an entry another workspace
+    // lists is taken over from it.
     void replaceResources(const QList<Resource*>& entries);
 
     QString crc() const override;

@@ -121,8 +121,31 @@ void ZarvoDatabase::openConnection()
     // Loading walks the resource and header indexes once per workspace: a
     // larger page cache keeps that from re-reading the same pages. (Set only
     // now: this pragma reads the schema, which would wait on a locked file.)
-    if (m_valid)
+    if (m_valid) {
         pragma.exec(QStringLiteral("PRAGMA cache_size = -32768"));
+        useWriteAheadLog();
+    }
+}
+
+void ZarvoDatabase::useWriteAheadLog()
+{
+    // With a write-ahead log the program reads while a browser writes: a
+    // browser holding its write transaction past the wait no longer costs
+    // every read five seconds and a failure. The mode stays with the file,
+    // so the browsers' connections use it as well. Switching needs the file
+    // to itself for a moment: a file some other program reads just then
+    // keeps its rollback journal for this run, which works as before.
+    QSqlQuery journal(m_db);
+    QString mode;
+    if (journal.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && journal.next())
+        mode = journal.value(0).toString().toLower();
+    if (mode != QLatin1String("wal")) {
+        QSqlQuery kept(m_db);
+        if (kept.exec(QStringLiteral("PRAGMA journal_mode")) && kept.next())
+            mode = kept.value(0).toString().toLower();
+        qCWarning(lcCommon).noquote() << "ZarvoDatabase::ZarvoDatabase" << m_path << "keeps its" << mode
+                                      << "journal for this run:" << journal.lastError().text();
+    }
 }
 
 bool ZarvoDatabase::createSchema()
@@ -247,8 +270,11 @@ bool ZarvoDatabase::exec(QSqlQuery& query)
 {
     if (failInvalid("exec"))
         return false;
+    if (m_batchDepth == 0 && !m_transaction)
+        m_lastFailure = QSqlError();
     // Outside a transaction or batch SQLite commits the statement on its own.
     if (!query.exec()) {
+        noteFailure(query.lastError());
         qCWarning(lcCommon) << "ZarvoDatabase::exec" << query.lastError().text();
         qCWarning(lcCommon) << "ZarvoDatabase::exec" << query.lastQuery();
         return false;
@@ -299,14 +325,59 @@ QStringList ZarvoDatabase::columnsOf(const QString& table) const
     return columns;
 }
 
+void ZarvoDatabase::noteFailure(const QSqlError& error)
+{
+    m_lastFailure = error;
+}
+
+bool ZarvoDatabase::lastFailureWasLock() const
+{
+    // SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
+    const int code = m_lastFailure.nativeErrorCode().toInt() & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+QString ZarvoDatabase::lastFailureText() const
+{
+    if (!m_valid)
+        return m_errorText;
+    if (lastFailureWasLock())
+        return tr("another program, such as a browser window of a workspace, held the file longer than the program "
+                  "waits; try again in a moment");
+    return m_lastFailure.databaseText().isEmpty() ? m_lastFailure.text() : m_lastFailure.databaseText();
+}
+
+bool ZarvoDatabase::runControl(const QString& statement, const char* operation)
+{
+    QSqlQuery query(m_db);
+    if (query.exec(statement))
+        return true;
+    noteFailure(query.lastError());
+    qCWarning(lcCommon).noquote() << QStringLiteral("ZarvoDatabase::%1").arg(QLatin1String(operation)) << statement
+                                  << query.lastError().text();
+    return false;
+}
+
+void ZarvoDatabase::setBusyWait(int ms)
+{
+    if (sqlite3* connection = sqliteConnection())
+        sqlite3_busy_timeout(connection, ms < 0 ? busyTimeoutMs : ms);
+}
+
 bool ZarvoDatabase::beginTransaction()
 {
     if (failInvalid("beginTransaction"))
         return false;
-    if (m_transaction || m_batchDepth > 0 || !m_db.transaction()) {
-        qCCritical(lcCommon) << "ZarvoDatabase::beginTransaction"
-                             << (m_transaction ? QStringLiteral("a transaction is already open")
-                                               : m_db.lastError().text());
+    if (m_transaction || m_batchDepth > 0) {
+        qCCritical(lcCommon) << "ZarvoDatabase::beginTransaction a transaction is already open";
+        return false;
+    }
+    m_lastFailure = QSqlError();
+    // The write lock is taken at once: a file that another program holds is
+    // refused here, after one wait, before anything is read for the edit; and
+    // nothing read inside can be overtaken by a browser's write before ours.
+    if (!runControl(QStringLiteral("BEGIN IMMEDIATE"), "beginTransaction")) {
+        qCCritical(lcCommon) << "ZarvoDatabase::beginTransaction" << m_lastFailure.text();
         return false;
     }
     m_transaction = true;
@@ -315,24 +386,33 @@ bool ZarvoDatabase::beginTransaction()
 
 bool ZarvoDatabase::commitTransaction()
 {
-    const bool ok = m_valid && m_db.commit();
-    if (!ok)
-        qCCritical(lcCommon) << "ZarvoDatabase::commitTransaction" << (m_valid ? m_db.lastError().text() : m_errorText);
+    bool ok = m_valid && m_transaction && runControl(QStringLiteral("COMMIT"), "commitTransaction");
+    if (!ok) {
+        qCCritical(lcCommon) << "ZarvoDatabase::commitTransaction"
+                             << (!m_valid        ? m_errorText
+                                 : m_transaction ? m_lastFailure.text()
+                                                 : QStringLiteral("no transaction"));
+        // A commit the lock refused leaves the transaction open: it is undone.
+        if (m_valid && m_transaction)
+            runControl(QStringLiteral("ROLLBACK"), "commitTransaction");
+    }
     m_transaction = false;
     return ok;
 }
 
 bool ZarvoDatabase::rollbackTransaction()
 {
-    const bool ok = m_valid && m_db.rollback();
+    const bool ok = m_valid && m_transaction && runControl(QStringLiteral("ROLLBACK"), "rollbackTransaction");
     if (!ok)
         qCCritical(lcCommon) << "ZarvoDatabase::rollbackTransaction"
-                             << (m_valid ? m_db.lastError().text() : m_errorText);
+                             << (!m_valid        ? m_errorText
+                                 : m_transaction ? m_lastFailure.text()
+                                                 : QStringLiteral("no transaction"));
     m_transaction = false;
     return ok;
 }
 
-bool ZarvoDatabase::beginBatch()
+bool ZarvoDatabase::beginBatch(BatchKind kind)
 {
     if (failInvalid("beginBatch"))
         return false;
@@ -343,13 +423,21 @@ bool ZarvoDatabase::beginBatch()
         ++m_batchDepth;
         return true;
     }
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("SAVEPOINT zarvo_batch"))) {
-        qCWarning(lcCommon) << "ZarvoDatabase::beginBatch" << query.lastError().text();
+    // Inside the interface's transaction a save point; else a transaction of
+    // its own. One that writes takes the write lock first: a file held by
+    // another program is refused after one wait, before anything is changed,
+    // and what the batch reads cannot be overtaken by another writer (that
+    // would fail its first write at once, without waiting).
+    if (!m_transaction)
+        m_lastFailure = QSqlError();
+    const QString statement = m_transaction        ? QStringLiteral("SAVEPOINT zarvo_batch")
+                              : kind == WriteBatch ? QStringLiteral("BEGIN IMMEDIATE")
+                                                   : QStringLiteral("BEGIN");
+    if (!runControl(statement, "beginBatch"))
         return false;
-    }
     m_batchDepth = 1;
     m_batchFailed = false;
+    m_batchOwnsTransaction = !m_transaction;
     return true;
 }
 
@@ -363,25 +451,23 @@ bool ZarvoDatabase::endBatch(bool success)
         m_batchFailed = true;
     if (--m_batchDepth > 0)
         return success;
-    QSqlQuery query(m_db);
-    if (!m_batchFailed) {
-        if (query.exec(QStringLiteral("RELEASE zarvo_batch")))
-            return true;
-        qCWarning(lcCommon) << "ZarvoDatabase::endBatch the batch cannot be committed:" << query.lastError().text();
-    }
+    const bool failed = m_batchFailed;
     m_batchFailed = false;
-    // A batch of its own ends its transaction: a full roll-back leaves the
-    // file exactly as it was (releasing would still commit). Inside the
-    // interface's transaction only the batch is undone.
-    if (!m_transaction) {
-        if (!query.exec(QStringLiteral("ROLLBACK")))
-            qCWarning(lcCommon) << "ZarvoDatabase::endBatch" << query.lastError().text();
+    if (m_batchOwnsTransaction) {
+        // A full roll-back leaves the file exactly as it was; a commit the
+        // lock refused is undone the same way.
+        if (!failed && runControl(QStringLiteral("COMMIT"), "endBatch"))
+            return true;
+        if (!failed)
+            qCWarning(lcCommon) << "ZarvoDatabase::endBatch the batch cannot be committed:" << m_lastFailure.text();
+        runControl(QStringLiteral("ROLLBACK"), "endBatch");
         return false;
     }
-    if (!query.exec(QStringLiteral("ROLLBACK TO zarvo_batch")))
-        qCWarning(lcCommon) << "ZarvoDatabase::endBatch" << query.lastError().text();
-    if (!query.exec(QStringLiteral("RELEASE zarvo_batch")))
-        qCWarning(lcCommon) << "ZarvoDatabase::endBatch" << query.lastError().text();
+    // Inside the interface's transaction only the batch is undone.
+    if (!failed && runControl(QStringLiteral("RELEASE zarvo_batch"), "endBatch"))
+        return true;
+    runControl(QStringLiteral("ROLLBACK TO zarvo_batch"), "endBatch");
+    runControl(QStringLiteral("RELEASE zarvo_batch"), "endBatch");
     return false;
 }
 
@@ -423,4 +509,56 @@ bool ZarvoDatabase::deleteScreen(const QString& id)
 bool ZarvoDatabase::deleteRegex(const QString& id)
 {
     return deleteEntry(tableRegex, id);
+}
+
+bool ZarvoDatabase::copyTo(const QString& path)
+{
+    if (failInvalid("copyTo"))
+        return false;
+    sqlite3* source = sqliteConnection();
+    if (!source) {
+        qCWarning(lcCommon) << "ZarvoDatabase::copyTo the connection has no SQLite handle";
+        return false;
+    }
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+    sqlite3* target = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QString failure;
+    if (rc == SQLITE_OK) {
+        // One step over all pages reads one state of the file, the part in
+        // the write-ahead log included, whatever a browser writes meanwhile.
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+        if (!backup) {
+            failure = QString::fromUtf8(sqlite3_errmsg(target));
+            rc = sqlite3_errcode(target);
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            if (rc == SQLITE_DONE)
+                rc = finished;
+            else
+                failure = QString::fromUtf8(sqlite3_errstr(rc));
+        }
+    } else {
+        failure = target ? QString::fromUtf8(sqlite3_errmsg(target)) : QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    // The copy is one file that any reader opens: a rollback journal, not
+    // a log beside it.
+    if (rc == SQLITE_OK) {
+        char* error = nullptr;
+        rc = sqlite3_exec(target, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &error);
+        if (rc != SQLITE_OK)
+            failure = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+    }
+    sqlite3_close(target);
+    if (rc != SQLITE_OK) {
+        qCWarning(lcCommon).noquote() << "ZarvoDatabase::copyTo" << path << failure;
+        QFile::remove(path);
+        return false;
+    }
+    return true;
 }

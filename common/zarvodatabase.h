@@ -5,14 +5,17 @@
 // column names below into their text and bind every value.
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <memory>
 
 struct sqlite3;
@@ -113,6 +116,17 @@ public:
     QString connectionName() const { return m_connectionName; }
     QSqlDatabase connection() const { return m_db; }
     bool isInTransaction() const { return m_transaction; }
+    // Why the last statement, batch or transaction failed, as the user is
+    // told it; whether that was another program holding the file.
+    QString lastFailureText() const;
+    bool lastFailureWasLock() const;
+    // How long statements wait for a file another program holds (-1: the
+    // usual five seconds); a retry that nobody waits for waits less.
+    void setBusyWait(int ms);
+    // Writes one consistent state of the whole file, whatever other programs
+    // write meanwhile, to path as a single file with a rollback journal (the
+    // close-time backup, the export). False when it could not be written.
+    bool copyTo(const QString& path);
 
     // Runs one prepared and bound statement: inside the open transaction or
     // batch when there is one, else committed at once. False on failure.
@@ -129,7 +143,13 @@ public:
     // outer one, and a failure anywhere undoes the outermost batch when it
     // ends. endBatch(false) undoes; endBatch(true) of the outermost batch
     // returns false when the batch could not be committed or a nested part failed.
-    bool beginBatch();
+    // A batch that only reads takes no write lock: it reads one state of the
+    // file while a browser writes.
+    enum BatchKind {
+        WriteBatch,
+        ReadBatch
+    };
+    bool beginBatch(BatchKind kind = WriteBatch);
     bool endBatch(bool success);
 
     bool deleteEntry(const QString& table, const QString& id);
@@ -174,6 +194,12 @@ public:
     // Whether a resource row with this id exists; false when that cannot be told.
     bool isResourceStored(const QString& id, bool& stored);
     bool updateHeader(const QString& resourceId, ObjectBase* header);
+    // Writes only the given columns of a stored row: resource fields by
+    // their property names ("name", "value", "userAgent", "initialScript",
+    // "executeInitialScript"), header fields as "name" and "value". A row
+    // that is no longer stored is not made again: stored tells.
+    bool updateResourceFields(const QString& id, const QVariantMap& fields, bool& stored);
+    bool updateHeaderFields(const QString& id, const QVariantMap& fields, bool& stored);
     // Stores each entry's place in the list as its sequence (0, 1, 2, ...) and
     // its workspace; rows that already hold both are left unwritten.
     bool updateResourceSequence(const QVariantList& resources);
@@ -289,6 +315,15 @@ private:
     bool loadBatchHeaders(HeaderBatch* batch, Resource* asking);
     bool readOrDeferResources(WorkspaceBase* workspace, bool fresh);
     void deferResources(WorkspaceBase* workspace);
+    // A list someone holds could not be read: it is read again shortly,
+    // waiting less for the file, and less often while it stays held.
+    void scheduleRetry(WorkspaceBase* workspace);
+    // The list someone holds is stale: read again on the next ask or the retry.
+    void markStale(WorkspaceBase* workspace);
+    void useWriteAheadLog();
+    void noteFailure(const QSqlError& error);
+    // Runs a statement of transaction control (no values); the failure is noted.
+    bool runControl(const QString& statement, const char* operation);
 
     QSqlDatabase m_db;
     bool m_transaction = false;
@@ -298,6 +333,12 @@ private:
     QString m_errorText;
     int m_batchDepth = 0;
     bool m_batchFailed = false;
+    bool m_batchOwnsTransaction = false;
+    QSqlError m_lastFailure;
+    // Lists read again shortly: how often each was tried, and those whose
+    // retry waits now.
+    QHash<const WorkspaceBase*, int> m_retries;
+    QSet<const WorkspaceBase*> m_retryWaiting;
     bool m_bulkLoad = false;
     bool m_deferResources = false;
     QHash<QString, QList<ResourceRow>> m_bulkResources;

@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <QTimer>
 #include <sqlite3.h>
 
 namespace {
@@ -59,6 +60,16 @@ bool readBool(const QVariant& value)
 {
     return !value.isNull() && value.toDouble() != 0.0;
 }
+
+// Headers read already, or asked for while they could not be read: both are
+// held by someone, so a reload brings them up to date and tells.
+bool headersAskedFor(const Resource* resource)
+{
+    return !resource->headersPending() || resource->headersReadFailed();
+}
+
+// How long a retry that nobody waits for waits for the file.
+constexpr int retryBusyWaitMs = 100;
 } // namespace
 
 namespace {
@@ -391,11 +402,12 @@ bool ZarvoDatabase::loadWorkspaceFromQuery(WorkspaceBase* workspace, const QSqlQ
 
 bool ZarvoDatabase::readOrDeferResources(WorkspaceBase* workspace, bool fresh)
 {
-    // A list nobody has been given yet is read when first asked for. One
-    // that was given out is read again now, so that whoever holds it hears
-    // of every change, and of every entry that went, before anything else.
-    const bool unread = fresh || workspace->resourcesPending();
-    if (m_deferResources && !m_bulkLoad && unread) {
+    // A list nobody has asked for yet is read when first asked for. One that
+    // was asked for (shown, or asked for while the file could not be read)
+    // is read again now, so that whoever holds it hears of every change, and
+    // of every entry that went, before anything else.
+    const bool neverAsked = fresh || (workspace->resourcesPending() && !workspace->resourcesStale());
+    if (m_deferResources && !m_bulkLoad && neverAsked) {
         deferResources(workspace);
         return true;
     }
@@ -403,17 +415,63 @@ bool ZarvoDatabase::readOrDeferResources(WorkspaceBase* workspace, bool fresh)
     workspace->setResourceLoader(nullptr);
     if (loadWorkspaceResources(workspace))
         return true;
-    // A list that could not be read is no empty one: it is asked again later.
-    if (unread)
-        deferResources(workspace);
+    // A list that could not be read is no empty one: it is asked again
+    // later. One that was asked for no longer shows what is stored: nothing
+    // is taken from it before it has been read again, and the pages hear of
+    // it once it has (on the next ask, or the retry).
+    deferResources(workspace);
+    if (!neverAsked)
+        markStale(workspace);
     return false;
+}
+
+void ZarvoDatabase::markStale(WorkspaceBase* workspace)
+{
+    deferResources(workspace);
+    workspace->markResourcesStale();
+    scheduleRetry(workspace);
 }
 
 void ZarvoDatabase::deferResources(WorkspaceBase* workspace)
 {
     QPointer<ZarvoDatabase> database(this);
-    workspace->setResourceLoader(
-        [database](WorkspaceBase* w) { return database && database->loadWorkspaceResources(w); });
+    workspace->setResourceLoader([database](WorkspaceBase* w) {
+        if (!database)
+            return false;
+        if (database->loadWorkspaceResources(w))
+            return true;
+        // Someone asked and got the unread list: read again shortly, so
+        // that they hear of the list once the file is free.
+        database->scheduleRetry(w);
+        return false;
+    });
+}
+
+void ZarvoDatabase::scheduleRetry(WorkspaceBase* workspace)
+{
+    if (!workspace || m_retryWaiting.contains(workspace))
+        return;
+    m_retryWaiting.insert(workspace);
+    const int tried = m_retries.value(workspace, 0);
+    m_retries.insert(workspace, tried + 1);
+    QPointer<WorkspaceBase> guard(workspace);
+    const WorkspaceBase* key = workspace;
+    // 1, 2, 4, 8 s, then every 10 s: a file held for long costs the
+    // interface a short wait now and then, not five seconds a try.
+    const int delayMs = qMin(1000 << qMin(tried, 4), 10000);
+    QTimer::singleShot(delayMs, this, [this, guard, key]() {
+        m_retryWaiting.remove(key);
+        if (!guard || !guard->resourcesPending()) {
+            m_retries.remove(key);
+            return;
+        }
+        // A read that fails again asks for the next retry itself.
+        setBusyWait(retryBusyWaitMs);
+        const bool read = guard->resourcesRead();
+        setBusyWait(-1);
+        if (read)
+            m_retries.remove(key);
+    });
 }
 
 // The resources of one workspace read: their headers are read together, by
@@ -467,7 +525,7 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase* workspace)
         QStringList shown;
         for (const ResourceRow& row : qAsConst(rows)) {
             const Resource* resource = existing.value(row.uid, nullptr);
-            if (!deferHeaders || (resource && !resource->headersPending()))
+            if (!deferHeaders || (resource && headersAskedFor(resource)))
                 shown << row.uid;
         }
         if (!shown.isEmpty() && !readHeadersOf(shown, headers))
@@ -487,7 +545,7 @@ bool ZarvoDatabase::loadWorkspaceResources(WorkspaceBase* workspace)
             resource = new Resource(row.uid, workspace);
         if (m_bulkLoad) {
             fillResource(resource, row, m_bulkHeaders.take(row.uid));
-        } else if (!deferHeaders || (!fresh && !resource->headersPending())) {
+        } else if (!deferHeaders || (!fresh && headersAskedFor(resource))) {
             fillResource(resource, row, headers.value(row.uid));
         } else {
             fillResourceFields(resource, row);
@@ -519,6 +577,7 @@ bool ZarvoDatabase::readResourcesOf(const QString& workspaceId, QList<ResourceRo
     QSqlQuery& query = prepared(SelectResourcesOfWorkspace);
     query.bindValue(QLatin1Char(':') + colWorkspaceId, workspaceId);
     if (!query.exec()) {
+        noteFailure(query.lastError());
         qCCritical(lcCommon) << "ZarvoDatabase::loadWorkspaceResources" << query.lastError().text();
         query.finish();
         return false;
@@ -554,6 +613,8 @@ bool ZarvoDatabase::readResourcesDirect(const QString& workspaceId, QList<Resour
     }
     ok = rc == SQLITE_DONE;
     if (!ok) {
+        noteFailure(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(connection)), QSqlError::StatementError,
+                              QString::number(rc)));
         qCCritical(lcCommon) << "ZarvoDatabase::loadWorkspaceResources" << sqlite3_errmsg(connection);
         rows.clear();
     }
@@ -601,6 +662,7 @@ bool ZarvoDatabase::readHeadersOf(const QStringList& resourceIds, QHash<QString,
         QStringLiteral(":ids"),
         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(resourceIds)).toJson(QJsonDocument::Compact)));
     if (!query.exec()) {
+        noteFailure(query.lastError());
         qCWarning(lcCommon) << "ZarvoDatabase::readHeadersOf" << query.lastError().text();
         query.finish();
         return false;
@@ -616,16 +678,21 @@ bool ZarvoDatabase::loadWorkspace(WorkspaceBase* workspace, const QVariantList& 
 {
     if (!workspace || failInvalid("loadWorkspace"))
         return false;
-    // A save point reads one consistent state without ending a transaction
-    // that an open editor holds.
-    const bool batch = beginBatch();
+    // One read of one state of the file; inside an open transaction a save
+    // point, which does not end it.
+    const bool batch = beginBatch(ReadBatch);
     QSqlQuery query = createQuery(QString());
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(tableWorkspace, colUid));
     query.bindValue(QLatin1Char(':') + colUid, workspace->id());
     bool ok = false;
     if (!query.exec()) {
+        noteFailure(query.lastError());
         qCCritical(lcCommon) << "ZarvoDatabase::loadWorkspace " << query.lastError().text();
+        // Asked again because something changed: a list someone holds no
+        // longer shows what is stored.
+        if (!workspace->resourcesPending() || workspace->resourcesStale())
+            markStale(workspace);
     } else if (query.next()) {
         ok = loadWorkspaceFromQuery(workspace, query, proxies, parent);
     } else {
@@ -747,6 +814,7 @@ bool ZarvoDatabase::isResourceStored(const QString& id, bool& stored)
     query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :%2").arg(tableResource, colUid));
     query.bindValue(QLatin1Char(':') + colUid, id);
     if (!query.exec()) {
+        noteFailure(query.lastError());
         qCWarning(lcCommon) << "ZarvoDatabase::isResourceStored" << query.lastError().text();
         return false;
     }
@@ -804,6 +872,7 @@ bool ZarvoDatabase::writeResource(Resource* resource, int sequence)
     if (sequence >= 0)
         bind(colSequence, sequence);
     if (!query.exec()) {
+        noteFailure(query.lastError());
         qCWarning(lcCommon) << "ZarvoDatabase::updateResource" << query.lastError().text() << query.lastQuery();
         return false;
     }
@@ -834,9 +903,92 @@ bool ZarvoDatabase::updateHeader(const QString& resourceId, ObjectBase* header)
     query.bindValue(QLatin1Char(':') + colHeader, header->value());
     query.bindValue(QLatin1Char(':') + colResourceId, resourceId);
     if (!query.exec()) {
+        noteFailure(query.lastError());
         qCWarning(lcCommon) << "ZarvoDatabase::updateHeader" << query.lastError().text();
         return false;
     }
+    return true;
+}
+
+namespace {
+// The statement that sets only the given columns of one row.
+QString updateColumns(const QString& table, const QString& key, const QStringList& columns)
+{
+    QStringList sets;
+    for (const QString& column : columns)
+        sets << QStringLiteral("%1 = :%1").arg(column);
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3").arg(table, sets.join(QStringLiteral(", ")), key);
+}
+} // namespace
+
+bool ZarvoDatabase::updateResourceFields(const QString& id, const QVariantMap& fields, bool& stored)
+{
+    stored = false;
+    if (failInvalid("updateResourceFields"))
+        return false;
+    const QList<QPair<QString, QString>> known = {{QStringLiteral("name"), colName},
+                                                  {QStringLiteral("value"), colUrl},
+                                                  {QStringLiteral("userAgent"), colUserAgent},
+                                                  {QStringLiteral("initialScript"), colInitialScript},
+                                                  {QStringLiteral("executeInitialScript"), colExecInitialScript}};
+    QStringList columns;
+    QVariantList values;
+    for (const auto& [field, column] : known) {
+        if (!fields.contains(field))
+            continue;
+        columns << column;
+        values << fields.value(field);
+    }
+    QSqlQuery query(m_db);
+    // Nothing to write: whether the row is there is all there is to tell.
+    if (columns.isEmpty())
+        return isResourceStored(id, stored);
+    query.prepare(updateColumns(tableResource, colUid, columns));
+    for (int i = 0; i < columns.size(); ++i) {
+        const QVariant& value = values.at(i);
+        query.bindValue(QLatin1Char(':') + columns.at(i),
+                        columns.at(i) == colExecInitialScript ? QVariant(value.toBool()) : QVariant(value.toString()));
+    }
+    query.bindValue(QLatin1Char(':') + colUid, id);
+    if (!query.exec()) {
+        noteFailure(query.lastError());
+        qCWarning(lcCommon) << "ZarvoDatabase::updateResourceFields" << query.lastError().text();
+        return false;
+    }
+    stored = query.numRowsAffected() > 0;
+    return true;
+}
+
+bool ZarvoDatabase::updateHeaderFields(const QString& id, const QVariantMap& fields, bool& stored)
+{
+    stored = false;
+    if (failInvalid("updateHeaderFields"))
+        return false;
+    QStringList columns;
+    QVariantList values;
+    if (fields.contains(QStringLiteral("name"))) {
+        columns << colName;
+        values << fields.value(QStringLiteral("name")).toString();
+    }
+    if (fields.contains(QStringLiteral("value"))) {
+        columns << colHeader;
+        values << fields.value(QStringLiteral("value")).toString();
+    }
+    QSqlQuery query(m_db);
+    if (columns.isEmpty()) {
+        query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :%2").arg(tableHeader, colUid));
+    } else {
+        query.prepare(updateColumns(tableHeader, colUid, columns));
+        for (int i = 0; i < columns.size(); ++i)
+            query.bindValue(QLatin1Char(':') + columns.at(i), values.at(i));
+    }
+    query.bindValue(QLatin1Char(':') + colUid, id);
+    if (!query.exec()) {
+        noteFailure(query.lastError());
+        qCWarning(lcCommon) << "ZarvoDatabase::updateHeaderFields" << query.lastError().text();
+        return false;
+    }
+    stored = columns.isEmpty() ? query.next() : query.numRowsAffected() > 0;
     return true;
 }
 
@@ -889,6 +1041,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList& resources)
             QSqlQuery& select = prepared(SelectSequencesOfWorkspace);
             select.bindValue(QLatin1Char(':') + colWorkspaceId, place.workspaceId);
             if (!select.exec()) {
+                noteFailure(select.lastError());
                 qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence" << select.lastError().text();
                 return endBatch(false);
             }
@@ -941,6 +1094,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList& resources)
             shift.bindValue(QStringLiteral(":low"), low);
             shift.bindValue(QStringLiteral(":high"), high);
             if (!shift.exec()) {
+                noteFailure(shift.lastError());
                 qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence" << shift.lastError().text();
                 return endBatch(false);
             }
@@ -961,6 +1115,7 @@ bool ZarvoDatabase::updateResourceSequence(const QVariantList& resources)
         query.bindValue(workspaceName, place.workspaceId);
         query.bindValue(sequenceName, place.sequence);
         if (!query.exec()) {
+            noteFailure(query.lastError());
             qCWarning(lcCommon) << "ZarvoDatabase::updateResourceSequence" << query.lastError().text();
             return endBatch(false);
         }

@@ -251,6 +251,24 @@ void Screen::setCellResource(const QString& layout, int index, Resource* resourc
         setCurrentCell(index, it->at(index));
 }
 
+Screen::Cell Screen::cellState(const QString& layout, int index) const
+{
+    const auto it = m_cells.constFind(layout);
+    if (it == m_cells.constEnd() || index < 0 || index >= it->size())
+        return Cell();
+    return it->at(index);
+}
+
+void Screen::restoreCell(const QString& layout, int index, const Cell& cell)
+{
+    auto it = m_cells.find(layout);
+    if (it == m_cells.end() || index < 0 || index >= it->size())
+        return;
+    (*it)[index] = cell;
+    if (layout == m_currentLayout && index < 4)
+        setCurrentCell(index, cell);
+}
+
 void Screen::setCellReference(const QString& layout, int index, const QString& resourceId, WorkspaceBase* workspace)
 {
     auto it = m_cells.find(layout);

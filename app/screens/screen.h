@@ -78,6 +78,22 @@ public:
     // that resource cannot be looked up yet (a cell never read is not empty).
     QString cellResourceId(const QString& layout, int index) const;
 
+    // One cell: its resource once found, or the ids to find it by. Guarded:
+    // a resource freed elsewhere reads as an empty cell, never as a dangling
+    // pointer.
+    struct Cell
+    {
+        QString id;
+        QPointer<WorkspaceBase> workspace;
+        QPointer<Resource> resource;
+        bool found = true;
+        bool sameAs(const Cell& other) const;
+    };
+    // A cell as it is, and put back as it was (a change the settings file
+    // refused); an unknown layout or index reads an empty cell and takes nothing.
+    Cell cellState(const QString& layout, int index) const;
+    void restoreCell(const QString& layout, int index, const Cell& cell);
+
     void Show(ModelHost* host, Screen* from);
     void hide();
     void Destroy(Enum::ManageStateAction action);
@@ -127,17 +143,6 @@ private:
         int controlIndex = 0;
     };
 
-    // One cell: its resource once found, or the ids to find it by. Guarded:
-    // a resource freed elsewhere reads as an empty cell, never as a dangling
-    // pointer.
-    struct Cell
-    {
-        QString id;
-        QPointer<WorkspaceBase> workspace;
-        QPointer<Resource> resource;
-        bool found = true;
-        bool sameAs(const Cell& other) const;
-    };
     static Cell cellOf(Resource* resource);
     // Finds the resource of a cell that has only its ids; null while its
     // workspace's list cannot be read (the ids stay for the next ask).

@@ -108,10 +108,76 @@ int ScreenOps::addScreen(const QString& name, const QString& image, int logoType
     screen->setName(name);
     screen->setLogoType(logoType);
     screen->setImage(image);
+    // Listed only once stored: the page shows what the file holds.
+    if (!m_check(m_database->updateScreen(screen), tr("screen %1").arg(name))) {
+        delete screen;
+        return -1;
+    }
     m_screens.append(QVariant::fromValue(screen));
-    m_check(m_database->updateScreen(screen), tr("screen %1").arg(name));
     emit screensChanged();
     return m_screens.size() - 1;
+}
+
+bool ScreenOps::editScreen(const QVariant& object, const QString& name, const QString& image, int logoType)
+{
+    Screen* screen = object.value<Screen*>();
+    if (!screen)
+        return false;
+    const QString oldName = screen->name();
+    const QByteArray oldImage = screen->imageByteArray();
+    const int oldLogoType = screen->logoType();
+    screen->setName(name);
+    screen->setImage(image);
+    screen->setLogoType(logoType);
+    if (m_check(m_database->updateScreenColumns(screen,
+                                                {m_database->colName, m_database->colLogo, m_database->colLogoType}),
+                tr("screen %1").arg(name)))
+        return true;
+    screen->setName(oldName);
+    screen->setImageByteArray(oldImage);
+    screen->setLogoType(oldLogoType);
+    return false;
+}
+
+bool ScreenOps::setScreenLayout(const QVariant& object, const QString& layout)
+{
+    Screen* screen = object.value<Screen*>();
+    if (!screen)
+        return false;
+    const QString old = screen->currentLayout();
+    screen->setCurrentLayout(layout);
+    if (m_check(m_database->updateScreenColumns(screen, {m_database->colType}),
+                tr("layout of screen %1").arg(screen->name())))
+        return true;
+    screen->setCurrentLayout(old);
+    return false;
+}
+
+bool ScreenOps::setScreenCell(const QVariant& object, int index, const QString& resourceId)
+{
+    Screen* screen = object.value<Screen*>();
+    if (!screen)
+        return false;
+    const QString layout = screen->currentLayout();
+    const QString column = m_database->cellColumn(layout, index);
+    if (column.isEmpty()) {
+        qCWarning(lcScreens) << "ScreenOps::setScreenCell index" << index << "is outside layout" << layout;
+        return false;
+    }
+    const Screen::Cell before = screen->cellState(layout, index);
+    // A resource whose row went meanwhile (a browser deleted it) leaves the
+    // cell empty, as stored; the reload of its workspace tells the rest.
+    QString id = resourceId;
+    bool stored = true;
+    if (!id.isEmpty() && m_database->isResourceStored(id, stored) && !stored) {
+        qCWarning(lcScreens) << "ScreenOps::setScreenCell" << id << "is no longer stored; the cell stays empty";
+        id.clear();
+    }
+    screen->setCell(index, id);
+    if (m_check(m_database->updateScreenColumns(screen, {column}), tr("screen %1").arg(screen->name())))
+        return true;
+    screen->restoreCell(layout, index, before);
+    return false;
 }
 
 void ScreenOps::deleteScreen(const QVariant& object)
@@ -119,13 +185,15 @@ void ScreenOps::deleteScreen(const QVariant& object)
     Screen* screen = object.value<Screen*>();
     if (!screen)
         return;
+    // It leaves the page only once its row has left the file.
+    if (!m_check(m_database->deleteScreen(screen->id()), tr("removal of screen %1").arg(screen->name())))
+        return;
     for (int i = 0; i < m_screens.size(); ++i) {
         if (m_screens.at(i).value<Screen*>() == screen) {
             m_screens.removeAt(i);
             break;
         }
     }
-    m_check(m_database->deleteScreen(screen->id()), tr("removal of screen %1").arg(screen->name()));
     screen->Destroy(Enum::Destroy);
     emit screensChanged();
     screen->deleteLater();

@@ -48,8 +48,15 @@ public:
     void hideScreen(const QVariant& object);
     // Asks the main window's page to add one (its dialog).
     void addScreen(QQmlApplicationEngine* engine);
-    // Returns its index in the list.
+    // Returns its index in the list; -1, unlisted, when it could not be stored.
     int addScreen(const QString& name, const QString& image, int logoType);
+    // What the screen dialog and the screen editor change, each storing only
+    // its own columns. False, with the screen as it was before and the
+    // failed-store notice, when the file refuses.
+    bool editScreen(const QVariant& object, const QString& name, const QString& image, int logoType);
+    bool setScreenLayout(const QVariant& object, const QString& layout);
+    // A resource no longer stored leaves the cell empty.
+    bool setScreenCell(const QVariant& object, int index, const QString& resourceId);
     void deleteScreen(const QVariant& object);
     // Index of the screen an open refused, once (-1: none).
     int takeScreenToEdit();

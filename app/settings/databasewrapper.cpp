@@ -42,57 +42,117 @@ static const CellColumn kCells[] = {
     {"threebottom", 0}, {"threebottom", 1}, {"threebottom", 2},
 };
 
+QString DatabaseWrapper::cellColumn(const QString& layout, int index) const
+{
+    for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i)
+        if (layout == QLatin1String(kCells[i].layout) && index == kCells[i].index)
+            return screenCellColumns.at(i);
+    return QString();
+}
+
+QVariant DatabaseWrapper::screenValue(Screen* screen, const QString& column) const
+{
+    if (column == colName)
+        return screen->name();
+    if (column == colLogo)
+        return screen->imageByteArray();
+    if (column == colLogoType)
+        return screen->logoType();
+    if (column == colType)
+        return screen->currentLayout();
+    if (column == colRating)
+        return screen->rating();
+    if (column == colCrc)
+        return screen->crc();
+    const int cell = screenCellColumns.indexOf(column);
+    if (cell < 0 || cell >= int(std::size(kCells)))
+        return QVariant();
+    const QString id = screen->cellResourceId(QString::fromLatin1(kCells[cell].layout), kCells[cell].index);
+    return id.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(id);
+}
+
+QString DatabaseWrapper::screenValueExpression(const QString& column) const
+{
+    // A cell that names a resource no longer stored (a browser deleted it)
+    // is stored empty, as the file's own foreign key would have made it.
+    if (screenCellColumns.contains(column))
+        return QStringLiteral("(SELECT %1 FROM %2 WHERE %1 = :%3)").arg(colUid, tableResource, column);
+    return QLatin1Char(':') + column;
+}
+
+bool DatabaseWrapper::isScreenStored(Screen* screen, bool& stored)
+{
+    stored = false;
+    QSqlQuery query = createQuery(QString());
+    query.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = :%2").arg(tableScreen, colUid));
+    query.bindValue(QLatin1Char(':') + colUid, screen->id());
+    if (!exec(query)) {
+        qCCritical(lcSettings).noquote() << "DatabaseWrapper::updateScreen" << query.lastError().text();
+        return false;
+    }
+    stored = query.next();
+    return true;
+}
+
+bool DatabaseWrapper::writeScreenColumns(Screen* screen, const QStringList& columns, bool insert)
+{
+    QString statement;
+    if (insert) {
+        QStringList names{colUid};
+        QStringList values{QLatin1Char(':') + colUid};
+        for (const QString& column : columns) {
+            names << column;
+            values << screenValueExpression(column);
+        }
+        statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(tableScreen, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    } else {
+        QStringList sets;
+        for (const QString& column : columns)
+            sets << QStringLiteral("%1 = %2").arg(column, screenValueExpression(column));
+        statement =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3").arg(tableScreen, sets.join(QStringLiteral(", ")), colUid);
+    }
+    QSqlQuery query = createQuery(QString());
+    query.prepare(statement);
+    query.bindValue(QLatin1Char(':') + colUid, screen->id());
+    for (const QString& column : columns)
+        query.bindValue(QLatin1Char(':') + column, screenValue(screen, column));
+    return exec(query);
+}
+
+QStringList DatabaseWrapper::allScreenColumns() const
+{
+    // Columns 2 to 28 of the row, in the order the statements name them.
+    QStringList columns{colName, colLogo, colLogoType, colType};
+    columns << screenCellColumns;
+    columns << colRating << colCrc;
+    return columns;
+}
+
 bool DatabaseWrapper::updateScreen(Screen* screen)
 {
     if (!screen)
         return false;
     if (failInvalid("updateScreen"))
         return false;
-    // Columns 2 to 28 of the row, in the order the statements name them.
-    QStringList columns{colName, colLogo, colLogoType, colType};
-    columns << screenCellColumns;
-    columns << colRating << colCrc;
-
-    QSqlQuery query = createQuery(QString());
-    query.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :%2").arg(tableScreen, colUid));
-    query.bindValue(QLatin1Char(':') + colUid, screen->id());
     bool exists = false;
-    if (!query.exec())
-        qCCritical(lcSettings).noquote() << "DatabaseWrapper::updateScreen" << query.lastError().text();
-    else
-        exists = query.next();
-    query.finish();
+    // A failed look-up leads to the insert, which the key refuses when the row is there.
+    isScreenStored(screen, exists);
+    return writeScreenColumns(screen, allScreenColumns(), !exists);
+}
 
-    QString statement;
-    if (exists) {
-        QStringList sets;
-        for (const QString& column : qAsConst(columns))
-            sets << QStringLiteral("%1 = :%1").arg(column);
-        statement =
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :%3").arg(tableScreen, sets.join(QStringLiteral(", ")), colUid);
-    } else {
-        QStringList all{colUid};
-        all << columns;
-        QStringList params;
-        for (const QString& column : qAsConst(all))
-            params << QLatin1Char(':') + column;
-        statement = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(tableScreen, all.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
-    }
-    query.prepare(statement);
-    query.bindValue(QLatin1Char(':') + colUid, screen->id());
-    query.bindValue(QLatin1Char(':') + colName, screen->name());
-    query.bindValue(QLatin1Char(':') + colLogo, screen->imageByteArray());
-    query.bindValue(QLatin1Char(':') + colLogoType, screen->logoType());
-    query.bindValue(QLatin1Char(':') + colType, screen->currentLayout());
-    for (int i = 0; i < qMin(screenCellColumns.size(), int(std::size(kCells))); ++i) {
-        const QString id = screen->cellResourceId(QString::fromLatin1(kCells[i].layout), kCells[i].index);
-        query.bindValue(QLatin1Char(':') + screenCellColumns.at(i),
-                        id.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(id));
-    }
-    query.bindValue(QLatin1Char(':') + colRating, screen->rating());
-    query.bindValue(QLatin1Char(':') + colCrc, screen->crc());
-    return exec(query);
+bool DatabaseWrapper::updateScreenColumns(Screen* screen, const QStringList& columns)
+{
+    if (!screen || failInvalid("updateScreenColumns"))
+        return false;
+    if (!beginBatch())
+        return false;
+    bool exists = false;
+    bool ok = isScreenStored(screen, exists);
+    if (ok)
+        ok = exists ? writeScreenColumns(screen, columns, false) : writeScreenColumns(screen, allScreenColumns(), true);
+    return endBatch(ok) && ok;
 }
 
 QVariantList DatabaseWrapper::loadScreens(ModelHost* host, const QVariantList& workspaces)

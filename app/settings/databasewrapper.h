@@ -27,7 +27,21 @@ public:
     // As above, with the host given apart from the QObject parent (which may be none).
     QVariantList loadWorkspaces(ModelHost* host, QObject* parent, const QVariantList& proxies);
 
+    // Writes only these columns of the screen's row (the whole row when it
+    // is not stored yet); the edits of the screen dialog and editor.
+    bool updateScreenColumns(Screen* screen, const QStringList& columns);
+    // The column that stores a cell of a layout; empty for none.
+    QString cellColumn(const QString& layout, int index) const;
+
 public slots:
     // Inserts or rewrites the screen's row; false when it was not written.
+    // A cell that names a resource no longer stored is stored empty.
     bool updateScreen(Screen* screen);
+
+private:
+    QStringList allScreenColumns() const;
+    QVariant screenValue(Screen* screen, const QString& column) const;
+    QString screenValueExpression(const QString& column) const;
+    bool isScreenStored(Screen* screen, bool& stored);
+    bool writeScreenColumns(Screen* screen, const QStringList& columns, bool insert);
 };

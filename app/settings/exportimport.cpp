@@ -179,11 +179,12 @@ void ExportImport::storeObjects(DatabaseWrapper* db, bool onlyChecked, const QVa
 bool ExportImport::store(DatabaseWrapper* db, bool onlyChecked, const QVariantList& screens,
                          const QVariantList& workspaces, const QVariantList& proxies)
 {
-    bool ok = true;
+    // The first refused write ends it: the rest would only wait out the
+    // same lock again, and the batch around it is undone anyway.
     for (const QVariant& v : proxies) {
         Proxy* proxy = objectOf<Proxy>(v);
-        if (proxy && (!onlyChecked || proxy->checked()))
-            ok = db->updateProxy(proxy) && ok;
+        if (proxy && (!onlyChecked || proxy->checked()) && !db->updateProxy(proxy))
+            return false;
     }
     for (const QVariant& v : workspaces) {
         WorkspaceBase* workspace = objectOf<WorkspaceBase>(v);
@@ -191,14 +192,15 @@ bool ExportImport::store(DatabaseWrapper* db, bool onlyChecked, const QVariantLi
             continue;
         // The workspace row, then every resource row (not the placeholder)
         // with its headers and its place in the list, in one pass.
-        ok = db->storeWorkspace(workspace) && ok;
+        if (!db->storeWorkspace(workspace))
+            return false;
     }
     for (const QVariant& v : screens) {
         Screen* screen = objectOf<Screen>(v);
-        if (screen && (!onlyChecked || screen->checked()))
-            ok = db->updateScreen(screen) && ok;
+        if (screen && (!onlyChecked || screen->checked()) && !db->updateScreen(screen))
+            return false;
     }
-    return ok;
+    return true;
 }
 
 // ---- The ".bex" file
@@ -228,6 +230,9 @@ bool ExportImport::doExport(QString path)
         }
     }
     const QString dbPath = temp.filePath(FileSystemUtil::DatabaseFileName);
+    // Written in a file of its own, then copied whole into the one file the
+    // archive holds: the write-ahead log beside the written file is in it.
+    const QString writtenPath = temp.filePath(QStringLiteral("written.sqlite"));
     {
         // A workspace with proxy use off is written without the proxy that
         // stays out of the file; it gets it back right after.
@@ -239,12 +244,13 @@ bool ExportImport::doExport(QString path)
                 workspace->setProxy(nullptr);
             }
         }
-        DatabaseWrapper db(dbPath, nullptr);
+        DatabaseWrapper db(writtenPath, nullptr);
         // One batch: the writes join it instead of each opening its own.
         const bool batch = db.beginBatch();
         bool ok = store(&db, true, m_registry->screens(), m_registry->workspaces(), m_registry->proxies());
         if (batch)
             ok = db.endBatch(ok) && ok;
+        ok = ok && db.copyTo(dbPath);
         for (const auto& entry : detached)
             entry.first->setProxy(entry.second.data());
         if (!ok) {
@@ -375,6 +381,7 @@ int ExportImport::doImport(QString path)
         screens = db.loadScreens(host, workspaces);
     }
 
+    const qsizetype held = proxies.size() + workspaces.size() + screens.size();
     // A workspace takes the existing proxy of the same name.
     const QVariantList existingProxies = m_registry->proxies();
     for (const QVariant& v : workspaces) {
@@ -423,24 +430,32 @@ int ExportImport::doImport(QString path)
             }
     }
 
-    // One batch (a transaction of its own): the import lands whole or not
-    // at all, and the single writes join it.
+    const int count = int(proxies.size() + workspaces.size() + screens.size());
+    if (count == 0) {
+        m_lastNotice = held == 0 ? tr("The file held no workspaces, screens or proxies.")
+                                 : tr("Every workspace, screen and proxy in the file has the name of one you have "
+                                      "already.");
+        return 0;
+    }
+    // One batch (a transaction of its own, which takes the write lock
+    // first): the import lands whole or not at all, and the single writes
+    // join it.
     DatabaseWrapper* target = m_registry->database();
     if (!target || !target->beginBatch()) {
-        m_lastError = tr("The settings database cannot take the import.");
+        m_lastError = tr("The settings database cannot take it (%1).")
+                          .arg(target ? target->lastFailureText() : tr("there is none"));
         qCWarning(lcSettings).noquote() << "ExportImport::doImport" << m_lastError;
         freeAll(screens, workspaces, proxies);
         return 0;
     }
     const bool stored = store(target, false, screens, workspaces, proxies);
     if (!target->endBatch(stored) || !stored) {
-        m_lastError = tr("The import could not be stored; nothing was imported.");
+        m_lastError = tr("The settings database did not take it (%1).").arg(target->lastFailureText());
         qCWarning(lcSettings).noquote() << "ExportImport::doImport" << m_lastError;
         freeAll(screens, workspaces, proxies);
         return 0;
     }
 
-    const int count = int(proxies.size() + workspaces.size() + screens.size());
     if (scripted > 0)
         m_lastNotice = tr("%n imported resource(s) carried a start-up script. It was switched off; switch it on again "
                           "only for scripts you trust.",
@@ -502,6 +517,7 @@ bool ExportImport::doExportCsv(QString path, QVariant wsapce)
 int ExportImport::doImportCsv(QString path, QVariant wsapce)
 {
     m_lastError.clear();
+    m_lastNotice.clear();
     WorkspaceBase* workspace = objectOf<WorkspaceBase>(wsapce);
     if (!workspace)
         return 0;
@@ -521,8 +537,24 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
         return -1;
     }
     const QJsonArray list = doc.array();
-    // One batch for the whole list: one commit instead of one per entry.
-    const bool batch = db && db->beginBatch();
+    if (list.isEmpty()) {
+        m_lastNotice = tr("The file held no resources or groups.");
+        return 0;
+    }
+    // One batch for the whole list, which takes the write lock first: a file
+    // another program holds refuses the import after one wait, before any
+    // entry is shown.
+    if (db && !db->beginBatch()) {
+        m_lastError = tr("The resource list could not be stored in the settings database (%1). Nothing was imported.")
+                          .arg(db->lastFailureText());
+        qCWarning(lcSettings).noquote() << "ExportImport::doImportCsv" << m_lastError;
+        return -1;
+    }
+    // What the list holds now, to go back to when a write is refused.
+    QList<Resource*> before;
+    for (const QVariant& r : workspace->resources())
+        if (Resource* resource = objectOf<Resource>(r); resource && !resource->id().isEmpty())
+            before << resource;
     workspace->setIsImporting(true);
     // Where the entries go: the group named last (new or already there),
     // each one after the entry placed before it, so the file's order holds.
@@ -530,6 +562,7 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
     Resource* lastPlaced = nullptr;
     int lastIndex = -1; // the place of lastPlaced in the list
     int count = 0;
+    bool ok = true;
     // The names in use, kept up to date as entries come in: a look-up per
     // entry over the whole list grows with the square of the import.
     QHash<QString, Resource*> groupsByName;
@@ -560,19 +593,20 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
             group->setWorkspace(workspace);
             m_registry->addGroupTo(workspace, group);
             groupsByName.insert(name.toLower(), group);
-            if (db)
-                db->updateResource(group);
             lastGroup = group;
             lastPlaced = nullptr;
             ++count;
+            // The first refused write ends the import.
+            if (db && !db->updateResource(group)) {
+                ok = false;
+                break;
+            }
         } else {
+            if (resourceNames.contains(name.toLower()))
+                continue;
             Resource* resource = new Resource(m_registry->objectOwner());
             resource->setIsGroup(false);
             resource->setName(name);
-            if (resourceNames.contains(name.toLower())) {
-                delete resource;
-                continue;
-            }
             resourceNames.insert(name.toLower());
             resource->setValue(entry.value(QStringLiteral("v")).toString());
             resource->setUserAgent(entry.value(QStringLiteral("u")).toString());
@@ -587,25 +621,33 @@ int ExportImport::doImportCsv(QString path, QVariant wsapce)
                 lastIndex = int(workspace->resources().indexOf(QVariant::fromValue(resource)));
             }
             lastPlaced = resource;
-            if (db)
-                db->updateResource(resource);
             ++count;
+            if (db && !db->updateResource(resource)) {
+                ok = false;
+                break;
+            }
         }
     }
 
+    if (db) {
+        ok = ok && db->updateResourceSequence(workspace->resources()) && db->updateWorkspace(workspace);
+        ok = db->endBatch(ok) && ok;
+    }
+    if (!ok) {
+        // Nothing of the list was stored: what it added leaves the lists at
+        // once (its holders are told), and the page says why.
+        workspace->replaceResources(before);
+        workspace->setIsImporting(false);
+        m_lastError = tr("The resource list could not be stored in the settings database (%1). Nothing was imported.")
+                          .arg(db->lastFailureText());
+        qCWarning(lcSettings).noquote() << "ExportImport::doImportCsv" << workspace->id() << m_lastError;
+        return -1;
+    }
     workspace->setIsImporting(false);
     if (Workspace* runtime = qobject_cast<Workspace*>(workspace))
         runtime->update(BrowserProcess::UpdateData);
-    if (db) {
-        db->updateResourceSequence(workspace->resources());
-        db->updateWorkspace(workspace);
-    }
-    if (batch && !db->endBatch(true)) {
-        // Nothing of the list was stored: the workspace shows what is stored
-        // again, and the count says nothing came in.
-        qCWarning(lcSettings) << "ExportImport::doImportCsv the list could not be stored in" << workspace->id();
-        db->loadWorkspace(workspace, m_registry->proxies(), m_registry->objectOwner());
-        return 0;
-    }
+    if (count == 0)
+        m_lastNotice = tr("Every resource and group in the file has the name of one that workspace %1 has already.")
+                           .arg(workspace->name());
     return count;
 }

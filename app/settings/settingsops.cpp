@@ -207,8 +207,12 @@ void SettingsOps::addProxy(const QString& name, const QString& ip, const QString
     proxy->setName(name);
     proxy->setCountry(country);
     proxy->setPublicIP(publicIp);
+    // Listed only once stored: the page shows what the file holds.
+    if (!m_check(m_database->updateProxy(proxy), tr("proxy %1").arg(name))) {
+        delete proxy;
+        return;
+    }
     m_proxies.append(QVariant::fromValue(proxy));
-    m_check(m_database->updateProxy(proxy), tr("proxy %1").arg(name));
     emitProxiesChangedLater();
 }
 
@@ -218,30 +222,74 @@ void SettingsOps::updateProxy(const QVariant& object)
         m_check(m_database->updateProxy(proxy), tr("proxy %1").arg(proxy->name()));
 }
 
+bool SettingsOps::saveProxy(const QVariant& object, const QVariantMap& fields)
+{
+    Proxy* proxy = qobject_cast<Proxy*>(object.value<QObject*>());
+    if (!proxy)
+        return false;
+    const QString what = tr("proxy %1").arg(proxy->name());
+    // What the proxy held before, to put back when the file refuses.
+    QVariantMap before;
+    const QString password = proxy->password() ? proxy->password()->encryptedPassword() : QString();
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        const QByteArray name = it.key().toLatin1();
+        if (it.key() == QLatin1String("password")) {
+            if (proxy->password())
+                proxy->password()->setPlainPassword(it.value().toString());
+        } else if (proxy->metaObject()->indexOfProperty(name.constData()) >= 0) {
+            before.insert(it.key(), proxy->property(name.constData()));
+            proxy->setProperty(name.constData(), it.value());
+        } else {
+            qCWarning(lcSettings) << "SettingsOps::saveProxy no field" << it.key();
+        }
+    }
+    if (m_check(m_database->updateProxy(proxy), what))
+        return true;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        proxy->setProperty(it.key().toLatin1().constData(), it.value());
+    if (fields.contains(QStringLiteral("password")) && proxy->password())
+        proxy->password()->setEncryptedPassword(password);
+    return false;
+}
+
 void SettingsOps::deleteProxy(const QVariant& object)
 {
     Proxy* proxy = qobject_cast<Proxy*>(object.value<QObject*>());
     if (!proxy)
         return;
     const QString id = proxy->id();
-    m_check(m_database->deleteProxy(id), tr("removal of proxy %1").arg(proxy->name()));
-    for (int i = m_proxies.size() - 1; i >= 0; --i)
-        if (m_proxies.at(i).value<QObject*>() == proxy)
-            m_proxies.removeAt(i);
-
-    bool changed = false;
-    const QVariantList workspaces = m_workspaces();
-    for (const QVariant& v : workspaces) {
+    // The proxy and the proxy use of the workspaces that had it go in one
+    // batch, and leave the page only once the file has taken them: a
+    // refused delete keeps showing what is still stored, and says so.
+    QList<WorkspaceBase*> users;
+    for (const QVariant& v : m_workspaces()) {
         WorkspaceBase* workspace = qobject_cast<WorkspaceBase*>(v.value<QObject*>());
-        if (!workspace || !workspace->proxy() || workspace->proxy()->id() != id)
-            continue;
+        if (workspace && workspace->proxy() && workspace->proxy()->id() == id)
+            users << workspace;
+    }
+    QList<bool> usedProxy;
+    const bool batch = m_database->beginBatch();
+    bool ok = batch && m_database->deleteProxy(id);
+    for (WorkspaceBase* workspace : qAsConst(users)) {
+        usedProxy << workspace->proxyEnabled();
         workspace->setProxy(nullptr);
         workspace->setProxyEnabled(false);
         // The row keeps its proxy use flag otherwise: store what memory holds.
-        m_check(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
-        changed = true;
+        ok = ok && m_database->updateWorkspace(workspace);
     }
-    if (changed)
+    if (batch)
+        ok = m_database->endBatch(ok) && ok;
+    if (!m_check(ok, tr("removal of proxy %1").arg(proxy->name()))) {
+        for (int i = 0; i < users.size(); ++i) {
+            users.at(i)->setProxy(proxy);
+            users.at(i)->setProxyEnabled(usedProxy.at(i));
+        }
+        return;
+    }
+    for (int i = m_proxies.size() - 1; i >= 0; --i)
+        if (m_proxies.at(i).value<QObject*>() == proxy)
+            m_proxies.removeAt(i);
+    if (!users.isEmpty())
         emit workspacesChanged();
     emit proxiesChanged();
     proxy->deleteLater();
@@ -350,10 +398,12 @@ void SettingsOps::deleteRegex(const QVariant& object)
     Regex* regex = qobject_cast<Regex*>(object.value<QObject*>());
     if (!regex)
         return;
+    // It leaves the list only once its row has left the file.
+    if (!m_check(m_database->deleteRegex(regex->id()), tr("removal of regular expression %1").arg(regex->name())))
+        return;
     for (int i = m_regexesUser.size() - 1; i >= 0; --i)
         if (m_regexesUser.at(i).value<QObject*>() == regex)
             m_regexesUser.removeAt(i);
-    m_check(m_database->deleteRegex(regex->id()), tr("removal of regular expression %1").arg(regex->name()));
     delete regex;
     updateWorkspaces(BrowserProcess::UpdateRegex);
     Util::sortVariantListByName(m_regexesUser);

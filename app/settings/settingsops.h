@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -60,6 +61,10 @@ public:
     void addProxy(const QString& name, const QString& ip, const QString& port, const QString& userName,
                   const QString& password, const QString& type, const QString& country, const QString& publicIp);
     void updateProxy(const QVariant& object);
+    // Stores what the proxy dialog edited: the fields by their property
+    // names, "password" the plain text. False, with the proxy as it was
+    // before and the failed-store notice, when the file refuses.
+    bool saveProxy(const QVariant& object, const QVariantMap& fields);
     // Workspaces that used it lose it and their proxy use.
     void deleteProxy(const QVariant& object);
     // What deleteProxy asks first: the proxy by name and, when workspaces go

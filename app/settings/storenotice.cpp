@@ -10,13 +10,19 @@
 #include <QThread>
 #include <QTimer>
 
-QString StoreNotice::record(const QString& what, bool databaseUsable)
+QString StoreNotice::record(const QString& what, bool databaseUsable, const QString& why)
 {
     const QString path = QDir::toNativeSeparators(FileSystemUtil::getUserFileName(FileSystemUtil::DatabaseFileName));
-    qCCritical(lcSettings).noquote() << "StoreNotice::record could not save " + what + " in " + path;
-    if (!m_error.isEmpty() || !databaseUsable)
+    qCCritical(lcSettings).noquote() << "StoreNotice::record could not save " + what + " in " + path
+                                            + (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+    if (!databaseUsable)
         return QString();
-    m_error = tr("Your change (%1) could not be saved in %2. Later changes may not be saved either.").arg(what, path);
+    // Each refused change is told by its own name: the page shows it as
+    // still stored, and the user knows which change to make again.
+    m_error =
+        why.isEmpty()
+            ? tr("Your change (%1) could not be saved in %2. Later changes may not be saved either.").arg(what, path)
+            : tr("Your change (%1) could not be saved in %2: %3.").arg(what, path, why);
     return m_error;
 }
 

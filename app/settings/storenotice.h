@@ -1,6 +1,6 @@
 #pragma once
 // The notice of a change that the settings database did not take: every
-// failure is logged, the user is told once a run.
+// failure is logged and told the user, naming that change and why.
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
@@ -14,19 +14,19 @@ class StoreNotice
 public:
     using Hook = std::function<void(const QString&)>;
     // How the operations report a store: ok passed on; a failure is logged
-    // with what was not saved and told the user once.
+    // with what was not saved and told the user.
     using Check = std::function<bool(bool ok, const QString& what)>;
 
     // Shows the notice in place of the box (tests). Empty: a box that does
     // not wait for an answer.
     void setHook(Hook hook) { m_hook = std::move(hook); }
-    // The first failure told this run (empty: none yet).
+    // The latest failure told this run (empty: none yet).
     QString error() const { return m_error; }
 
-    // Logs that what was not saved. Returns the text to tell the user the
-    // first time while the database is usable, else empty: an unusable
-    // database was told at start-up.
-    QString record(const QString& what, bool databaseUsable);
+    // Logs that what was not saved, and why (may be empty). Returns the text
+    // to tell the user while the database is usable, else empty: an
+    // unusable database was told at start-up.
+    QString record(const QString& what, bool databaseUsable, const QString& why = QString());
     // Tells the user text, through the hook or in a box.
     void show(const QString& text) const;
 

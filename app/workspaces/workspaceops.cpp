@@ -33,6 +33,73 @@ template<class T> T* objectOf(const QVariant& v)
 // this only keeps a look-up that never reports from holding the interface.
 constexpr int kProxyProbeBoundMs = 120000;
 
+// The lists of some workspaces as they were before a change, put back when
+// the file refused the change: the page shows what is stored.
+class ListSnapshot
+{
+public:
+    void take(WorkspaceBase* workspace)
+    {
+        for (const auto& [taken, entries] : qAsConst(m_lists))
+            if (taken == workspace)
+                return;
+        QList<Resource*> entries;
+        const Resource* placeholder = workspace->ungroupedGroup();
+        for (const QVariant& entry : workspace->resources()) {
+            Resource* resource = objectOf<Resource>(entry);
+            if (resource && resource != placeholder)
+                entries << resource;
+        }
+        m_lists.append({workspace, entries});
+    }
+    // In the order taken: an entry moved between two lists goes back to the
+    // first, which takes it over from the second.
+    void restore() const
+    {
+        for (const auto& [workspace, entries] : m_lists)
+            if (workspace)
+                workspace->replaceResources(entries);
+    }
+
+private:
+    QList<QPair<QPointer<WorkspaceBase>, QList<Resource*>>> m_lists;
+};
+
+// The fields of a resource dialog by their property names, as given.
+const QStringList kResourceFields = {QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("userAgent"),
+                                     QStringLiteral("initialScript"), QStringLiteral("executeInitialScript")};
+
+void applyResourceFields(Resource* resource, const QVariantMap& fields)
+{
+    if (fields.contains(QStringLiteral("name")))
+        resource->setName(fields.value(QStringLiteral("name")).toString());
+    if (fields.contains(QStringLiteral("value")))
+        resource->setValue(fields.value(QStringLiteral("value")).toString());
+    if (fields.contains(QStringLiteral("userAgent")))
+        resource->setUserAgent(fields.value(QStringLiteral("userAgent")).toString());
+    if (fields.contains(QStringLiteral("initialScript")))
+        resource->setInitialScript(fields.value(QStringLiteral("initialScript")).toString());
+    if (fields.contains(QStringLiteral("executeInitialScript")))
+        resource->setExecuteInitialScript(fields.value(QStringLiteral("executeInitialScript")).toBool());
+}
+
+QVariantMap resourceFieldsOf(const Resource* resource)
+{
+    return {{QStringLiteral("name"), resource->name()},
+            {QStringLiteral("value"), resource->value()},
+            {QStringLiteral("userAgent"), resource->userAgent()},
+            {QStringLiteral("initialScript"), resource->initialScript()},
+            {QStringLiteral("executeInitialScript"), resource->executeInitialScript()}};
+}
+
+ObjectBase* headerById(const Resource* resource, const QString& id)
+{
+    for (const QVariant& entry : resource->headers())
+        if (ObjectBase* header = entry.value<ObjectBase*>(); header && header->id() == id)
+            return header;
+    return nullptr;
+}
+
 } // namespace
 
 WorkspaceOps::WorkspaceOps(DatabaseWrapper* database, ModelHost* host, QObject* owner, ListLookup proxies,
@@ -206,11 +273,49 @@ void WorkspaceOps::addWorkspace(const QString& name, bool proxyEnabled, const QV
     workspace->setOverrideLocation(overrideLocation);
     workspace->setOverrideLat(lat);
     workspace->setOverrideLon(lon);
+    // Listed only once stored: the page shows what the file holds.
+    if (m_database && !m_check(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()))) {
+        delete workspace;
+        return;
+    }
     m_workspaces.append(QVariant::fromValue(workspace));
-    if (m_database)
-        m_check(m_database->updateWorkspace(workspace), tr("workspace %1").arg(workspace->name()));
     emit workspacesChanged();
     updateAll(BrowserProcess::UpdateData);
+}
+
+bool WorkspaceOps::saveWorkspace(const QVariant& object, const QVariantMap& fields)
+{
+    Workspace* workspace = objectOf<Workspace>(object);
+    if (!workspace)
+        return false;
+    const QString what = tr("workspace %1").arg(workspace->name());
+    // What the workspace held before, to put back when the file refuses.
+    QVariantMap before;
+    const QByteArray image = workspace->imageByteArray();
+    Proxy* proxy = workspace->proxy();
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        if (it.key() == QLatin1String("proxy")) {
+            workspace->setProxy(objectOf<Proxy>(it.value()));
+        } else if (it.key() == QLatin1String("image")) {
+            workspace->setImage(it.value().toString());
+        } else if (workspace->metaObject()->indexOfProperty(it.key().toLatin1().constData()) >= 0) {
+            before.insert(it.key(), workspace->property(it.key().toLatin1().constData()));
+            workspace->setProperty(it.key().toLatin1().constData(), it.value());
+        } else {
+            qCWarning(lcWorkspaces) << "WorkspaceOps::saveWorkspace no field" << it.key();
+        }
+    }
+    if (m_database && !m_check(m_database->updateWorkspace(workspace), what)) {
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            workspace->setProperty(it.key().toLatin1().constData(), it.value());
+        if (fields.contains(QStringLiteral("image")))
+            workspace->setImageByteArray(image);
+        if (fields.contains(QStringLiteral("proxy")))
+            workspace->setProxy(proxy);
+        return false;
+    }
+    updateAll(BrowserProcess::UpdateData);
+    return true;
 }
 
 void WorkspaceOps::deleteWorkspace(const QVariant& object)
@@ -223,6 +328,11 @@ void WorkspaceOps::deleteWorkspace(const QVariant& object)
         qCWarning(lcWorkspaces).noquote() << "WorkspaceOps::deleteWorkspace refused while busy:" << workspace->name();
         return;
     }
+    // It leaves the page only once its row has left the file: a refused
+    // delete keeps showing what is still stored, and says so.
+    if (m_database
+        && !m_check(m_database->deleteWorkspace(workspace->id()), tr("removal of workspace %1").arg(workspace->name())))
+        return;
     const QVariantList resources = workspace->resources();
     for (const QVariant& entry : resources) {
         m_host->resourceGone(objectOf<Resource>(entry));
@@ -234,8 +344,6 @@ void WorkspaceOps::deleteWorkspace(const QVariant& object)
             break;
         }
     }
-    if (m_database)
-        m_check(m_database->deleteWorkspace(workspace->id()), tr("removal of workspace %1").arg(workspace->name()));
     // The lists let go of it now; delegates still bound to it are gone
     // before the object is.
     emit workspacesChanged();
@@ -257,80 +365,139 @@ bool WorkspaceOps::saveResource(const QVariant& resourceObject, const QVariantMa
     if (!resource || !m_database)
         return false;
     WorkspaceBase* workspace = resource->workspace();
-    // Nothing is edited from a list that could not be read: its stored
-    // entries would be taken for missing ones.
+    // Nothing is edited from a list that could not be read, or read again:
+    // its stored entries would be taken for missing ones.
     if ((workspace && !workspace->resourcesRead()) || !resource->headersRead()) {
         qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource the stored entries of" << resource->id()
                                 << "could not be read; nothing is stored";
         return false;
     }
-    const bool listed = workspace && workspace->resources().contains(QVariant::fromValue(resource));
-    if (!m_database->beginTransaction()) {
-        qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource could not begin a transaction for" << resource->id();
-        return false;
-    }
-    // A listed entry was stored; when its row is gone, something else (its
-    // browser writes the same file) removed it, and the edit must not bring
-    // it back. The reload lets every holder go of it.
-    bool stored = true;
-    if (listed && (!m_database->isResourceStored(resource->id(), stored) || !stored)) {
-        m_database->rollbackTransaction();
+    // That read found the entry gone: it was announced, and nothing is left to store.
+    if (!resource->workspace()) {
         qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource" << resource->id()
-                                << (stored ? "could not be looked up" : "was removed elsewhere; not stored again");
-        if (!stored)
-            m_database->loadWorkspace(workspace, m_proxies(), m_owner);
+                                << "was removed elsewhere; not stored again";
+        return false;
+    }
+    const bool listed = workspace->resources().contains(QVariant::fromValue(resource));
+    // What the user changed: a field the dialog shows as it was when it
+    // opened is not written, whatever the row holds now.
+    const QVariantMap opened = fields.value(QStringLiteral("opened")).toMap();
+    QVariantMap changed;
+    for (const QString& field : kResourceFields)
+        if (fields.contains(field) && (!opened.contains(field) || opened.value(field) != fields.value(field)))
+            changed.insert(field, fields.value(field));
+    if (!m_database->beginTransaction()) {
+        qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource could not begin a transaction for" << resource->id()
+                                << m_database->lastFailureText();
         return false;
     }
 
-    if (fields.contains(QStringLiteral("name")))
-        resource->setName(fields.value(QStringLiteral("name")).toString());
-    if (fields.contains(QStringLiteral("value")))
-        resource->setValue(fields.value(QStringLiteral("value")).toString());
-    if (fields.contains(QStringLiteral("userAgent")))
-        resource->setUserAgent(fields.value(QStringLiteral("userAgent")).toString());
-    if (fields.contains(QStringLiteral("initialScript")))
-        resource->setInitialScript(fields.value(QStringLiteral("initialScript")).toString());
-    if (fields.contains(QStringLiteral("executeInitialScript")))
-        resource->setExecuteInitialScript(fields.value(QStringLiteral("executeInitialScript")).toBool());
-
-    QList<ObjectBase*> kept;
-    for (const QVariant& entry : headers) {
-        const QVariantMap map = entry.toMap();
-        const QString id = map.value(QStringLiteral("id")).toString();
-        ObjectBase* header = nullptr;
-        for (const QVariant& h : resource->headers()) {
-            ObjectBase* existing = h.value<ObjectBase*>();
-            if (existing && !id.isEmpty() && existing->id() == id)
-                header = existing;
-        }
-        if (!header)
-            header = new ObjectBase(resource);
-        header->setName(map.value(QStringLiteral("name")).toString());
-        header->setValue(map.value(QStringLiteral("value")).toString());
-        kept.append(header);
-    }
+    // A listed entry was stored: only the fields the user changed are
+    // written, so whatever a browser changed meanwhile stays. When its row
+    // is gone, something else removed it, and the edit must not bring it
+    // back: the reload lets every holder go of it.
     bool ok = true;
-    for (const QVariant& h : resource->headers()) {
-        ObjectBase* existing = h.value<ObjectBase*>();
-        if (existing && !kept.contains(existing))
-            ok = m_database->deleteHeader(existing->id()) && ok;
+    QVariantMap before;
+    if (listed) {
+        bool stored = true;
+        ok = m_database->updateResourceFields(resource->id(), changed, stored);
+        if (ok && !stored) {
+            m_database->rollbackTransaction();
+            qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource" << resource->id()
+                                    << "was removed elsewhere; not stored again";
+            m_database->loadWorkspace(workspace, m_proxies(), m_owner);
+            return false;
+        }
+    } else {
+        // A new entry is stored whole; nobody shows it yet.
+        before = resourceFieldsOf(resource);
+        applyResourceFields(resource, changed);
+        ok = m_database->updateResource(resource);
     }
-    resource->replaceHeaders(kept);
-    emit resource->headersChanged();
-    ok = ok && m_database->updateResource(resource);
-    if (ok)
-        ok = m_database->commitTransaction();
+
+    // The header changes the user made, and only those: a header the
+    // dialog never saw stays, and one no longer stored is not made again.
+    struct HeaderChange
+    {
+        QString id;
+        QVariantMap fields;
+        ObjectBase* added = nullptr;
+        bool removed = false;
+        bool stored = true;
+    };
+    QList<HeaderChange> changes;
+    for (const QVariant& entry : headers) {
+        if (!ok)
+            break;
+        const QVariantMap map = entry.toMap();
+        HeaderChange change;
+        change.id = map.value(QStringLiteral("id")).toString();
+        // A row the dialog shows as it opened is no change.
+        const QList<QPair<QString, QString>> keys = {{QStringLiteral("name"), QStringLiteral("openedName")},
+                                                     {QStringLiteral("value"), QStringLiteral("openedValue")}};
+        for (const auto& [key, openedKey] : keys)
+            if (map.contains(key)
+                && (change.id.isEmpty() || !map.contains(openedKey)
+                    || map.value(openedKey).toString() != map.value(key).toString()))
+                change.fields.insert(key, map.value(key).toString());
+        const bool removed = !change.id.isEmpty() && map.value(QStringLiteral("removed")).toBool();
+        if (!change.id.isEmpty() && !removed && change.fields.isEmpty())
+            continue;
+        if (change.id.isEmpty()) {
+            change.added = new ObjectBase();
+            change.added->setName(change.fields.value(QStringLiteral("name")).toString());
+            change.added->setValue(change.fields.value(QStringLiteral("value")).toString());
+            ok = m_database->updateHeader(resource->id(), change.added);
+        } else if (removed) {
+            change.removed = true;
+            ok = m_database->deleteHeader(change.id);
+        } else {
+            ok = m_database->updateHeaderFields(change.id, change.fields, change.stored);
+        }
+        changes.append(change);
+    }
+    ok = ok && m_database->commitTransaction();
     if (!ok) {
-        m_database->rollbackTransaction();
-        qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource could not store" << resource->id();
-        // Memory goes back to what is stored, so nothing shows as saved that is not.
-        if (listed)
-            m_database->loadResource(resource);
-        else
-            resource->replaceHeaders({});
-        emit resource->headersChanged();
+        if (m_database->isInTransaction())
+            m_database->rollbackTransaction();
+        qCWarning(lcWorkspaces) << "WorkspaceOps::saveResource could not store" << resource->id()
+                                << m_database->lastFailureText();
+        // Memory keeps what it held before the edit: nothing shows as saved that is not.
+        for (const HeaderChange& change : qAsConst(changes))
+            delete change.added;
+        if (!listed)
+            applyResourceFields(resource, before);
+        return false;
     }
-    return ok;
+
+    // Stored: the objects follow what was written.
+    if (listed)
+        applyResourceFields(resource, changed);
+    bool headersChanged = false;
+    for (const HeaderChange& change : qAsConst(changes)) {
+        if (change.added) {
+            change.added->setParent(resource);
+            resource->addHeader(change.added);
+            headersChanged = true;
+            continue;
+        }
+        ObjectBase* header = headerById(resource, change.id);
+        if (!header)
+            continue;
+        if (change.removed || !change.stored) {
+            resource->takeHeader(header);
+            header->deleteLater();
+        } else {
+            if (change.fields.contains(QStringLiteral("name")))
+                header->setName(change.fields.value(QStringLiteral("name")).toString());
+            if (change.fields.contains(QStringLiteral("value")))
+                header->setValue(change.fields.value(QStringLiteral("value")).toString());
+        }
+        headersChanged = true;
+    }
+    if (headersChanged)
+        emit resource->headersChanged();
+    return true;
 }
 
 void WorkspaceOps::insertResource(Resource* resource, Resource* group, int offset)
@@ -387,9 +554,18 @@ void WorkspaceOps::changeResourceGroup(Resource* resource, Resource* group)
     if (!resource || !resource->workspace())
         return;
     WorkspaceBase* workspace = resource->workspace();
+    const QString what = tr("move of resource %1").arg(resource->name());
+    if (!workspace->resourcesRead()) {
+        m_check(false, what);
+        return;
+    }
+    ListSnapshot before;
+    before.take(workspace);
     workspace->removeResource(resource);
     insertResource(resource, group, 1);
-    storeResourceOrder(workspace);
+    // A refused order leaves the list as stored.
+    if (m_database && !m_check(m_database->updateResourceSequence(workspace->resources()), what))
+        before.restore();
 }
 
 void WorkspaceOps::changeResourceGroup(const QVariant& resourceObject, const QVariant& groupObject)
@@ -407,16 +583,55 @@ void WorkspaceOps::removeResource(Resource* delResource, bool doDelete, bool not
     if (!delResource)
         return;
     WorkspaceBase* workspace = delResource->workspace();
-    if (workspace) {
-        workspace->removeResource(delResource);
-        if (notify) {
-            if (auto* ws = qobject_cast<Workspace*>(workspace))
-                ws->update(BrowserProcess::UpdateData);
+    if (!doDelete) {
+        if (workspace) {
+            workspace->removeResource(delResource);
+            if (notify) {
+                if (auto* ws = qobject_cast<Workspace*>(workspace))
+                    ws->update(BrowserProcess::UpdateData);
+            }
+            storeResourceOrder(workspace);
         }
-        storeResourceOrder(workspace);
+        return;
     }
-    if (doDelete)
+    const QString what =
+        (delResource->isGroup() ? tr("removal of group %1") : tr("removal of resource %1")).arg(delResource->name());
+    if (!m_database) {
+        if (workspace)
+            workspace->removeResource(delResource);
         deleteResource(delResource);
+        return;
+    }
+    // The row and the order of what stays go in one batch, and the entry
+    // leaves the page only once its row has left the file: a refused delete
+    // keeps showing what is still stored, and says so.
+    if (workspace && !workspace->resourcesRead()) {
+        m_check(false, what);
+        return;
+    }
+    ListSnapshot before;
+    if (workspace)
+        before.take(workspace);
+    const bool batch = m_database->beginBatch();
+    bool ok = batch && m_database->deleteResource(delResource->id());
+    if (ok && workspace) {
+        workspace->removeResource(delResource);
+        ok = m_database->updateResourceSequence(workspace->resources());
+    }
+    if (batch)
+        ok = m_database->endBatch(ok) && ok;
+    if (!ok) {
+        before.restore();
+        m_check(false, what);
+        return;
+    }
+    if (notify)
+        if (auto* ws = qobject_cast<Workspace*>(workspace))
+            ws->update(BrowserProcess::UpdateData);
+    m_host->resourceGone(delResource);
+    // Its list has already signalled the removal; rows still bound to it
+    // go before the object does.
+    delResource->deleteLater();
 }
 
 void WorkspaceOps::deleteResource(Resource* resource)
@@ -461,9 +676,11 @@ void WorkspaceOps::regroupResource(const QVariant& regroupObject, const QVariant
         WorkspaceBase* destination = toResource ? target->workspace() : targetWorkspace.data();
         if (!source || !destination)
             return;
+        const QString what = tr("move of %1").arg(dragged->name());
         // Moved only between lists that hold what is stored.
         if (!source->resourcesRead() || !destination->resourcesRead()) {
             qCWarning(lcWorkspaces) << "WorkspaceOps::regroupResource refused: a list could not be read";
+            c->m_check(false, what);
             return;
         }
         QList<Resource*> members;
@@ -472,16 +689,22 @@ void WorkspaceOps::regroupResource(const QVariant& regroupObject, const QVariant
         // A group dropped onto one of its own members has nowhere to go.
         if (toResource && members.contains(target.data()))
             return;
+        DatabaseWrapper* database = c->m_database;
+        // The write lock first: a file another program holds refuses the
+        // drop before anything moves, after one wait.
+        const bool batch = database && database->beginBatch();
+        if (database && !batch) {
+            c->m_check(false, what);
+            return;
+        }
+        ListSnapshot before;
+        before.take(source);
+        before.take(destination);
         source->setIsImporting(true);
-        c->removeResource(dragged, false, false);
-        for (Resource* m : qAsConst(members))
-            c->removeResource(m, false, false);
-
-        auto notify = [](WorkspaceBase* w) {
-            if (auto* ws = qobject_cast<Workspace*>(w))
-                ws->update(BrowserProcess::UpdateData);
-        };
         destination->setIsImporting(true);
+        source->removeResource(dragged);
+        for (Resource* m : qAsConst(members))
+            source->removeResource(m);
         if (toResource) {
             c->insertResource(dragged, target, 0);
             Resource* previous = dragged;
@@ -494,14 +717,30 @@ void WorkspaceOps::regroupResource(const QVariant& regroupObject, const QVariant
             for (Resource* m : qAsConst(members))
                 destination->addResource(m);
         }
-        c->storeResourceOrder(source);
-        notify(source);
-        if (destination->id() != source->id()) {
-            c->storeResourceOrder(destination);
-            notify(destination);
+        // Both lists' order in one batch: the move is stored whole or the
+        // lists go back to what is stored.
+        bool ok = true;
+        if (batch) {
+            ok = database->updateResourceSequence(source->resources());
+            if (ok && destination != source)
+                ok = database->updateResourceSequence(destination->resources());
+            ok = database->endBatch(ok) && ok;
         }
+        if (!ok)
+            before.restore();
         destination->setIsImporting(false);
         source->setIsImporting(false);
+        if (!ok) {
+            c->m_check(false, what);
+            return;
+        }
+        auto notify = [](WorkspaceBase* w) {
+            if (auto* ws = qobject_cast<Workspace*>(w))
+                ws->update(BrowserProcess::UpdateData);
+        };
+        notify(source);
+        if (destination != source)
+            notify(destination);
     });
 }
 

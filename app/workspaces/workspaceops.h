@@ -64,14 +64,25 @@ public:
                       bool addLocationFingerprint, bool overrideFingerprint, bool autoRegex, bool overrideLocation,
                       double lat, double lon, bool isCustomPasswordManager, const QString& passwordManager);
     void deleteWorkspace(const QVariant& object);
+    // Stores what the workspace dialog edited: the fields by their property
+    // names ("image" a file address or the stored data URI, "proxy" the
+    // proxy object or none). False, with the workspace as it was before and
+    // the failed-store notice, when the file refuses.
+    bool saveWorkspace(const QVariant& object, const QVariantMap& fields);
 
     // ---- Resources and groups
     QVariant createResource(const QVariant& parent, bool isGroup);
-    // Stores what a resource or group dialog edited, in one short transaction:
-    // the fields given ("name", "value", "userAgent", "initialScript",
-    // "executeInitialScript") and the header list as it should be now (maps
-    // of "id", "name", "value"; an empty id is a new header). False, with
-    // the object as stored before, when the transaction fails.
+    // Stores what a resource or group dialog changed, in one short
+    // transaction, and nothing else. fields: "name", "value", "userAgent",
+    // "initialScript", "executeInitialScript" as the dialog holds them, and
+    // "opened" with those it showed when it opened: only fields that differ
+    // from it are written (all given ones without it). headers: the rows the
+    // dialog shows, maps of "id", "name", "value" and "openedName",
+    // "openedValue" likewise (an empty id adds a header), and {"id",
+    // "removed": true} for a row the user deleted; a header the dialog never
+    // saw is not touched, and one no longer stored is not made again. A new
+    // entry is stored whole. False, with the objects as they were before,
+    // when the transaction fails.
     bool saveResource(const QVariant& resourceObject, const QVariantMap& fields, const QVariantList& headers);
     // Places the resource in the list only; the caller stores the sequence
     // once its placements are done.

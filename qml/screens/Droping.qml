@@ -22,8 +22,7 @@ DropArea {
         var screen = screens.currentScreen
         if (!screen)
             return
-        screen.setCell(cellIndex, id)
-        controller.database.updateScreen(screen)
+        controller.setScreenCell(screen, cellIndex, id)
     }
 
     anchors.fill: parent

@@ -56,10 +56,7 @@ Popup {
         if (isNew || !screen) {
             controller.addScreen(name, imagePath, type)
         } else {
-            screen.name = name
-            screen.image = imagePath
-            screen.logoType = type
-            controller.database.updateScreen(screen)
+            controller.editScreen(screen, name, imagePath, type)
         }
     }
 

@@ -44,8 +44,7 @@ Rectangle {
         var screen = selectedScreen
         if (!screen)
             return
-        screen.currentLayout = name
-        controller.database.updateScreen(screen)
+        controller.setScreenLayout(screen, name)
     }
 
     function deleteSelected() {

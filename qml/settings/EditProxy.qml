@@ -65,15 +65,11 @@ Popup {
                                 proxyType.currentText, proxyCountry.text, proxyPublicIp.text)
             return
         }
-        editing.name = name
-        editing.ip = proxyIp.text
-        editing.port = proxyPort.text
-        editing.userName = proxyUserName.text
-        editing.password.setPassword(proxyPassword.text)
-        editing.type = proxyType.currentText
-        editing.publicIP = proxyPublicIp.text
-        editing.country = proxyCountry.text
-        controller.updateProxy(editing)
+        // A store the file refuses leaves the proxy as it was and says so.
+        controller.saveProxy(editing, { name: name, ip: proxyIp.text, port: proxyPort.text,
+                                        userName: proxyUserName.text, password: proxyPassword.text,
+                                        type: proxyType.currentText, publicIP: proxyPublicIp.text,
+                                        country: proxyCountry.text })
     }
 
     width: 600

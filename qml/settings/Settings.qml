@@ -65,7 +65,8 @@ Popup {
         if (error !== "")
             showMessage(qsTr("ATTENTION"), true, qsTr("Nothing was imported: ") + error)
         else {
-            // Imported start-up scripts are switched off; the notice says how many.
+            // Imported start-up scripts are switched off, the notice says how
+            // many; an import that added nothing says why.
             var notice = controller.exportImport.lastNotice()
             showMessage(qsTr("IMPORT FINISHED"), true, qsTr("Imported ") + total + qsTr(" objects.")
                         + (notice !== "" ? " " + notice : ""))

@@ -20,7 +20,9 @@ Popup {
     property bool removedElsewhere: false
     property var design: caller && typeof caller.getDesign === "function" ? caller.getDesign() : null
 
-    // The fields as edited, read from the resource once.
+    // The fields as edited, read from the resource once, and as they were
+    // read: OK stores only what the user changed.
+    property var openedFields: ({})
     property string editName: ""
     property string editUrl: ""
     property string editUserAgent: ""
@@ -94,15 +96,9 @@ Popup {
             return
         }
         var fields = { name: editName, value: editUrl, userAgent: editUserAgent,
-                       initialScript: editScript, executeInitialScript: editExecute }
-        var headers = headersLoader.block ? headersLoader.block.currentEntries() : undefined
-        if (headers === undefined) {
-            // Without the headers block the stored headers stay as they are.
-            headers = []
-            for (var i = 0; i < resource.headers.length; ++i)
-                headers.push({ id: resource.headers[i].id, name: resource.headers[i].name,
-                               value: resource.headers[i].value })
-        }
+                       initialScript: editScript, executeInitialScript: editExecute, opened: openedFields }
+        // Without the headers block the stored headers stay as they are.
+        var headers = headersLoader.block ? headersLoader.block.changes() : []
         if (!controller.saveResource(resource, fields, headers)) {
             // A removal found on the way has said so and closed the dialog.
             if (!removedElsewhere)
@@ -156,6 +152,8 @@ Popup {
         editUserAgent = resource.userAgent
         editScript = resource.initialScript
         editExecute = resource.executeInitialScript
+        openedFields = { name: editName, value: editUrl, userAgent: editUserAgent, initialScript: editScript,
+                   executeInitialScript: editExecute }
     }
 
     // A reload from the database may drop the entry while it is edited:

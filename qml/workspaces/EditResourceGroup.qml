@@ -18,6 +18,8 @@ Popup {
     property bool removedElsewhere: false
     property var design: caller && typeof caller.getDesign === "function" ? caller.getDesign() : null
     property string editName: ""
+    // The name as read when the dialog opened: OK stores it only when changed.
+    property string openedName: ""
 
     function designColor(role) {
         return design ? design[role] || "" : ""
@@ -56,7 +58,7 @@ Popup {
             attention(qsTr("This name already exists. Please enter a non-existing name."))
             return
         }
-        if (!controller.saveResource(resource, { name: editName }, [])) {
+        if (!controller.saveResource(resource, { name: editName, opened: { name: openedName } }, [])) {
             // A removal found on the way has said so and closed the dialog.
             if (!removedElsewhere)
                 attention(qsTr("The group could not be stored. Nothing was changed."))
@@ -78,8 +80,10 @@ Popup {
     }
 
     Component.onCompleted: {
-        if (resource)
+        if (resource) {
             editName = resource.name
+            openedName = resource.name
+        }
     }
 
     Connections {

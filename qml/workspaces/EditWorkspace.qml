@@ -128,31 +128,25 @@ Popup {
         }
         var customPm = pmEnabled.checked
         var pm = pmCombo.count > 0 ? pmCombo.currentText : ""
-        accepted = true
-        close()
         if (isNew) {
+            accepted = true
+            close()
             controller.addWorkspace(name, useProxy, proxy, imagePath, logoTypeOn.checked ? 1 : 0,
                                     addLocationFingerprint.checked, overrideFingerprint.checked,
                                     autoRegex.checked, overrideLocation.checked, latValue, lonValue,
                                     customPm, pm)
             return
         }
-        workspace.name = name
-        workspace.proxyEnabled = useProxy
-        // Without proxy use no proxy is kept, so no proxy password travels with it.
-        workspace.proxy = proxy
-        workspace.logoType = logoTypeOn.checked ? 1 : 0
-        workspace.image = imagePath
-        workspace.addLocationFingerprint = addLocationFingerprint.checked
-        workspace.overrideFingerprint = overrideFingerprint.checked
-        workspace.autoRegex = autoRegex.checked
-        workspace.overrideLocation = overrideLocation.checked
-        workspace.overrideLat = latValue
-        workspace.overrideLon = lonValue
-        workspace.isLocalPasswordManager = !customPm
-        workspace.passwordManager = pm
-        controller.database.updateWorkspace(workspace)
-        controller.updateWorkspace(workspace)
+        // Without proxy use no proxy is kept, so no proxy password travels
+        // with it. A store the file refuses leaves the workspace as it was
+        // (a reset seed included) and says so.
+        accepted = controller.saveWorkspace(workspace, {
+            name: name, proxyEnabled: useProxy, proxy: proxy, logoType: logoTypeOn.checked ? 1 : 0,
+            image: imagePath, addLocationFingerprint: addLocationFingerprint.checked,
+            overrideFingerprint: overrideFingerprint.checked, autoRegex: autoRegex.checked,
+            overrideLocation: overrideLocation.checked, overrideLat: latValue, overrideLon: lonValue,
+            isLocalPasswordManager: !customPm, passwordManager: pm })
+        close()
     }
 
     Component.onCompleted: {

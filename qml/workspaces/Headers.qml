@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import "qrc:/jsutil.js" as Util
 
 // The extra request headers of a resource as an editable list. The edits
-// stay here until the dialog around it stores them: `currentEntries()`.
+// stay here until the dialog around it stores them: `changes()`.
 Item {
     id: headersBlock
     objectName: "headers"
@@ -19,18 +19,31 @@ Item {
         return typeof design !== "undefined" && design ? design[role] || "" : ""
     }
 
-    // The list as it should be stored: maps of id (empty for a new entry), name and value.
+    // The ids of stored entries the user deleted here.
+    property var removedIds: []
+
+    // The list as shown: maps of id (empty for a new entry), name and value,
+    // with the name and value it showed when it opened.
     function currentEntries() {
         var out = new Array()
         for (var i = 0; i < entries.count; ++i) {
             var e = entries.get(i)
-            out.push({ id: e.hid, name: e.name, value: e.value })
+            out.push({ id: e.hid, name: e.name, value: e.value, openedName: e.openedName, openedValue: e.openedValue })
         }
         return out
     }
 
+    // What the store needs to tell the user's changes from the rest: the
+    // rows as shown and the deleted ones (controller.saveResource).
+    function changes() {
+        var out = currentEntries()
+        for (var i = 0; i < removedIds.length; ++i)
+            out.push({ id: removedIds[i], removed: true })
+        return out
+    }
+
     function addEntry() {
-        entries.append({ hid: "", name: "", value: "" })
+        entries.append({ hid: "", name: "", value: "", openedName: "", openedValue: "" })
         list.positionViewAtEnd()
     }
 
@@ -39,7 +52,12 @@ Item {
             caller: headersBlock, objectName: "confirmation",
             confirmationText: qsTr("Do You want to delete selected entry?") })
         if (popup)
-            popup.ok.connect(function() { entries.remove(index) })
+            popup.ok.connect(function() {
+                var hid = entries.get(index).hid
+                if (hid !== "")
+                    removedIds = removedIds.concat([hid])
+                entries.remove(index)
+            })
         return popup
     }
 
@@ -64,7 +82,8 @@ Item {
         readFailed = !source.headersRead()
         var headers = source.headers
         for (var i = 0; i < headers.length; ++i)
-            entries.append({ hid: headers[i].id, name: headers[i].name, value: headers[i].value })
+            entries.append({ hid: headers[i].id, name: headers[i].name, value: headers[i].value,
+                             openedName: headers[i].name, openedValue: headers[i].value })
     }
 
     ColumnLayout {

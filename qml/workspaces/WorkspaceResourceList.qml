@@ -73,7 +73,10 @@ RowLayout {
             var reason = controller.exportImport.lastError()
             tell(qsTr("ATTENTION"), reason !== "" ? reason : qsTr("The file could not be read as a resource list."))
         } else {
-            tell(qsTr("IMPORT FINISHED"), qsTr("Imported ") + total + qsTr(" objects."))
+            // Nothing added: the notice says why.
+            var notice = controller.exportImport.lastNotice()
+            tell(qsTr("IMPORT FINISHED"), qsTr("Imported ") + total + qsTr(" objects.")
+                 + (notice !== "" ? " " + notice : ""))
         }
     }
 

@@ -351,7 +351,8 @@ private slots:
         Util::freeVariantList(storedBuiltIn);
     }
 
-    void failedStoresAreToldOnce()
+    // Every refused change is told by its own name and where the file is.
+    void failedStoresAreToldByName()
     {
         Controller& c = *m_controller;
         QStringList shown;
@@ -369,14 +370,16 @@ private slots:
             QCOMPARE(sqlite.exitCode(), 0);
         }
         c.addProxy("Office", "10.0.0.5", "3128", "bob", "pw", "HTTP", "FR", "198.51.100.9");
-        QCOMPARE(failed.count(), 1);
+        QVERIFY(c.proxies().isEmpty());
         QVERIFY(c.addRegex("digits", "\\d+", true, QVariant()));
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(shown.size(), 1);
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.first(), failed.first().first().toString());
-        QVERIFY2(shown.first().contains("Office") && shown.first().contains(QDir::toNativeSeparators(db)),
+        QVERIFY2(shown.first().contains("Office") && shown.first().contains(QDir::toNativeSeparators(db))
+                     && shown.first().contains("refused"),
                  qPrintable(shown.first()));
-        QCOMPARE(c.storeError(), shown.first());
+        QVERIFY2(shown.last().contains("digits") && !shown.last().contains("Office"), qPrintable(shown.last()));
+        QCOMPARE(c.storeError(), shown.last());
         QVERIFY(c.databaseProblem().isEmpty());
     }
 

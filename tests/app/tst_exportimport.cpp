@@ -509,6 +509,10 @@ private slots:
         // On the exporting installation everything clashes.
         const int rows = rowCount(user("db.sqlite"), "workspace");
         QCOMPARE(source->exportImport()->doImport("file://" + bex), 0);
+        // Nothing added says why, as a notice beside the count.
+        QVERIFY(source->exportImport()->lastError().isEmpty());
+        QCOMPARE(source->exportImport()->lastNotice(),
+                 QString("Every workspace, screen and proxy in the file has the name of one you have already."));
         QCOMPARE(rowCount(user("db.sqlite"), "workspace"), rows);
         QCOMPARE(source->workspaces().size(), 3);
         source.reset();
@@ -747,8 +751,10 @@ private slots:
         QCOMPARE(b->value(), QString("https://b/"));
         QCOMPARE(b->userAgent(), QString("UA2"));
 
-        // Again: every name exists, nothing is added.
+        // Again: every name exists, nothing is added, and the notice says so.
         QCOMPARE(c->exportImport()->doImportCsv("file://" + file + ".json", QVariant::fromValue(other)), 0);
+        QCOMPARE(c->exportImport()->lastNotice(),
+                 QString("Every resource and group in the file has the name of one that workspace Other has already."));
         QCOMPARE(other->resources().size(), 6);
         // What the import stored reads back in the same order.
         DatabaseWrapper db(user("db.sqlite"));
@@ -780,16 +786,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("result");
-        QTest::newRow("missing") << QByteArray() << -1;
-        QTest::newRow("not json") << QByteArray("n,v\na,b\n") << -1;
-        QTest::newRow("object") << QByteArray("{\"n\": \"a\"}") << -1;
-        QTest::newRow("empty list") << QByteArray("[]") << 0;
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("missing") << QByteArray() << -1 << QString();
+        QTest::newRow("not json") << QByteArray("n,v\na,b\n") << -1 << QString();
+        QTest::newRow("object") << QByteArray("{\"n\": \"a\"}") << -1 << QString();
+        QTest::newRow("empty list") << QByteArray("[]") << 0 << QString("The file held no resources or groups.");
     }
 
     void resourceListUnreadable()
     {
         QFETCH(QByteArray, content);
         QFETCH(int, result);
+        QFETCH(QString, notice);
         auto c = installation("source");
         Workspace* w = addWorkspace(c.get(), "W", nullptr);
         const QString file = m_env->root() + "/list.json";
@@ -800,6 +808,7 @@ private slots:
             f.write(content);
         }
         QCOMPARE(c->exportImport()->doImportCsv("file://" + file, QVariant::fromValue(w)), result);
+        QCOMPARE(c->exportImport()->lastNotice(), notice);
         QCOMPARE(names(w->resources()), QStringList{"Ungrouped"});
     }
 

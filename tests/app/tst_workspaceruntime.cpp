@@ -477,7 +477,9 @@ private slots:
 
         // One header renamed, one dropped, one added.
         const QString keptId = r->headers().at(0).value<ObjectBase*>()->id();
+        const QString droppedId = r->headers().at(1).value<ObjectBase*>()->id();
         headers = {QVariantMap{{"id", keptId}, {"name", "X-Kept"}, {"value", "k"}},
+                   QVariantMap{{"id", droppedId}, {"removed", true}},
                    QVariantMap{{"id", ""}, {"name", "X-New"}, {"value", "n"}}};
         QVERIFY(m_controller->saveResource(QVariant::fromValue(r), {{"name", "Site 2"}}, headers));
         QCOMPARE(r->name(), QStringLiteral("Site 2"));

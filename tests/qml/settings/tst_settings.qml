@@ -354,11 +354,13 @@ TestCase {
         compare(back[2].proxy, null)
         compare(back[3].resource0.workspace, back[1])
 
-        // The same file again: every name exists, nothing is added.
+        // The same file again: every name exists, nothing is added, and the
+        // message says why.
         message().close()
         open.accepted()
         compare(message().confirmationTitle, "IMPORT FINISHED")
-        compare(message().confirmationText, "Imported 0 objects.")
+        compare(message().confirmationText, "Imported 0 objects. Every workspace, screen and proxy in the file has "
+                + "the name of one you have already.")
         compare(controller.workspaces.length, counts[1] + 2)
 
         controller.deleteScreen(back[3])

@@ -31,6 +31,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QApplication>
 #include <QPixmap>
 #include <QQuickWidget>
@@ -470,6 +471,30 @@ QVariantMap QuickHarness::sqlRow(const QString& path, const QString& table, cons
         }
     });
     return row;
+}
+
+bool QuickHarness::sqlExec(const QString& path, const QString& statement, const QVariantList& binds) const
+{
+    bool ok = false;
+    const QString connection = QStringLiteral("harness-sqlexec");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+            q.prepare(statement);
+            for (const QVariant& value : binds)
+                q.addBindValue(value);
+            ok = q.exec();
+            if (!ok)
+                qWarning() << "QuickHarness::sqlExec" << q.lastError().text() << statement;
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
 }
 
 QVariantList QuickHarness::topLevelWindows() const

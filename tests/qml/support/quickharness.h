@@ -87,6 +87,10 @@ public slots:
     // One row of an SQLite file as column -> value (empty when none), read on
     // a connection of its own; table and column are plain identifiers.
     QVariantMap sqlRow(const QString& path, const QString& table, const QString& keyColumn, const QString& key) const;
+    // Runs one statement with its values bound on a connection of its own
+    // that waits 5 s for the file, as a browser writes the settings database;
+    // false when it fails.
+    bool sqlExec(const QString& path, const QString& statement, const QVariantList& binds) const;
 
     // Every file the bundle serves at its root ("X.qml", "jsutil.js") and
     // every icon name under "img/".

@@ -206,6 +206,41 @@ TestCase {
         compare(harness.sqlCount(dbPath, "header"), rows)
     }
 
+    function headerRowNamed(block, name) {
+        var rows = findChild(block, "headerList").contentItem.children
+        for (var i = 0; i < rows.length; ++i) {
+            var field = findChild(rows[i], "headerName")
+            if (field && field.text === name)
+                return rows[i]
+        }
+        return null
+    }
+
+    // OK stores what the user changed and nothing else: what a browser of
+    // the workspace changed in the file meanwhile stays as it made it.
+    function test_okStoresOnlyTheUsersChanges() {
+        var r = addEntry(workspace, "Shared", false, 0, [{ id: "", name: "S-One", value: "1" },
+                                                        { id: "", name: "S-Two", value: "2" }])
+        var dialog = openDialog("qrc:/EditResource.qml", { resource: r })
+        var block = child(dialog, "headers")
+        tryVerify(function() { return headerRowNamed(block, "S-One") !== null })
+        verify(harness.sqlExec(dbPath, "INSERT INTO header (uid, resource_id, name, header) VALUES ('{x3}', ?, 'S-Three', '3')",
+                               [r.id]))
+        verify(harness.sqlExec(dbPath, "DELETE FROM header WHERE resource_id = ? AND name = 'S-Two'", [r.id]))
+        verify(harness.sqlExec(dbPath, "UPDATE resource SET url = 'https://browser/' WHERE uid = ?", [r.id]))
+        child(dialog, "textName").text = "Shared 2"
+        findChild(headerRowNamed(block, "S-One"), "headerValue").text = "one"
+        mouseClick(child(dialog, "okButton"))
+        tryCompare(dialog, "visible", false)
+        dialog.destroy()
+        var row = harness.sqlRow(dbPath, "resource", "uid", r.id)
+        compare(row.name, "Shared 2")
+        compare(row.url, "https://browser/")
+        compare(harness.sqlRow(dbPath, "header", "name", "S-One").header, "one")
+        compare(harness.sqlRow(dbPath, "header", "uid", "{x3}").header, "3")
+        compare(harness.sqlRow(dbPath, "header", "name", "S-Two").uid, undefined, "not made again")
+    }
+
     function test_duplicateNames_data() {
         return [
             { tag: "other resource in other case", name: "ALPHA", refused: true },
