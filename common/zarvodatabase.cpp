@@ -523,6 +523,9 @@ bool ZarvoDatabase::copyTo(const QString& path)
     for (const QString& suffix :
          {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(path + suffix);
+    // The copy holds the user's data: the owner's alone before a page is in it.
+    if (!FileSystemUtil::createPrivateFile(path))
+        return false;
     sqlite3* target = nullptr;
     const QByteArray name = QFile::encodeName(path);
     int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

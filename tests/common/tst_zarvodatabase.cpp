@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 // Reads a file through a connection of its own, as another process would.
@@ -127,6 +128,7 @@ private slots:
     void schemaForeignKeys();
     void oldFileIsUpgradedKeepingRows();
     void reopeningChangesNothing();
+    void copyIsWholeAndTheOwnersAlone();
     void cascades();
     void workspacesRoundTrip_data();
     void workspacesRoundTrip();
@@ -336,6 +338,28 @@ void TestZarvoDatabase::reopeningChangesNothing()
     QCOMPARE(inspect.one("SELECT name FROM workspace").toString(), QStringLiteral("Kept"));
     QVERIFY(inspect.one("SELECT proxy_id FROM workspace").isNull()); // no proxy is NULL, not ""
     QCOMPARE(inspect.columns("workspace").size(), 17);
+}
+
+// The copy taken for a backup or an export: every stored row, one file with
+// a rollback journal, readable by its owner alone whatever the umask.
+void TestZarvoDatabase::copyIsWholeAndTheOwnersAlone()
+{
+    WorkspaceBase workspace;
+    workspace.setName("Copied");
+    ZarvoDatabase db(dbPath());
+    QVERIFY(db.storeWorkspace(&workspace));
+    const QString copy = m_env->root() + QStringLiteral("/copy.sqlite");
+    const mode_t before = ::umask(022);
+    const bool copied = db.copyTo(copy);
+    ::umask(before);
+    QVERIFY(copied);
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(copy).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
+    QVERIFY(!QFileInfo::exists(copy + "-wal"));
+    Inspector inspect(copy);
+    QCOMPARE(inspect.one("SELECT name FROM workspace").toString(), QStringLiteral("Copied"));
+    QCOMPARE(inspect.one("PRAGMA journal_mode").toString(), QStringLiteral("delete"));
 }
 
 void TestZarvoDatabase::cascades()
