@@ -310,7 +310,7 @@ public slots:
     {
         return m_settingsOps->addRegex(name, value, enabled, object);
     }
-    void updateRegex(QVariant object) { m_settingsOps->updateRegex(object); }
+    bool updateRegex(QVariant object) { return m_settingsOps->updateRegex(object); }
     QString fileNameNoExt(QString path) { return m_settingsOps->fileNameNoExt(path); }
     QString fileNameExt(QString path) { return SettingsOps::fileNameExt(path); }
     QString fileContent(QString path) { return m_settingsOps->fileContent(path); }

@@ -367,6 +367,7 @@ bool SettingsOps::addRegex(const QString& name, const QString& value, bool enabl
 {
     const bool taken = Util::hasDuplicate(m_regexesUser, name) || Util::hasDuplicate(m_regexesBuildIn, name);
     Regex* regex = qobject_cast<Regex*>(object.value<QObject*>());
+    const bool isNew = !regex;
     if (regex) {
         if (taken && regex->name().compare(name, Qt::CaseInsensitive) != 0)
             return false;
@@ -374,23 +375,41 @@ bool SettingsOps::addRegex(const QString& name, const QString& value, bool enabl
         if (taken)
             return false;
         regex = new Regex(m_owner);
-        m_regexesUser.append(QVariant::fromValue(regex));
     }
+    // What the entry held, put back when the file refuses the change.
+    const QString nameBefore = regex->name();
+    const QString valueBefore = regex->value();
+    const bool enabledBefore = regex->checked();
+    const bool buildInBefore = regex->buildIn();
     regex->setName(name);
     regex->setValue(value);
     regex->setChecked(enabled);
     regex->setBuildIn(false);
-    m_check(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(name));
+    // A new entry is listed only once stored; the notice says why it is not.
+    if (!m_check(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(name))) {
+        if (isNew) {
+            delete regex;
+        } else {
+            regex->setName(nameBefore);
+            regex->setValue(valueBefore);
+            regex->setChecked(enabledBefore);
+            regex->setBuildIn(buildInBefore);
+        }
+        return true;
+    }
+    if (isNew)
+        m_regexesUser.append(QVariant::fromValue(regex));
     Util::sortVariantListByName(m_regexesUser);
     emit regexesUserChanged();
     updateWorkspaces(BrowserProcess::UpdateRegex);
     return true;
 }
 
-void SettingsOps::updateRegex(const QVariant& object)
+bool SettingsOps::updateRegex(const QVariant& object)
 {
-    if (Regex* regex = qobject_cast<Regex*>(object.value<QObject*>()))
-        m_check(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(regex->name()));
+    Regex* regex = qobject_cast<Regex*>(object.value<QObject*>());
+    return regex
+           && m_check(m_database->updateRegex(regex, false, false), tr("regular expression %1").arg(regex->name()));
 }
 
 void SettingsOps::deleteRegex(const QVariant& object)

@@ -83,7 +83,8 @@ public:
 
     // ---- Regular expressions
     bool addRegex(const QString& name, const QString& value, bool enabled, const QVariant& object);
-    void updateRegex(const QVariant& object);
+    // False when the file refused it: the caller puts its change back.
+    bool updateRegex(const QVariant& object);
     void deleteRegex(const QVariant& object);
 
     // ---- Bookmarklet scripts

@@ -56,7 +56,9 @@ Item {
         if (!entry || entry.checked === enabled)
             return
         entry.checked = enabled
-        controller.updateRegex(entry)
+        // Refused by the file (the notice says so): the box shows what is stored.
+        if (!controller.updateRegex(entry))
+            entry.checked = !enabled
     }
 
     function scrollUp() {

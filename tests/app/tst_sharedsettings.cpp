@@ -18,6 +18,7 @@
 #include "exportimport.h"
 #include "filesystemutil.h"
 #include "proxy.h"
+#include "regex.h"
 #include "resource.h"
 #include "screen.h"
 #include "systemvars.h"
@@ -934,6 +935,9 @@ private slots:
             Proxy* proxy = byName<Proxy>(m_controller->proxies(), "P");
             Workspace* other = workspace("Other");
             QVERIFY(proxy && other);
+            QVERIFY(m_controller->addRegex("R", "r+", true, QVariant()));
+            Regex* regex = byName<Regex>(m_controller->regexesUser(), "R");
+            QVERIFY(regex);
             QVERIFY(browserRun("BEGIN EXCLUSIVE"));
             QVERIFY(!invokeBool(m_controller.get(), "saveWorkspace", QVariant::fromValue(other),
                                 QVariantMap{{"name", "Other renamed"}, {"autoRegex", true}}));
@@ -943,7 +947,16 @@ private slots:
                                        QString());
             m_controller->addProxy("New proxy", "127.0.0.1", "1080", "", "", "SOCKS5", "", "");
             QCOMPARE(m_controller->addScreen("New screen", QString(), 0), -1);
+            QVERIFY(m_controller->addRegex("New regex", "n+", true, QVariant()));
+            QVERIFY(m_controller->addRegex("R renamed", "x", false, QVariant::fromValue(regex)));
+            regex->setChecked(false); // the enabled box, which puts it back when refused
+            QVERIFY(!m_controller->updateRegex(QVariant::fromValue(regex)));
             QVERIFY(browserRun("COMMIT"));
+            QCOMPARE(m_controller->regexesUser().size(), 1);
+            QCOMPARE(regex->name(), QStringLiteral("R"));
+            QCOMPARE(regex->value(), QStringLiteral("r+"));
+            QCOMPARE(stored("SELECT name || ':' || value || ':' || enabled FROM regex WHERE NOT buildin").toString(),
+                     QStringLiteral("R:r+:1"));
             // As stored, and each refusal named.
             QCOMPARE(other->name(), QStringLiteral("Other"));
             QVERIFY(!other->autoRegex());
@@ -952,9 +965,15 @@ private slots:
             QCOMPARE(m_controller->workspaces().size(), 2);
             QCOMPARE(m_controller->proxies().size(), 1);
             QVERIFY(m_controller->screens().isEmpty());
-            QCOMPARE(m_notices.size(), 5);
-            const QStringList named{"workspace Other", "proxy P", "workspace New", "proxy New proxy",
-                                    "screen New screen"};
+            QCOMPARE(m_notices.size(), 8);
+            const QStringList named{"workspace Other",
+                                    "proxy P",
+                                    "workspace New",
+                                    "proxy New proxy",
+                                    "screen New screen",
+                                    "regular expression New regex",
+                                    "regular expression R renamed",
+                                    "regular expression R"};
             for (int i = 0; i < named.size(); ++i)
                 QVERIFY2(m_notices.value(i).contains(named.at(i)), qPrintable(m_notices.value(i)));
         } else {

@@ -24,7 +24,7 @@ TestCase {
         id: recorder
         property int updates: 0
         property var design: controller.design
-        function updateRegex(regex) { ++updates; controller.updateRegex(regex) }
+        function updateRegex(regex) { ++updates; return controller.updateRegex(regex) }
         function addRegex(name, value, enabled, regex) { return controller.addRegex(name, value, enabled, regex) }
         function deleteRegex(regex) { controller.deleteRegex(regex) }
         function copyToClipboard(text) { controller.copyToClipboard(text) }
